@@ -1,0 +1,57 @@
+# JUCE's modules compiled once, as one static library that the programs, the
+# renderer, the tests and the benchmarks all link. Its compile definitions and
+# include directories travel to every consumer so they see the same JUCE.
+
+find_package(PkgConfig REQUIRED)
+# Debian's JUCE leaves the codecs to the system libraries.
+pkg_check_modules(SOLMERE_CODECS REQUIRED IMPORTED_TARGET
+    flac vorbis vorbisenc vorbisfile ogg libpng libjpeg zlib)
+
+add_library(solmere_juce STATIC)
+
+target_link_libraries(solmere_juce
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_processors
+        juce::juce_audio_formats
+        juce::juce_audio_devices
+        juce::juce_audio_basics
+        juce::juce_gui_extra
+        juce::juce_gui_basics
+        juce::juce_graphics
+        juce::juce_events
+        juce::juce_core
+        juce::juce_data_structures
+    PUBLIC
+        juce::juce_recommended_config_flags
+        PkgConfig::SOLMERE_CODECS)
+
+target_compile_definitions(solmere_juce
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_MODAL_LOOPS_PERMITTED=1
+        JUCE_USE_FLAC=1
+        JUCE_USE_OGGVORBIS=1
+        JUCE_INCLUDE_FLAC_CODE=0
+        JUCE_INCLUDE_OGGVORBIS_CODE=0
+        JUCE_INCLUDE_PNGLIB_CODE=0
+        JUCE_INCLUDE_JPEGLIB_CODE=0
+        JUCE_INCLUDE_ZLIB_CODE=0
+        JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
+    INTERFACE
+        $<TARGET_PROPERTY:solmere_juce,COMPILE_DEFINITIONS>)
+
+# SYSTEM: JUCE's own headers are not held to our warning flags.
+target_include_directories(solmere_juce SYSTEM
+    INTERFACE
+        $<TARGET_PROPERTY:solmere_juce,INCLUDE_DIRECTORIES>)
+
+set_target_properties(solmere_juce PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    VISIBILITY_INLINES_HIDDEN ON
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden)

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace solmere
+{
+/** The linear ramp used for every smoothed gain or control: floor(seconds * rate) steps, equal steps. */
+using LinearRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+/** 10^(dB / 20) for dB above -100, otherwise 0. */
+inline float dbToGain (float dB) noexcept
+{
+    return dB > -100.0f ? std::pow (10.0f, dB * 0.05f) : 0.0f;
+}
+
+/** 20 log10(x) floored at -100 dB; -100 for x <= 0 (and for NaN). */
+inline float gainToDb (float x) noexcept
+{
+    return x > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (x)) : -100.0f;
+}
+
+/** One-block factor of a movement with time constant T seconds: 1 - exp(-n / (T * fs)), n and fs at least 1. */
+inline float blockSmoothing (float timeConstantSeconds, int numSamples, double sampleRate) noexcept
+{
+    const auto n = (float) std::max (1, numSamples);
+    const auto fs = (float) std::max (1.0, sampleRate);
+    return 1.0f - std::exp (-n / (timeConstantSeconds * fs));
+}
+
+inline float clamp01 (float x) noexcept { return std::clamp (x, 0.0f, 1.0f); }
+
+/** Applies a ramp to a block: linear from its value before to its value after advancing by n samples,
+    a plain gain when the ramp is still, nothing at unity. */
+inline void applyRampedGain (LinearRamp& ramp, float* const* channels, int numChannels, int numSamples) noexcept
+{
+    const float start = ramp.getCurrentValue();
+    const float end = ramp.skip (numSamples);
+
+    if (std::abs (start - end) > 1.0e-6f)
+    {
+        const float step = (end - start) / (float) numSamples;
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto* data = channels[ch];
+            for (int i = 0; i < numSamples; ++i)
+                data[i] *= start + step * (float) i;
+        }
+    }
+    else if (std::abs (end - 1.0f) > 1.0e-6f)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            juce::FloatVectorOperations::multiply (channels[ch], end, numSamples);
+    }
+}
+
+/** Peak meter with hold: the previous reading falls by 0.93 per block; the result is in dB, at least -100. */
+inline float peakHoldDb (float blockPeak, float previousDb) noexcept
+{
+    const float held = previousDb > -100.0f ? dbToGain (previousDb) * 0.93f : 0.0f;
+    const float level = std::max (blockPeak, held);
+    return level > 0.0f ? gainToDb (level) : -100.0f;
+}
+} // namespace solmere

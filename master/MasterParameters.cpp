@@ -1,0 +1,76 @@
+#include "master/MasterParameters.h"
+
+namespace solmere
+{
+namespace
+{
+    juce::AudioParameterFloat* makeFloat (const char* id, const char* name, float min, float max, float interval, float defaultValue)
+    {
+        return new juce::AudioParameterFloat (juce::ParameterID { id, 1 }, name,
+                                              juce::NormalisableRange<float> (min, max, interval), defaultValue);
+    }
+
+    juce::AudioParameterBool* makeBool (const char* id, const char* name, bool defaultValue)
+    {
+        return new juce::AudioParameterBool (juce::ParameterID { id, 1 }, name, defaultValue);
+    }
+
+    juce::AudioParameterChoice* makeChoice (const char* id, const char* name, juce::StringArray choices, int defaultIndex)
+    {
+        return new juce::AudioParameterChoice (juce::ParameterID { id, 1 }, name, std::move (choices), defaultIndex);
+    }
+
+    template <typename Param>
+    Param* add (juce::AudioProcessor& processor, Param* parameter)
+    {
+        processor.addParameter (parameter);
+        return parameter;
+    }
+} // namespace
+
+void MasterParameters::createAndAdd (juce::AudioProcessor& processor)
+{
+    // Band parameters come first in host order, amount before frequency for each band.
+    for (int band = 0; band < numBands; ++band)
+    {
+        const auto& info = bands[(size_t) band];
+        const auto key = juce::String (info.key);
+        const auto name = juce::String (info.displayName);
+        bandAmount[(size_t) band] = add (processor, makeFloat ((key + "Amount").toRawUTF8(), (name + " Amount").toRawUTF8(), 0.0f, 1.0f, 0.0f, 0.5f));
+        bandFrequency[(size_t) band] = add (processor, makeFloat ((key + "Frequency").toRawUTF8(), (name + " Frequency").toRawUTF8(), 0.0f, 1.0f, 0.0f, 0.5f));
+    }
+
+    bypass = add (processor, makeBool ("bypass", "Bypass", false));
+    correct = add (processor, makeBool ("correct", "Correct", false));
+    correctionMode = add (processor, makeChoice ("correctionMode", "Correction Mode", { "Learn", "Follow" }, 0));
+    correctionHold = add (processor, makeBool ("correctionHold", "Correction Hold", false));
+    sourceContext = add (processor, makeChoice ("sourceContext", "Dynamic Profile",
+                                                { "Balanced", "Loud", "Open", "Punch", "Warm", "Clear", "Dense", "Natural" }, 0));
+    overallGain = add (processor, makeFloat ("overallGain", "Overall Gain", -18.0f, 12.0f, 0.1f, 0.0f));
+    compressorGlue = add (processor, makeFloat ("compressorGlue", "Compressor Glue", 0.0f, 1.0f, 0.01f, 0.52f));
+    compressorSpeed = add (processor, makeFloat ("compressorSpeed", "Compressor Speed", 0.0f, 1.0f, 0.01f, 0.48f));
+    compressorMix = add (processor, makeFloat ("compressorMix", "Compressor Mix", 0.0f, 1.0f, 0.01f, 0.78f));
+    stereoWidth = add (processor, makeFloat ("stereoWidth", "Stereo Width", 0.65f, 1.35f, 0.0f, 1.0f));
+    limiterDrive = add (processor, makeFloat ("limiterDrive", "Maximizer Lift", 0.0f, 9.0f, 0.1f, 2.6f));
+    limiterCeiling = add (processor, makeFloat ("limiterCeiling", "Limiter Ceiling", -6.0f, -0.1f, 0.1f, -1.5f));
+    eqEnabled = add (processor, makeBool ("eqEnabled", "EQ Enabled", true));
+    compressorEnabled = add (processor, makeBool ("compressorEnabled", "Compressor Enabled", true));
+    stereoEnabled = add (processor, makeBool ("stereoEnabled", "Stereo Enabled", true));
+    maximizerEnabled = add (processor, makeBool ("maximizerEnabled", "Maximizer Enabled", true));
+    gainMatch = add (processor, makeBool ("gainMatch", "Gain Match", false));
+    truePeak = add (processor, makeBool ("truePeak", "True Peak", true));
+    oversampling = add (processor, makeChoice ("oversampling", "Oversampling", { "Off", "2x", "4x", "8x" }, 2));
+    loudnessTarget = add (processor, makeChoice ("loudnessTarget", "Loudness Target",
+                                                 { "-14 LUFS", "-12 LUFS", "-10 LUFS", "-9 LUFS" }, 2));
+    delta = add (processor, makeBool ("delta", "Delta Monitor", false));
+    punchLock = add (processor, makeBool ("punchLock", "Punch Lock", true));
+    translationMode = add (processor, makeChoice ("translationMode", "Translation Check",
+                                                  { "Off", "Mono", "Small Speaker", "Phone" }, 0));
+    lowCut = add (processor, makeFloat ("lowCut", "Low Cut", 0.0f, 1.0f, 0.001f, 0.0f));
+    highCut = add (processor, makeFloat ("highCut", "High Cut", 0.0f, 1.0f, 0.001f, 0.0f));
+    eqLocked = add (processor, makeBool ("eqLocked", "EQ Locked", false));
+    compressorLocked = add (processor, makeBool ("compressorLocked", "Compressor Locked", false));
+    stereoLocked = add (processor, makeBool ("stereoLocked", "Stereo Locked", false));
+    maximizerLocked = add (processor, makeBool ("maximizerLocked", "Maximizer Locked", false));
+}
+} // namespace solmere

@@ -1,0 +1,76 @@
+#include "master/PluginProcessor.h"
+
+#include "core/DimensionState.h"
+#include "master/PluginEditor.h"
+
+using namespace solmere;
+
+namespace
+{
+constexpr float defaultAutoValues[PellixAudioProcessor::numAutoControls] { 0.52f, 0.48f, 0.78f, 1.0f, 2.6f, -1.5f, 0.0f, 0.0f };
+} // namespace
+
+PellixAudioProcessor::PellixAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+    for (auto& v : inputPeakDb)
+        v.store (-100.0f);
+    for (auto& v : outputTruePeakDb)
+        v.store (-100.0f);
+    for (auto& v : dimensionValues)
+        v.store (0.5f);
+    for (auto& v : smoothedBandAmounts)
+        v.store (0.5f);
+
+    params.createAndAdd (*this);
+    params.stereoWidth->addListener (this);
+
+    for (int b = 0; b < numBands; ++b)
+        referenceShares[(size_t) b].store (masterProfiles[0].shares[(size_t) b]);
+
+    for (int c = 0; c < numAutoControls; ++c)
+    {
+        autoValue[(size_t) c].store (defaultAutoValues[c]);
+        autoManual[(size_t) c].store (false);
+    }
+
+    overallGainRamp.setCurrentAndTargetValue (1.0f);
+    eqTrimRamp.setCurrentAndTargetValue (1.0f);
+    gainMatchRamp.setCurrentAndTargetValue (1.0f);
+}
+
+PellixAudioProcessor::~PellixAudioProcessor()
+{
+    params.stereoWidth->removeListener (this);
+}
+
+juce::AudioProcessorEditor* PellixAudioProcessor::createEditor()
+{
+    return new PellixAudioProcessorEditor (*this);
+}
+
+bool PellixAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == output;
+}
+
+//==============================================================================
+void PellixAudioProcessor::parameterValueChanged (int parameterIndex, float newValue)
+{
+    // Any move of "stereoWidth", by the host, automation or the editor, hands width to the user.
+    if (parameterIndex != params.stereoWidth->getParameterIndex())
+        return;
+    autoValue[autoStereoWidth].store (params.stereoWidth->convertFrom0to1 (newValue));
+    autoManual[autoStereoWidth].store (true);
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new PellixAudioProcessor();
+}

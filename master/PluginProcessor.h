@@ -1,0 +1,220 @@
+#pragma once
+
+#include "core/DspMath.h"
+#include "core/EqOverrides.h"
+#include "core/Profiles.h"
+#include "master/MasterParameters.h"
+#include "master/dsp/LookaheadDelay.h"
+#include "master/dsp/TranslationCheck.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+/** Solmere Master's audio processor: the mastering chain, its meters and its automatic correction.
+    The class conducts; each stage lives in master/dsp and the tonal core. */
+class PellixAudioProcessor : public juce::AudioProcessor,
+                             public juce::AudioProcessorParameter::Listener
+{
+public:
+    /** The controls that have an automatic value and a manual flag besides their parameter. */
+    enum AutoControl
+    {
+        autoCompressorGlue,
+        autoCompressorSpeed,
+        autoCompressorMix,
+        autoStereoWidth,
+        autoLimiterDrive,
+        autoLimiterCeiling,
+        autoLowCut,
+        autoHighCut,
+        numAutoControls
+    };
+
+    PellixAudioProcessor();
+    ~PellixAudioProcessor() override;
+
+    //==============================================================================
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlockBypassed;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    const juce::String getName() const override { return "Mastering Processor"; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    juce::AudioProcessorParameter* getBypassParameter() const override { return params.bypass; }
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //============================================================================== band model lookups
+    juce::String bandNameForIndex (int index) const;
+    juce::String bandRangeForIndex (int index) const;
+    juce::String getSourceContextName (int index) const;
+    float expectedShareForBand (int band) const;
+    juce::String getCurrentDimensionText() const;
+    juce::String getCurrentDescriptorText() const;
+    juce::String getCurrentSuggestionText() const;
+    juce::String getSuggestedMoveBandName() const;
+    juce::String getSuggestedMoveRangeLabel() const;
+
+    //============================================================================== getters
+    bool isEqSectionEnabled() const;
+    bool isCompressorSectionEnabled() const;
+    bool isStereoSectionEnabled() const;
+    bool isMaximizerSectionEnabled() const;
+    bool isEqSectionLocked() const;
+    bool isCompressorSectionLocked() const;
+    bool isStereoSectionLocked() const;
+    bool isMaximizerSectionLocked() const;
+    bool isCorrectEnabled() const;
+    int getCorrectionMode() const;
+    int getSourceContext() const;
+    int getEffectiveSourceContext() const { return getSourceContext(); }
+    float getSourceContextConfidence() const { return 1.0f; }
+    float getOverallGainDb() const;
+    float getCompressorGlue() const;
+    float getCompressorSpeed() const;
+    float getCompressorMix() const;
+    float getStereoWidth() const;
+    float getLimiterDriveDb() const;
+    float getLimiterCeilingDb() const;
+    float getLowCutNormalized() const;
+    float getHighCutNormalized() const;
+    float getLowCutHz() const;
+    float getHighCutHz() const;
+    bool isGainMatchEnabled() const;
+    bool isTruePeakEnabled() const;
+    bool isDeltaEnabled() const;
+    bool isPunchLockEnabled() const;
+    int getOversamplingChoice() const;
+    int getLoudnessTargetChoice() const;
+    int getTranslationMode() const;
+    float getInputPeakDb (int channel) const;
+    float getOutputTruePeakDb (int channel) const;
+    float getMomentaryLufs() const { return momentaryLufs.load(); }
+    float getShortTermLufs() const { return shortTermLufs.load(); }
+    float getIntegratedLufs() const { return integratedLufs.load(); }
+    float getCompressorGainReductionDb() const { return compressorReductionDb.load(); }
+    float getLimiterGainReductionDb() const { return limiterReductionDb.load(); }
+    float getStereoCorrelation() const { return stereoCorrelation.load(); }
+    float getAnalysisDimensionValue (int index) const;
+    float getSmoothedBandAmount (int index) const;
+    int getCurrentDimensionState() const { return currentDimensionState.load(); }
+    bool isAutoControlManual (AutoControl control) const { return autoManual[(size_t) control].load(); }
+    float getAutoControlValue (AutoControl control) const { return autoValue[(size_t) control].load(); }
+
+    //============================================================================== editor setters
+    void setOverallGainDbFromEditor (float dB);
+    void setCompressorGlueFromEditor (float value);
+    void setCompressorSpeedFromEditor (float value);
+    void setCompressorMixFromEditor (float value);
+    void setStereoWidthFromEditor (float width);
+    void setLimiterDriveDbFromEditor (float dB);
+    void setLimiterCeilingDbFromEditor (float dB);
+    void setLowCutNormalizedFromEditor (float value);
+    void setHighCutNormalizedFromEditor (float value);
+    void setEqSectionEnabledFromEditor (bool enabled);
+    void setCompressorSectionEnabledFromEditor (bool enabled);
+    void setStereoSectionEnabledFromEditor (bool enabled);
+    void setMaximizerSectionEnabledFromEditor (bool enabled);
+    void setEqSectionLockedFromEditor (bool locked);
+    void setCompressorSectionLockedFromEditor (bool locked);
+    void setStereoSectionLockedFromEditor (bool locked);
+    void setMaximizerSectionLockedFromEditor (bool locked);
+    void setGainMatchEnabledFromEditor (bool enabled);
+    void setTruePeakEnabledFromEditor (bool enabled);
+    void setDeltaEnabledFromEditor (bool enabled);
+    void setPunchLockEnabledFromEditor (bool enabled);
+    void setOversamplingFromEditor (int choice);
+    void setLoudnessTargetFromEditor (int choice);
+    void setTranslationModeFromEditor (int mode);
+
+    /** Asks the audio thread to treat the next block as a change of dynamic profile. */
+    void requestProfileChange() { profileChangeRequest.store (true); }
+
+    /** The parameters, for hosts, tools and tests that address them directly. */
+    const solmere::MasterParameters& getParameters() const noexcept { return params; }
+
+private:
+    /** Everything the chain reads from parameters, read once at the start of a block. */
+    struct BlockSettings
+    {
+        bool bypassed = false;
+        bool eqOn = true, compressorOn = true, stereoOn = true, maximizerOn = true;
+        bool correctOn = false;
+        float overallGainDb = 0.0f;
+        bool gainMatchOn = false, deltaOn = false;
+        int translationMode = 0;
+    };
+
+    BlockSettings readBlockSettings() const noexcept;
+    float effectiveAutoValue (AutoControl control, const juce::AudioParameterFloat* parameter, float fallback) const noexcept;
+    void setAutoControlFromEditor (AutoControl control, juce::AudioParameterFloat* parameter, float value, float min, float max);
+    static void setBoolFromEditor (juce::AudioParameterBool* parameter, bool value);
+    static void setChoiceFromEditor (juce::AudioParameterChoice* parameter, int index);
+    static float publishPeak (std::atomic<float>& meter, float blockPeak) noexcept;
+
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
+
+    // The block, step by step.
+    void handleDynamicProfileChange() noexcept;
+    void measureInput (const juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
+    void applyOverallGain (juce::AudioBuffer<float>& buffer, int numInputs, float overallGainDb) noexcept;
+    bool copyDry (const juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
+    void runBypassPath (juce::AudioBuffer<float>& buffer, int numDelayed) noexcept;
+    void runEqStage (juce::AudioBuffer<float>& buffer, int numInputs, const BlockSettings& settings) noexcept;
+    void runMaximizer (juce::AudioBuffer<float>& buffer, int numInputs, bool dryValid) noexcept;
+    void applyGainMatch (juce::AudioBuffer<float>& buffer, int numInputs, bool gainMatchOn) noexcept;
+    void publishGainReductions (float compressorDb, float limiterDb) noexcept;
+    void applyDeltaMonitor (juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
+
+    //==============================================================================
+    solmere::MasterParameters params;
+
+    std::array<std::atomic<float>, numAutoControls> autoValue;
+    std::array<std::atomic<bool>, numAutoControls> autoManual;
+    solmere::EqOverrides eqOverrides;
+
+    // Reference shares replace the profile's shares while a reference profile is held.
+    std::array<std::atomic<float>, solmere::numBands> referenceShares;
+    std::atomic<bool> hasReferenceProfile { false };
+
+    // Published for the editor.
+    std::array<std::atomic<float>, 2> inputPeakDb, outputTruePeakDb;
+    std::atomic<float> momentaryLufs { -100.0f }, shortTermLufs { -100.0f }, integratedLufs { -100.0f };
+    std::atomic<float> compressorReductionDb { 0.0f }, limiterReductionDb { 0.0f };
+    std::atomic<float> stereoCorrelation { 1.0f };
+    std::array<std::atomic<float>, solmere::numBands> dimensionValues, smoothedBandAmounts;
+    std::atomic<int> currentDimensionState { 0 };
+    std::atomic<int> suggestedMoveBand { -1 };
+
+    // Signal chain.
+    double currentSampleRate = 44100.0;
+    int lookahead = 1;
+    solmere::LookaheadDelay delayLines;
+    juce::AudioBuffer<float> dryBuffer, floatScratch;
+    double inputEnergy = 0.0;
+    solmere::LinearRamp overallGainRamp, eqTrimRamp, gainMatchRamp;
+    std::atomic<bool> hostBypass { false };
+    std::atomic<bool> profileChangeRequest { false };
+    int lastProfileIndex = 0;
+    solmere::TranslationCheck translationCheck;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PellixAudioProcessor)
+};

@@ -1,0 +1,181 @@
+// Saving and restoring the processor's state block: one flat XML element of attributes.
+#include "master/PluginProcessor.h"
+
+using namespace solmere;
+
+namespace
+{
+const juce::Identifier stateType { "SolmereMasterState" };
+
+// Older states stored the first five band amounts under the bare band key.
+bool hasLegacyBareKey (int band) noexcept { return band < punch; }
+
+void setPlain (juce::AudioParameterFloat* parameter, float value)
+{
+    if (parameter != nullptr)
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (juce::jlimit (parameter->range.start, parameter->range.end, value)));
+}
+
+void setFlag (juce::AudioProcessorParameter* parameter, bool on)
+{
+    if (parameter != nullptr)
+        parameter->setValueNotifyingHost (on ? 1.0f : 0.0f);
+}
+
+void setIndex (juce::AudioParameterChoice* parameter, int index)
+{
+    if (parameter != nullptr)
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) juce::jlimit (0, parameter->choices.size() - 1, index)));
+}
+
+float readNumber (const juce::XmlElement& xml, const char* name, float fallback)
+{
+    const double value = xml.getDoubleAttribute (name, (double) fallback);
+    // A NaN or infinity in a stored number falls back to the default instead of poisoning the processor.
+    return std::isfinite (value) ? (float) value : fallback;
+}
+} // namespace
+
+void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    juce::ValueTree state (stateType);
+    auto number = [&state] (const juce::String& name, float value) { state.setProperty (name, (double) value, nullptr); };
+    auto flag = [&state] (const juce::String& name, bool value) { state.setProperty (name, value, nullptr); };
+    auto integer = [&state] (const juce::String& name, int value) { state.setProperty (name, value, nullptr); };
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const juce::String key = bandKey (b);
+        const auto bi = (size_t) b;
+        number (key + "Amount", clamp01 (eqOverrides.effectiveAmount (b, readParameter (params.bandAmount[bi], 0.5f))));
+        number (key + "Frequency", clamp01 (eqOverrides.effectiveFrequency (b, readParameter (params.bandFrequency[bi], 0.5f))));
+        flag (key + "Manual", eqOverrides.held[bi].load());
+        flag (key + "Override", eqOverrides.manual[bi].load());
+    }
+
+    const int mode = getCorrectionMode();
+    flag ("correct", isCorrectEnabled());
+    integer ("correctionMode", mode);
+    flag ("correctionHold", mode == 1 && readParameter (params.correctionHold, false));
+    integer ("sourceContext", getSourceContext());
+    flag ("genreProfilesV1", true);
+    number ("overallGainDb", getOverallGainDb());
+    number ("compressorGlue", getCompressorGlue());
+    number ("compressorSpeed", getCompressorSpeed());
+    number ("compressorMix", getCompressorMix());
+    number ("stereoWidth", getStereoWidth());
+    number ("limiterDriveDb", getLimiterDriveDb());
+    number ("limiterCeilingDb", getLimiterCeilingDb());
+    number ("lowCut", getLowCutNormalized());
+    number ("highCut", getHighCutNormalized());
+    flag ("lowCutManual", autoManual[autoLowCut].load());
+    flag ("highCutManual", autoManual[autoHighCut].load());
+    flag ("eqEnabled", isEqSectionEnabled());
+    flag ("compressorEnabled", isCompressorSectionEnabled());
+    flag ("stereoEnabled", isStereoSectionEnabled());
+    flag ("maximizerEnabled", isMaximizerSectionEnabled());
+    flag ("eqLocked", isEqSectionLocked());
+    flag ("compressorLocked", isCompressorSectionLocked());
+    flag ("stereoLocked", isStereoSectionLocked());
+    flag ("maximizerLocked", isMaximizerSectionLocked());
+    flag ("compressorGlueManual", autoManual[autoCompressorGlue].load());
+    flag ("compressorSpeedManual", autoManual[autoCompressorSpeed].load());
+    flag ("compressorMixManual", autoManual[autoCompressorMix].load());
+    flag ("stereoWidthManual", autoManual[autoStereoWidth].load());
+    flag ("limiterDriveManual", autoManual[autoLimiterDrive].load());
+    flag ("limiterCeilingManual", autoManual[autoLimiterCeiling].load());
+    flag ("gainMatch", isGainMatchEnabled());
+    flag ("truePeak", isTruePeakEnabled());
+    integer ("oversampling", getOversamplingChoice());
+    integer ("loudnessTarget", getLoudnessTargetChoice());
+    flag ("delta", isDeltaEnabled());
+    flag ("punchLock", isPunchLockEnabled());
+    integer ("translationMode", getTranslationMode());
+
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destination);
+}
+
+void PellixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (stateType.toString()))
+        return;
+
+    // Bands: flags are written after the parameter changes, which would otherwise count as manual edits.
+    for (int b = 0; b < numBands; ++b)
+    {
+        const juce::String key = bandKey (b);
+        const auto bi = (size_t) b;
+        const float legacy = hasLegacyBareKey (b) ? readNumber (*xml, key.toRawUTF8(), 0.5f) : 0.5f;
+        const float amount = clamp01 (readNumber (*xml, (key + "Amount").toRawUTF8(), legacy));
+        const float frequency = clamp01 (readNumber (*xml, (key + "Frequency").toRawUTF8(), 0.5f));
+        const bool held = xml->getBoolAttribute (key + "Manual", std::abs (amount - 0.5f) > 0.0001f);
+
+        eqOverrides.heldAmount[bi].store (amount);
+        eqOverrides.heldFrequency[bi].store (frequency);
+        eqOverrides.held[bi].store (held);
+        setPlain (params.bandAmount[bi], amount);
+        setPlain (params.bandFrequency[bi], frequency);
+        eqOverrides.held[bi].store (held);
+        eqOverrides.manual[bi].store (xml->getBoolAttribute (key + "Override", false));
+        smoothedBandAmounts[bi].store (amount);
+    }
+
+    const int mode = xml->getIntAttribute ("correctionMode", 0);
+    const bool hold = xml->getBoolAttribute ("correctionHold", mode == 1);
+    const bool correct = xml->getBoolAttribute ("correct", false);
+    setIndex (params.correctionMode, mode > 0 ? 1 : 0);
+    if (mode <= 0)
+        setFlag (params.correctionHold, false);
+    setFlag (params.correct, correct);
+    if (! correct)
+        setFlag (params.correctionHold, false);
+    setFlag (params.correctionHold, hold && mode > 0 && correct);
+
+    const int profile = xml->getBoolAttribute ("genreProfilesV1", false) ? xml->getIntAttribute ("sourceContext", 0) : 0;
+    setIndex (params.sourceContext, clampMasterProfile (profile));
+    requestProfileChange();
+
+    setPlain (params.overallGain, readNumber (*xml, "overallGainDb", 0.0f));
+    setPlain (params.compressorGlue, readNumber (*xml, "compressorGlue", 0.52f));
+    setPlain (params.compressorSpeed, readNumber (*xml, "compressorSpeed", 0.48f));
+    setPlain (params.compressorMix, readNumber (*xml, "compressorMix", 0.78f));
+    setPlain (params.stereoWidth, readNumber (*xml, "stereoWidth", 1.0f));
+    setPlain (params.limiterDrive, readNumber (*xml, "limiterDriveDb", 2.6f));
+    setPlain (params.limiterCeiling, readNumber (*xml, "limiterCeilingDb", -1.5f));
+    autoValue[autoStereoWidth].store (juce::jlimit (0.65f, 1.35f, readNumber (*xml, "stereoWidth", 1.0f)));
+
+    const float lowCut = clamp01 (readNumber (*xml, "lowCut", 0.0f));
+    const float highCut = clamp01 (readNumber (*xml, "highCut", 0.0f));
+    setPlain (params.lowCut, lowCut);
+    setPlain (params.highCut, highCut);
+    autoValue[autoLowCut].store (lowCut);
+    autoValue[autoHighCut].store (highCut);
+    autoManual[autoLowCut].store (xml->getBoolAttribute ("lowCutManual", false));
+    autoManual[autoHighCut].store (xml->getBoolAttribute ("highCutManual", false));
+
+    setFlag (params.eqEnabled, xml->getBoolAttribute ("eqEnabled", true));
+    setFlag (params.compressorEnabled, xml->getBoolAttribute ("compressorEnabled", true));
+    setFlag (params.stereoEnabled, xml->getBoolAttribute ("stereoEnabled", true));
+    setFlag (params.maximizerEnabled, xml->getBoolAttribute ("maximizerEnabled", true));
+    setFlag (params.eqLocked, xml->getBoolAttribute ("eqLocked", false));
+    setFlag (params.compressorLocked, xml->getBoolAttribute ("compressorLocked", false));
+    setFlag (params.stereoLocked, xml->getBoolAttribute ("stereoLocked", false));
+    setFlag (params.maximizerLocked, xml->getBoolAttribute ("maximizerLocked", false));
+
+    autoManual[autoCompressorGlue].store (xml->getBoolAttribute ("compressorGlueManual", false));
+    autoManual[autoCompressorSpeed].store (xml->getBoolAttribute ("compressorSpeedManual", false));
+    autoManual[autoCompressorMix].store (xml->getBoolAttribute ("compressorMixManual", false));
+    autoManual[autoStereoWidth].store (xml->getBoolAttribute ("stereoWidthManual", false));
+    autoManual[autoLimiterDrive].store (xml->getBoolAttribute ("limiterDriveManual", false));
+    autoManual[autoLimiterCeiling].store (xml->getBoolAttribute ("limiterCeilingManual", false));
+
+    setFlag (params.gainMatch, xml->getBoolAttribute ("gainMatch", false));
+    setFlag (params.truePeak, xml->getBoolAttribute ("truePeak", true));
+    setIndex (params.oversampling, xml->getIntAttribute ("oversampling", 2));
+    setIndex (params.loudnessTarget, xml->getIntAttribute ("loudnessTarget", 2));
+    setFlag (params.delta, xml->getBoolAttribute ("delta", false));
+    setFlag (params.punchLock, xml->getBoolAttribute ("punchLock", true));
+    setIndex (params.translationMode, xml->getIntAttribute ("translationMode", 0));
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+namespace solmere::render
+{
+/** A small synthesized stereo mix for demos and tests: kick, snare, bass, chords, hats and some
+    air at 120 bpm. It streams: each call continues where the last one stopped, and the same
+    length always gives the same samples. */
+class DemoMix
+{
+public:
+    explicit DemoMix (double sampleRate = 48000.0);
+
+    /** Writes the next numSamples samples of the left and right channels. */
+    void render (float* left, float* right, int numSamples);
+
+    double getSampleRate() const noexcept { return sampleRate; }
+
+private:
+    float noise();
+    void renderSample (float& left, float& right);
+
+    double sampleRate;
+    int64_t position = 0;
+    std::minstd_rand random { 20261213u };
+    double kickPhase = 0.0, bassPhase = 0.0, snarePhase = 0.0;
+    double chordPhases[3][2] {};
+    float hatHighPass = 0.0f, hatPrevious = 0.0f;
+    float airLowL = 0.0f, airLowR = 0.0f;
+};
+} // namespace solmere::render

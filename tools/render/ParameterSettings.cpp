@@ -1,0 +1,87 @@
+#include "tools/render/ParameterSettings.h"
+
+#include <cmath>
+
+namespace solmere::render
+{
+namespace
+{
+    bool parseNumber (const juce::String& text, double& out)
+    {
+        const auto t = text.trim();
+        if (t.isEmpty())
+            return false;
+        const auto* start = t.toRawUTF8();
+        char* end = nullptr;
+        out = std::strtod (start, &end);
+        return end != start && *end == '\0' && std::isfinite (out);
+    }
+} // namespace
+
+juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
+{
+    for (auto* p : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            if (ranged->getParameterID() == id)
+                return ranged;
+    return nullptr;
+}
+
+juce::String parsePlainValue (const juce::RangedAudioParameter& parameter, const juce::String& text, float& normalisedOut)
+{
+    const auto id = parameter.getParameterID();
+    const auto value = text.trim();
+
+    if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
+    {
+        const auto lower = value.toLowerCase();
+        if (lower == "on" || lower == "true" || lower == "1")
+            normalisedOut = 1.0f;
+        else if (lower == "off" || lower == "false" || lower == "0")
+            normalisedOut = 0.0f;
+        else
+            return "'" + value + "' is not a value for " + id + " (use on or off)";
+        return {};
+    }
+
+    if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
+    {
+        int index = choice->choices.indexOf (value, true);
+        if (index < 0 && value.isNotEmpty() && value.containsOnly ("0123456789") && value.length() < 4)
+            index = value.getIntValue() < choice->choices.size() ? value.getIntValue() : -1;
+        if (index < 0)
+            return "'" + value + "' is not a choice of " + id + " (choices: 0-" + juce::String (choice->choices.size() - 1)
+                   + " or " + choice->choices.joinIntoString (", ") + ")";
+        normalisedOut = choice->convertTo0to1 ((float) index);
+        return {};
+    }
+
+    double number = 0.0;
+    if (! parseNumber (value, number))
+        return "'" + value + "' is not a number (parameter " + id + ")";
+
+    const auto& range = parameter.getNormalisableRange();
+    if (number < (double) range.start || number > (double) range.end)
+        return juce::String (number) + " is outside the range of " + id + " (" + juce::String (range.start) + " to "
+               + juce::String (range.end) + ")";
+
+    normalisedOut = parameter.convertTo0to1 ((float) number);
+    return {};
+}
+
+juce::String applySetting (juce::AudioProcessor& processor, const juce::String& id, const juce::String& text)
+{
+    auto* parameter = findParameter (processor, id);
+    if (parameter == nullptr)
+        return "unknown parameter '" + id + "'";
+
+    float normalised = 0.0f;
+    if (auto error = parsePlainValue (*parameter, text, normalised); error.isNotEmpty())
+        return error;
+
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (normalised);
+    parameter->endChangeGesture();
+    return {};
+}
+} // namespace solmere::render

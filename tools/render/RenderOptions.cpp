@@ -1,0 +1,162 @@
+#include "tools/render/RenderOptions.h"
+
+namespace solmere::render
+{
+namespace
+{
+    constexpr int maxBlockSize = 1 << 20;
+
+    std::optional<int> parseInt (const juce::String& text)
+    {
+        const auto trimmed = text.trim();
+        if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789"))
+            return std::nullopt;
+        if (trimmed.length() > 9)
+            return std::nullopt;
+        return trimmed.getIntValue();
+    }
+} // namespace
+
+juce::String helpText()
+{
+    return "Usage: solmere-render master [INPUT] -o OUTPUT [options]\n"
+           "\n"
+           "Runs Solmere Master over an audio file (WAV, AIFF, FLAC or Ogg Vorbis, mono or stereo)\n"
+           "at the file's own sample rate and writes a WAV file of the same length: the processor's\n"
+           "latency is removed, so output sample n corresponds to input sample n.\n"
+           "\n"
+           "Options:\n"
+           "  -o, --output FILE     the WAV file to write (required); written to a temporary file\n"
+           "                        beside it and renamed only when the render succeeds\n"
+           "  --demo                render the built-in stereo demo mix (48 kHz) instead of INPUT\n"
+           "  --demo-seconds S      length of the demo mix in seconds (default 30)\n"
+           "  --block N             block size handed to the processor (default 512)\n"
+           "  --bits 16|24|32f      output sample format (default 24); 16 and 24 bits get TPDF dither\n"
+           "  --set ID=VALUE        set a host parameter by identifier, in plain units: numbers for\n"
+           "                        continuous parameters (dB for gains), on/off for switches, an index\n"
+           "                        or the choice text for choices; repeat for several\n"
+           "  --json                print the summary as one JSON object on stdout\n"
+           "  --no-progress         no progress bar (it is shown on stderr only when that is a terminal)\n"
+           "  -h, --help            this text\n"
+           "\n"
+           "Exit status: 0 on success, 2 for bad input (unknown option or parameter, unreadable file,\n"
+           "unsupported channel count, output equal to input), 1 when the output cannot be written.\n";
+}
+
+ParseResult parseArguments (const juce::StringArray& args)
+{
+    RenderOptions options;
+    auto fail = [] (const juce::String& message) { return ParseResult { std::nullopt, message }; };
+
+    int i = 0;
+    if (args.isEmpty())
+        return fail ("no program given; try 'solmere-render --help'");
+
+    if (args[0] == "-h" || args[0] == "--help")
+    {
+        options.help = true;
+        return { options, {} };
+    }
+
+    options.program = args[i++];
+    if (options.program != "master")
+        return fail ("unknown program '" + options.program + "' (available: master)");
+
+    auto needValue = [&] (const juce::String& option) -> std::optional<juce::String>
+    {
+        if (i + 1 >= args.size())
+            return std::nullopt;
+        juce::ignoreUnused (option);
+        return args[++i];
+    };
+
+    for (; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        if (arg == "-h" || arg == "--help")
+        {
+            options.help = true;
+        }
+        else if (arg == "-o" || arg == "--output")
+        {
+            const auto value = needValue (arg);
+            if (! value || value->isEmpty())
+                return fail (arg + " needs a file name");
+            options.output = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
+        }
+        else if (arg == "--demo")
+        {
+            options.demo = true;
+        }
+        else if (arg == "--demo-seconds")
+        {
+            const auto value = needValue (arg);
+            const double seconds = value ? value->getDoubleValue() : 0.0;
+            if (! value || ! value->trim().containsOnly ("0123456789.") || seconds <= 0.0 || seconds > 3600.0)
+                return fail ("--demo-seconds needs a number of seconds between 0 and 3600");
+            options.demoSeconds = seconds;
+        }
+        else if (arg == "--block")
+        {
+            const auto value = needValue (arg);
+            const auto size = value ? parseInt (*value) : std::nullopt;
+            if (! size || *size < 1 || *size > maxBlockSize)
+                return fail ("--block needs a whole number from 1 to " + juce::String (maxBlockSize));
+            options.blockSize = *size;
+        }
+        else if (arg == "--bits")
+        {
+            const auto value = needValue (arg);
+            if (value && *value == "16")
+                options.format = SampleFormat::int16;
+            else if (value && *value == "24")
+                options.format = SampleFormat::int24;
+            else if (value && (*value == "32f" || *value == "32"))
+                options.format = SampleFormat::float32;
+            else
+                return fail ("--bits takes 16, 24 or 32f");
+        }
+        else if (arg == "--set")
+        {
+            const auto value = needValue (arg);
+            if (! value || ! value->containsChar ('=') || value->upToFirstOccurrenceOf ("=", false, false).trim().isEmpty())
+                return fail ("--set needs ID=VALUE");
+            options.settings.emplace_back (value->upToFirstOccurrenceOf ("=", false, false).trim(),
+                                           value->fromFirstOccurrenceOf ("=", false, false).trim());
+        }
+        else if (arg == "--json")
+        {
+            options.json = true;
+        }
+        else if (arg == "--no-progress")
+        {
+            options.progress = false;
+        }
+        else if (arg.startsWith ("-") && arg != "-")
+        {
+            return fail ("unknown option '" + arg + "'");
+        }
+        else if (options.input == juce::File())
+        {
+            options.input = juce::File::getCurrentWorkingDirectory().getChildFile (arg);
+        }
+        else
+        {
+            return fail ("more than one input file given ('" + arg + "')");
+        }
+    }
+
+    if (options.help)
+        return { options, {} };
+    if (options.output == juce::File())
+        return fail ("no output file given (-o OUTPUT)");
+    if (options.demo && options.input != juce::File())
+        return fail ("give either an input file or --demo, not both");
+    if (! options.demo && options.input == juce::File())
+        return fail ("no input file given (or use --demo)");
+    if (! options.demo && options.input.getFullPathName() == options.output.getFullPathName())
+        return fail ("the output file is the input file; choose another output path");
+
+    return { options, {} };
+}
+} // namespace solmere::render

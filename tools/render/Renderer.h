@@ -1,0 +1,45 @@
+#pragma once
+
+#include "tools/render/RenderOptions.h"
+
+#include <functional>
+
+namespace solmere::render
+{
+/** What a finished render reports. */
+struct RenderSummary
+{
+    juce::File output;
+    double sampleRate = 0.0;
+    int numChannels = 0;
+    juce::int64 numFrames = 0;
+    int bitsPerSample = 24;
+    int latencySamples = 0;
+    float integratedLufs = -100.0f;
+    float shortTermLufs = -100.0f;
+    float momentaryLufs = -100.0f;
+    float truePeakDb = -100.0f;
+    float compressorGainReductionDb = 0.0f;
+    float limiterGainReductionDb = 0.0f;
+};
+
+/** Outcome of a render: exit status 0 with a summary, or a one-line error with status 2 (bad input) or 1. */
+struct RenderResult
+{
+    int exitCode = 0;
+    juce::String error;
+    RenderSummary summary;
+};
+
+/** Called now and then with the fraction done, 0..1. */
+using ProgressCallback = std::function<void (double)>;
+
+/** Runs Solmere Master over the input (or the demo) and writes the output file, complete or not at all. */
+RenderResult renderMaster (const RenderOptions& options, const ProgressCallback& progress = {});
+
+/** The human-readable summary printed after a render. */
+juce::String formatSummary (const RenderSummary& summary);
+
+/** The summary as one JSON object. */
+juce::String formatJson (const RenderSummary& summary);
+} // namespace solmere::render
