@@ -148,7 +148,7 @@ public:
     void requestProfileChange() { profileChangeRequest.store (true); }
 
     /** The parameters, for hosts, tools and tests that address them directly. */
-    const solmere::MasterParameters& getParameters() const noexcept { return params; }
+    const solmere::MasterParameters& getParameterSet() const noexcept { return params; }
 
 private:
     /** Everything the chain reads from parameters, read once at the start of a block. */
