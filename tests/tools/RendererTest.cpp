@@ -1,0 +1,265 @@
+#include "tools/render/Renderer.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace solmere::render;
+
+namespace
+{
+using Channels = std::vector<std::vector<float>>;
+
+/** A scratch folder per test, removed afterwards. */
+struct ScratchDir
+{
+    ScratchDir() { dir.createDirectory(); }
+    ~ScratchDir() { dir.deleteRecursively(); }
+    juce::File file (const juce::String& name) const { return dir.getChildFile (name); }
+    int countFiles() const { return dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*")
+                                 + dir.getNumberOfChildFiles (juce::File::findFiles, ".*"); }
+    juce::File dir = juce::File::createTempFile ("solmere-render-test");
+};
+
+void writeWav (const juce::File& file, const Channels& audio, double rate, int bits = 32)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    ASSERT_NE (stream, nullptr);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned) audio.size(), bits, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    stream.release();
+    std::vector<const float*> pointers;
+    for (const auto& ch : audio)
+        pointers.push_back (ch.data());
+    ASSERT_TRUE (writer->writeFromFloatArrays (pointers.data(), (int) pointers.size(), (int) audio[0].size()));
+}
+
+Channels readWav (const juce::File& file, double* rate = nullptr, int* bits = nullptr)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+        return {};
+    if (rate != nullptr)
+        *rate = reader->sampleRate;
+    if (bits != nullptr)
+        *bits = (int) reader->bitsPerSample;
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+    Channels out ((size_t) buffer.getNumChannels());
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        out[(size_t) ch].assign (buffer.getReadPointer (ch), buffer.getReadPointer (ch) + buffer.getNumSamples());
+    return out;
+}
+
+Channels noiseChannels (int channels, int length, unsigned seed, float amplitude = 0.4f)
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> uniform (-amplitude, amplitude);
+    Channels out ((size_t) channels, std::vector<float> ((size_t) length));
+    for (auto& ch : out)
+        for (auto& x : ch)
+            x = uniform (random);
+    return out;
+}
+
+struct RunResult
+{
+    int exitCode;
+    juce::String output;
+};
+
+/** Runs the real executable, stdout and stderr together. */
+RunResult runRenderer (const juce::StringArray& args)
+{
+    juce::ChildProcess child;
+    juce::StringArray command { SOLMERE_RENDER_EXECUTABLE };
+    command.addArray (args);
+    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return { -1, "could not start" };
+    const auto text = child.readAllProcessOutput();
+    child.waitForProcessToFinish (60000);
+    return { (int) child.getExitCode(), text };
+}
+
+RenderOptions optionsFor (const juce::File& input, const juce::File& output, std::vector<std::pair<juce::String, juce::String>> settings, int block = 512)
+{
+    RenderOptions o;
+    o.program = "master";
+    o.input = input;
+    o.output = output;
+    o.blockSize = block;
+    o.format = SampleFormat::float32;
+    o.settings = std::move (settings);
+    o.progress = false;
+    return o;
+}
+} // namespace
+
+TEST (Renderer, LatencyIsRemovedSampleExactly)
+{
+    struct Case
+    {
+        double rate;
+        int channels, block, length;
+    };
+    const Case cases[] { { 48000.0, 2, 512, 10000 }, { 44100.0, 1, 7, 3001 }, { 96000.0, 2, 4096, 5000 }, { 22050.0, 2, 1, 300 } };
+    for (const auto& c : cases)
+    {
+        ScratchDir scratch;
+        const auto input = noiseChannels (c.channels, c.length, 99);
+        writeWav (scratch.file ("in.wav"), input, c.rate);
+
+        // A bypassed master is the input delayed by the latency; once the latency is removed, the input itself.
+        const auto result = renderMaster (optionsFor (scratch.file ("in.wav"), scratch.file ("out.wav"), { { "bypass", "on" } }, c.block));
+        ASSERT_EQ (result.exitCode, 0) << result.error;
+        EXPECT_EQ (result.summary.latencySamples, (int) std::lround (c.rate / 1000.0));
+
+        double rate = 0.0;
+        const auto output = readWav (scratch.file ("out.wav"), &rate);
+        EXPECT_EQ (rate, c.rate);
+        ASSERT_EQ (output, input) << c.rate << " Hz, block " << c.block;
+    }
+}
+
+TEST (Renderer, SettingsByTextAndIndexReachTheProcessor)
+{
+    ScratchDir scratch;
+    const int length = 4800;
+    Channels input { std::vector<float> ((size_t) length), std::vector<float> ((size_t) length, 0.0f) };
+    for (int i = 0; i < length; ++i)
+        input[0][(size_t) i] = 0.5f * std::sin (0.05f * (float) i);
+    writeWav (scratch.file ("in.wav"), input, 48000.0);
+
+    for (const auto* mono : { "Mono", "1" })
+    {
+        const auto result = renderMaster (optionsFor (scratch.file ("in.wav"), scratch.file ("out.wav"),
+                                                      { { "translationMode", mono }, { "compressorEnabled", "off" },
+                                                        { "maximizerEnabled", "off" }, { "stereoEnabled", "off" } }));
+        ASSERT_EQ (result.exitCode, 0) << result.error;
+        const auto output = readWav (scratch.file ("out.wav"));
+        for (int i = 0; i < length; i += 97)
+        {
+            ASSERT_NEAR (output[0][(size_t) i], 0.5f * input[0][(size_t) i], 1.0e-6f) << mono;
+            ASSERT_NEAR (output[1][(size_t) i], 0.5f * input[0][(size_t) i], 1.0e-6f) << mono;
+        }
+    }
+}
+
+TEST (Renderer, IntegerOutputIsDitheredOntoTheGrid)
+{
+    ScratchDir scratch;
+    const int length = 48000;
+    // A constant between two 16-bit codes: dither must reproduce it on average.
+    const float level = 100.25f / 32768.0f;
+    writeWav (scratch.file ("in.wav"), Channels (2, std::vector<float> ((size_t) length, level)), 48000.0);
+
+    auto options = optionsFor (scratch.file ("in.wav"), scratch.file ("out.wav"), { { "bypass", "on" } });
+    options.format = SampleFormat::int16;
+    ASSERT_EQ (renderMaster (options).exitCode, 0);
+
+    int bits = 0;
+    const auto output = readWav (scratch.file ("out.wav"), nullptr, &bits);
+    EXPECT_EQ (bits, 16);
+    double sum = 0.0;
+    for (int i = 0; i < length; ++i)
+    {
+        const float code = output[0][(size_t) i] * 32768.0f;
+        ASSERT_EQ (code, std::round (code));                 // exactly on the 16-bit grid
+        ASSERT_LE (std::abs (code - 100.25f), 2.0f);         // within the triangular dither's reach
+        sum += (double) code;
+    }
+    EXPECT_NEAR (sum / length, 100.25, 0.02);                 // no bias: rounding plus dither averages out
+}
+
+TEST (Renderer, BadInputFailsWithOneLineAndNoOutputFile)
+{
+    ScratchDir scratch;
+    const auto good = scratch.file ("good.wav");
+    writeWav (good, noiseChannels (2, 2000, 1), 48000.0);
+    const auto garbage = scratch.file ("garbage.wav");
+    garbage.replaceWithText ("this is not audio at all, just text pretending to be a wave file");
+    const auto threeChannels = scratch.file ("three.wav");
+    writeWav (threeChannels, noiseChannels (3, 2000, 2), 48000.0);
+    const auto out = scratch.file ("out.wav");
+
+    struct Case
+    {
+        juce::StringArray args;
+        const char* mentions;
+    };
+    const Case cases[] {
+        { { "master", good.getFullPathName(), "-o", out.getFullPathName(), "--set", "noSuchThing=1" }, "noSuchThing" },
+        { { "master", good.getFullPathName(), "-o", out.getFullPathName(), "--set", "overallGain=loud" }, "loud" },
+        { { "master", good.getFullPathName(), "-o", out.getFullPathName(), "--set", "overallGain=40" }, "overallGain" },
+        { { "master", good.getFullPathName(), "-o", out.getFullPathName(), "--set", "truePeak=maybe" }, "truePeak" },
+        { { "master", good.getFullPathName(), "-o", out.getFullPathName(), "--set", "translationMode=Radio" }, "translationMode" },
+        { { "master", good.getFullPathName(), "-o", out.getFullPathName(), "--set", "oversampling=7" }, "oversampling" },
+        { { "master", good.getFullPathName(), "-o", out.getFullPathName(), "--set", "novalue" }, "ID=VALUE" },
+        { { "master", scratch.file ("missing.wav").getFullPathName(), "-o", out.getFullPathName() }, "missing.wav" },
+        { { "master", garbage.getFullPathName(), "-o", out.getFullPathName() }, "garbage.wav" },
+        { { "master", threeChannels.getFullPathName(), "-o", out.getFullPathName() }, "3 channels" },
+        { { "master", good.getFullPathName(), "-o", good.getFullPathName() }, "input" },
+        { { "master", good.getFullPathName(), "-o", out.getFullPathName(), "--frobnicate" }, "--frobnicate" },
+        { { "master", good.getFullPathName(), "-o", out.getFullPathName(), "--bits", "12" }, "--bits" },
+        { { "master", good.getFullPathName(), "-o", out.getFullPathName(), "--block", "0" }, "--block" },
+        { { "master", good.getFullPathName() }, "output" },
+        { { "master", good.getFullPathName(), "-o", scratch.file ("no/such/folder/out.wav").getFullPathName() }, "folder" },
+        { { "mastering", good.getFullPathName(), "-o", out.getFullPathName() }, "mastering" },
+        { {}, "program" },
+    };
+
+    const int filesBefore = scratch.countFiles();
+    const auto goodBytes = good.loadFileAsString();
+    for (const auto& c : cases)
+    {
+        const auto result = runRenderer (c.args);
+        const auto lines = juce::StringArray::fromLines (result.output.trimEnd());
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        EXPECT_EQ (result.exitCode, 2);
+        EXPECT_EQ (lines.size(), 1) << result.output;
+        EXPECT_TRUE (lines[0].startsWith ("solmere-render: ")) << result.output;
+        EXPECT_TRUE (lines[0].contains (c.mentions)) << result.output;
+        EXPECT_FALSE (out.exists());
+        EXPECT_EQ (scratch.countFiles(), filesBefore); // no temporary file left behind either
+    }
+    EXPECT_EQ (good.loadFileAsString(), goodBytes);
+}
+
+TEST (Renderer, HelpDocumentsEveryOption)
+{
+    const auto result = runRenderer ({ "--help" });
+    EXPECT_EQ (result.exitCode, 0);
+    for (const auto* option : { "-o, --output", "--demo", "--demo-seconds", "--block", "--bits", "--set", "--json", "--no-progress", "--help" })
+        EXPECT_TRUE (result.output.contains (option)) << option;
+}
+
+TEST (Renderer, DemoRenderPrintsASummaryOrJson)
+{
+    ScratchDir scratch;
+    const auto out = scratch.file ("demo.wav");
+    const auto text = runRenderer ({ "master", "--demo", "--demo-seconds", "2", "-o", out.getFullPathName() });
+    ASSERT_EQ (text.exitCode, 0) << text.output;
+    EXPECT_TRUE (text.output.contains (out.getFullPathName()));
+    EXPECT_TRUE (text.output.contains ("Latency:     48 samples"));
+
+    double rate = 0.0;
+    const auto audio = readWav (out, &rate);
+    ASSERT_EQ (audio.size(), 2u);
+    EXPECT_EQ (audio[0].size(), 96000u);
+    EXPECT_EQ (rate, 48000.0);
+
+    const auto json = runRenderer ({ "master", "--demo", "--demo-seconds", "1", "-o", out.getFullPathName(), "--json" });
+    ASSERT_EQ (json.exitCode, 0) << json.output;
+    const auto parsed = juce::JSON::parse (json.output);
+    ASSERT_TRUE (parsed.isObject()) << json.output;
+    for (const auto* key : { "integratedLufs", "shortTermLufs", "momentaryLufs", "truePeakDb", "compressorGainReductionDb",
+                             "limiterGainReductionDb", "latencySamples" })
+        EXPECT_TRUE (parsed.hasProperty (key)) << key;
+    EXPECT_EQ ((int) parsed["latencySamples"], 48);
+}
