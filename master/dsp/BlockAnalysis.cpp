@@ -1,0 +1,269 @@
+#include "master/dsp/BlockAnalysis.h"
+
+#include "core/DimensionState.h"
+#include "core/DspMath.h"
+
+#include <cmath>
+
+namespace solmere
+{
+namespace
+{
+// 2 pi f for the split corners 30, 100, 220, 500, 1500, 3000, 7000 and 16000 Hz.
+constexpr std::array<float, BlockAnalysis::numSplitFilters> cornerRadians {
+    188.49556f, 628.31854f, 1382.3008f, 3141.5928f, 9424.778f, 18849.557f, 43982.297f, 100530.97f
+};
+
+constexpr float usableRms = 0.006f;
+constexpr float usablePeak = 0.96f;
+
+struct SplitSums
+{
+    float band[numBands] {};
+    float mono = 0.0f, sub = 0.0f, ultra = 0.0f, peak = 0.0f;
+};
+
+// The eight one-poles run on the channel average; band signals are differences of neighbours.
+template <typename MonoAt>
+SplitSums runSplit (MonoAt monoAt, int numSamples, const std::array<float, BlockAnalysis::numSplitFilters>& a,
+                    std::array<float, BlockAnalysis::numSplitFilters>& state) noexcept
+{
+    SplitSums sums;
+    float y[BlockAnalysis::numSplitFilters];
+    for (size_t f = 0; f < state.size(); ++f)
+        y[f] = state[f];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float m = monoAt (i);
+        for (size_t f = 0; f < state.size(); ++f)
+            y[f] = y[f] + (m - y[f]) * a[f];
+
+        const float w = y[1], p = y[2] - y[1], b = y[3] - y[2], c = y[4] - y[3];
+        const float d = y[5] - y[4], pr = y[6] - y[5], ai = m - y[6], u = m - y[7];
+        sums.band[weight] += w * w;
+        sums.band[punch] += p * p;
+        sums.band[body] += b * b;
+        sums.band[clarity] += c * c;
+        sums.band[definition] += d * d;
+        sums.band[presence] += pr * pr;
+        sums.band[air] += ai * ai;
+        sums.sub += y[0] * y[0];
+        sums.ultra += u * u;
+        sums.mono += m * m;
+        sums.peak = std::max (sums.peak, std::abs (m));
+    }
+
+    for (size_t f = 0; f < state.size(); ++f)
+        state[f] = y[f];
+    return sums;
+}
+
+float largestMagnitude (const float* data, int numSamples) noexcept
+{
+    const auto range = juce::FloatVectorOperations::findMinAndMax (data, numSamples);
+    return std::max (-range.getStart(), range.getEnd());
+}
+} // namespace
+
+void BlockAnalysis::prepare (double newSampleRate) noexcept
+{
+    jassert (newSampleRate > 0.0);
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+
+    const auto fs = (float) sampleRate;
+    for (size_t f = 0; f < coefficients.size(); ++f)
+        coefficients[f] = 1.0f - std::exp (-cornerRadians[f] / fs);
+
+    lowPass.fill (0.0f);
+    previousShares.fill (0.0f);
+    features = {};
+    correlation = 1.0f;
+    sideToMid = 0.0f;
+    subShare = 0.0f;
+    ultraShare = 0.0f;
+    resetDynamicsAverages();
+    resetDimensions();
+}
+
+void BlockAnalysis::resetDynamicsAverages() noexcept
+{
+    crestDbAverage = 10.0f;
+    rmsDbAverage = -18.0f;
+    transientAverage = 0.08f;
+}
+
+void BlockAnalysis::analyse (const float* const* channels, int numChannels, int numSamples) noexcept
+{
+    jassert (numChannels > 0 && numSamples > 0 && channels != nullptr);
+    if (numChannels <= 0 || numSamples <= 0)
+        return;
+
+    SplitSums sums;
+    if (numChannels == 1)
+        sums = runSplit ([c = channels[0]] (int i) { return c[i]; }, numSamples, coefficients, lowPass);
+    else if (numChannels == 2)
+        sums = runSplit ([l = channels[0], r = channels[1]] (int i) { return (l[i] + r[i]) / 2.0f; },
+                         numSamples, coefficients, lowPass);
+    else
+        sums = runSplit ([channels, numChannels] (int i)
+                         {
+                             float sum = 0.0f;
+                             for (int ch = 0; ch < numChannels; ++ch)
+                                 sum += channels[ch][i];
+                             return sum / (float) numChannels;
+                         },
+                         numSamples, coefficients, lowPass);
+
+    float allPeak = 0.0f;
+    for (int ch = 0; ch < numChannels; ++ch)
+        allPeak = std::max (allPeak, largestMagnitude (channels[ch], numSamples));
+
+    float sideEnergy = 0.0f;
+    double sumLL = 0.0, sumRR = 0.0, sumLR = 0.0;
+    if (numChannels >= 2)
+    {
+        const float* left = channels[0];
+        const float* right = channels[1];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float side = (left[i] - right[i]) * 0.5f;
+            sideEnergy += side * side;
+            sumLL += (double) left[i] * (double) left[i];
+            sumRR += (double) right[i] * (double) right[i];
+            sumLR += (double) left[i] * (double) right[i];
+        }
+    }
+
+    bool finite = std::isfinite (sums.mono) && std::isfinite (sums.sub) && std::isfinite (sums.ultra)
+               && std::isfinite (sums.peak) && std::isfinite (allPeak) && std::isfinite (sideEnergy)
+               && std::isfinite (sumLL) && std::isfinite (sumRR) && std::isfinite (sumLR);
+    for (auto e : sums.band)
+        finite = finite && std::isfinite (e);
+    for (auto y : lowPass)
+        finite = finite && std::isfinite (y);
+
+    if (! finite)
+    {
+        // Bad samples read as silence and leave no trace in the split or the smoothed values.
+        lowPass.fill (0.0f);
+        features = {};
+        features.finite = false;
+        return;
+    }
+
+    const auto n = (float) numSamples;
+    features.finite = true;
+    features.monoRms = std::sqrt (sums.mono / n);
+    features.monoPeak = sums.peak;
+    features.allChannelPeak = allPeak;
+    features.activity = clamp01 (6.0f * features.monoRms);
+
+    const float energyFloor = std::max (sums.mono, 1.0e-9f);
+    features.subShare = std::clamp (sums.sub / energyFloor, 0.0f, 1.0f);
+    features.ultraShare = std::clamp (sums.ultra / energyFloor, 0.0f, 1.0f);
+    const float slow = blockSmoothing (4.0f, numSamples, sampleRate);
+    subShare = subShare + (features.subShare - subShare) * slow;
+    ultraShare = ultraShare + (features.ultraShare - ultraShare) * slow;
+
+    float total = 1.0e-9f;
+    for (auto e : sums.band)
+        total += e;
+
+    float flux = 0.0f;
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+    {
+        features.shares[b] = sums.band[b] / total;
+        flux += std::max (0.0f, features.shares[b] - previousShares[b]);
+    }
+    features.transientMeasure = flux;
+    previousShares = features.shares;
+
+    if (numChannels == 1)
+    {
+        features.correlation = 1.0f;
+        features.sideToMidRatio = 0.0f;
+    }
+    else
+    {
+        features.sideToMidRatio = std::min (2.0f, std::sqrt (sideEnergy / (sums.mono + 1.0e-9f)));
+        features.correlation = (float) std::clamp (sumLR / std::sqrt (sumLL * sumRR + 1.0e-18), -1.0, 1.0);
+    }
+    const float stereo = blockSmoothing (1.0f, numSamples, sampleRate);
+    correlation = correlation + (features.correlation - correlation) * stereo;
+    sideToMid = sideToMid + (features.sideToMidRatio - sideToMid) * stereo;
+
+    features.crest = features.monoPeak / std::max (features.monoRms, 1.0e-6f);
+    features.crestDb = std::max (0.0f, 20.0f * std::log10 (std::max (1.0f, features.crest)));
+    features.rmsDb = gainToDb (features.monoRms);
+}
+
+void BlockAnalysis::updateAverages (int numSamples) noexcept
+{
+    if (! features.finite)
+        return;
+
+    const float a = blockSmoothing (1.2f, numSamples, sampleRate);
+    crestDbAverage = crestDbAverage + (features.crestDb - crestDbAverage) * a;
+    rmsDbAverage = rmsDbAverage + (features.rmsDb - rmsDbAverage) * a;
+    transientAverage = transientAverage + (features.transientMeasure - transientAverage) * a;
+}
+
+bool BlockAnalysis::isUsableBlock() const noexcept
+{
+    return features.monoRms >= usableRms && features.monoPeak <= usablePeak;
+}
+
+void BlockAnalysis::trackDimensions (const BandValues& expectedShares, int numSamples) noexcept
+{
+    if (! isUsableBlock())
+        return;
+
+    const float a = blockSmoothing (2.4f, numSamples, sampleRate);
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+    {
+        const float target = clamp01 ((features.shares[b] - expectedShares[b]) * 2.2f + 0.5f);
+        if (std::isfinite (target))
+            dimensions[b] = dimensions[b] + (target - dimensions[b]) * a;
+    }
+}
+
+int BlockAnalysis::computeStateCode() const noexcept
+{
+    int strongest = 0;
+    float largest = std::abs (dimensions[0] - 0.5f);
+    for (int b = 1; b < numBands; ++b)
+    {
+        const float deviation = std::abs (dimensions[(size_t) b] - 0.5f);
+        if (deviation > largest) // the earlier band wins a tie
+        {
+            largest = deviation;
+            strongest = b;
+        }
+    }
+
+    if (features.monoRms < usableRms)
+        return 1;
+    if (features.monoPeak > usablePeak)
+        return 2;
+    if (largest < 0.08f)
+        return 0;
+    return dimensionStateCodeForBand (strongest, dimensions[(size_t) strongest] > 0.5f);
+}
+
+void BlockAnalysis::onProfileChange() noexcept
+{
+    previousShares.fill (0.0f);
+    resetDimensions();
+}
+
+void BlockAnalysis::resetDimensions() noexcept
+{
+    dimensions.fill (0.5f);
+}
+
+float BlockAnalysis::getDimension (int band) const noexcept
+{
+    return isValidBand (band) ? dimensions[(size_t) band] : 0.5f;
+}
+} // namespace solmere
