@@ -1,0 +1,212 @@
+#include "master/dsp/BalanceMeter.h"
+
+#include "core/BandModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace solmere
+{
+namespace
+{
+constexpr double twoPi = 6.283185307179586476925286766559;
+constexpr std::array<double, MasterBalanceMeter::numSplits> splitFrequencies { 100.0, 220.0, 500.0, 1500.0, 3000.0, 7000.0 };
+
+// How far (dB) each band may sit from its expected share before it costs score, band order.
+constexpr std::array<double, numBands> toleranceDb { 2.0, 2.0, 2.0, 2.5, 3.0, 2.0, 2.5 };
+
+constexpr double silenceThreshold = 0.001; // block RMS below this is silence
+constexpr double silenceResetSeconds = 0.5;
+constexpr double smoothingRate = 0.5;      // 1 / (2 s time constant)
+
+bool isPositiveFinite (double x) noexcept { return std::isfinite (x) && x > 0.0; }
+} // namespace
+
+void MasterBalanceMeter::prepare (double newSampleRate) noexcept
+{
+    sampleRate = std::isfinite (newSampleRate) && newSampleRate > 0.0 ? newSampleRate : 44100.0;
+
+    for (size_t k = 0; k < coefficients.size(); ++k)
+        coefficients[k] = 1.0 - std::exp (-twoPi * splitFrequencies[k] / sampleRate);
+
+    reset();
+}
+
+void MasterBalanceMeter::reset() noexcept
+{
+    resetFully();
+}
+
+void MasterBalanceMeter::clearMeasurement() noexcept
+{
+    for (auto& channel : lowPass)
+        channel.fill (0.0);
+
+    bandPower.fill (0.0);
+    evidence = 0.0;
+    silence = 0.0;
+    lastReading = {};
+}
+
+void MasterBalanceMeter::resetFully() noexcept
+{
+    clearMeasurement();
+    rememberedShares.fill (-1.0);
+}
+
+BalanceResult MasterBalanceMeter::process (const float* const* channels, int numChannels, int numSamples,
+                                           const std::array<double, 7>& expectedShares) noexcept
+{
+    const bool validLayout = channels != nullptr && numChannels > 0 && numSamples > 0
+                             && channels[0] != nullptr && (numChannels == 1 || channels[1] != nullptr);
+
+    double sumExpected = 0.0;
+    bool validShares = true;
+    for (auto share : expectedShares)
+    {
+        validShares = validShares && isPositiveFinite (share);
+        sumExpected += share;
+    }
+
+    if (! validLayout || ! validShares)
+    {
+        resetFully();
+        return lastReading;
+    }
+
+    // A new target (profile or reference change) makes the gathered powers meaningless.
+    std::array<double, numBands> shares {};
+    bool sharesChanged = false;
+    for (size_t b = 0; b < shares.size(); ++b)
+    {
+        shares[b] = expectedShares[b] / sumExpected;
+        sharesChanged = sharesChanged || std::abs (shares[b] - rememberedShares[b]) > 1.0e-6;
+    }
+
+    if (sharesChanged)
+    {
+        clearMeasurement();
+        rememberedShares = shares;
+    }
+
+    const int channelsUsed = std::min (numChannels, 2);
+    std::array<double, numBands> sums {};
+    double total = 0.0;
+    const auto& c = coefficients;
+
+    for (int ch = 0; ch < channelsUsed; ++ch)
+    {
+        const float* data = channels[ch];
+        auto& state = lowPass[(size_t) ch];
+        double l100 = state[0], l220 = state[1], l500 = state[2], l1500 = state[3], l3000 = state[4], l7000 = state[5];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double x = (double) data[i];
+            l100 += c[0] * (x - l100);
+            l220 += c[1] * (x - l220);
+            l500 += c[2] * (x - l500);
+            l1500 += c[3] * (x - l1500);
+            l3000 += c[4] * (x - l3000);
+            l7000 += c[5] * (x - l7000);
+
+            sums[weight] += l100 * l100;
+            sums[punch] += (l220 - l100) * (l220 - l100);
+            sums[body] += (l500 - l220) * (l500 - l220);
+            sums[clarity] += (l1500 - l500) * (l1500 - l500);
+            sums[definition] += (l3000 - l1500) * (l3000 - l1500);
+            sums[presence] += (l7000 - l3000) * (l7000 - l3000);
+            sums[air] += (x - l7000) * (x - l7000);
+            total += x * x;
+        }
+
+        // A float sample squared cannot overflow a double, so a non-finite total means a NaN or
+        // infinite sample. The reset clears whatever the rest of the block already touched.
+        if (! std::isfinite (total))
+        {
+            resetFully();
+            return lastReading;
+        }
+
+        state = { l100, l220, l500, l1500, l3000, l7000 };
+    }
+
+    const double count = (double) channelsUsed * (double) numSamples;
+    const double dt = (double) numSamples / sampleRate;
+
+    if (std::sqrt (total / count) < silenceThreshold)
+    {
+        silence += dt;
+        if (silence >= silenceResetSeconds)
+            clearMeasurement(); // the remembered shares stay: they are the current ones
+
+        return lastReading;
+    }
+
+    silence = 0.0;
+    evidence += dt;
+    const double a = 1.0 - std::exp (-smoothingRate * dt);
+    for (size_t b = 0; b < bandPower.size(); ++b)
+        bandPower[b] += a * (sums[b] / count - bandPower[b]);
+
+    const auto analysed = analyseShares (bandPower, shares);
+    lastReading.score = analysed.score;
+    lastReading.focusBand = analysed.focusBand;
+    lastReading.focusDeviationDb = analysed.focusDeviationDb;
+    lastReading.evidenceProgress = (float) std::min (evidence / evidenceSeconds, 1.0);
+    lastReading.available = evidence + 1.0e-9 >= evidenceSeconds;
+    return lastReading;
+}
+
+BalanceResult MasterBalanceMeter::analyseShares (const std::array<double, 7>& bandPowers,
+                                                 const std::array<double, 7>& expectedShares) noexcept
+{
+    BalanceResult result;
+    double sumP = 0.0, sumX = 0.0;
+
+    for (size_t b = 0; b < bandPowers.size(); ++b)
+    {
+        if (! std::isfinite (bandPowers[b]) || bandPowers[b] < 0.0 || ! isPositiveFinite (expectedShares[b]))
+            return result;
+
+        sumP += bandPowers[b];
+        sumX += expectedShares[b];
+    }
+
+    if (sumP <= 1.0e-18 || sumX <= 0.0)
+        return result;
+
+    double weightedExcess = 0.0, weightSum = 0.0, maxExcess = 0.0;
+    for (size_t b = 0; b < bandPowers.size(); ++b)
+    {
+        const double measured = std::max (bandPowers[b] / sumP, 1.0e-12);
+        const double expected = expectedShares[b] / sumX;
+        const double deviation = 10.0 * std::log10 (measured / expected);
+        const double excess = std::max (std::abs (deviation) - toleranceDb[b] - 1.0e-6, 0.0);
+        const double w = std::sqrt (expected);
+
+        // Strictly greater: on equal excess the lower band stays the focus.
+        if (excess > maxExcess)
+        {
+            maxExcess = excess;
+            result.focusBand = (int) b;
+            result.focusDeviationDb = (float) deviation;
+        }
+
+        weightedExcess += w * excess;
+        weightSum += w;
+    }
+
+    const double meanExcess = weightedExcess / weightSum;
+    result.score = (float) std::clamp (1.0 - (0.25 * maxExcess + 0.75 * meanExcess) / 10.0, 0.0, 1.0);
+    return result;
+}
+
+int MasterBalanceMeter::focusHint (const BalanceResult& reading) noexcept
+{
+    if (reading.focusBand < 0)
+        return 0;
+
+    return reading.focusDeviationDb >= 0.0f ? reading.focusBand + 1 : -(reading.focusBand + 1);
+}
+} // namespace solmere

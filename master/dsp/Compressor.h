@@ -1,0 +1,64 @@
+#pragma once
+
+namespace solmere
+{
+/** Plain per-block inputs of the glue compressor: the effective controls and the block features
+    it adapts to. */
+struct CompressorSettings
+{
+    float glue = 0.52f;              ///< 0..1: ratio 1.15..3 and threshold -10.5..-23 dB
+    float speed = 0.48f;             ///< 0..1: faster attack and release towards 1
+    float mix = 0.78f;               ///< 0..1: parallel blend, 0 dry, 1 fully compressed
+    bool punchLock = true;           ///< gentler ratio, slower attack, reduction limited to 3.5 dB
+    float crestAverageDb = 10.0f;    ///< 1.2 s average of the block crest in dB
+    float transientAverage = 0.08f;  ///< 1.2 s average of the transient measure
+    float blockCrest = 1.0f;         ///< this block's mono peak / mono RMS (linear)
+};
+
+/** Glue compressor with a soft 6 dB knee, an RMS/peak blended detector whose gain computer runs
+    every 8th sample (the gain is interpolated linearly in between), one gain shared by all
+    channels, and a parallel mix. */
+class Compressor
+{
+public:
+    /** Stores the sample rate and returns every state value to its start. */
+    void prepare (double sampleRate);
+
+    /** Returns every state value to its start (also the state of a switched-off compressor). */
+    void reset() noexcept;
+
+    /** Sets the gain-reduction envelope to 0 dB and keeps the rest (the bypass path). */
+    void resetEnvelope() noexcept { envelopeDb = 0.0f; }
+
+    /** Compresses the channels in place and returns the largest envelope value (dB of reduction)
+        of the block, counting the value it entered the block with. */
+    float process (float* const* channels, int numChannels, int numSamples, const CompressorSettings& settings) noexcept;
+
+    /** The present gain-reduction envelope in dB (positive = reduction). */
+    float getEnvelopeDb() const noexcept { return envelopeDb; }
+
+    /** The present applied linear gain of the compressed path. */
+    float getAppliedGain() const noexcept { return appliedGain; }
+
+private:
+    struct BlockCoefficients
+    {
+        float ratioFactor, thresholdDb, peakWeight, punchFactor, rmsCoefficient, attackCoefficient, releaseCoefficient;
+        bool punchLock;
+    };
+
+    BlockCoefficients makeCoefficients (const CompressorSettings& settings) const noexcept;
+    void runGainComputer (const BlockCoefficients& k, int numChannels) noexcept;
+
+    float sampleRate = 44100.0f;
+
+    float smoothedRms = 0.0f;
+    float envelopeDb = 0.0f;
+    int samplesCounted = 0;
+    int subBlockCounter = 0;
+    float groupPeak = 0.0f;
+    float groupSumOfSquares = 0.0f;
+    float appliedGain = 1.0f;
+    float gainStep = 0.0f;
+};
+} // namespace solmere

@@ -1,0 +1,83 @@
+#include "master/dsp/StereoWidth.h"
+
+#include <cmath>
+
+namespace solmere
+{
+namespace
+{
+constexpr float minimumWidth = 0.65f;
+constexpr float maximumWidth = 1.35f;
+
+// The side low-pass only ever sees bounded values: a NaN or infinite sample (or one beyond
+// +600 dBFS, whose difference could overflow) would otherwise stay in its state for good.
+// The bad sample itself still passes through to the output.
+inline float finiteOrZero (float x) noexcept
+{
+    return std::abs (x) <= 1.0e30f ? x : 0.0f;
+}
+} // namespace
+
+float StereoWidth::targetWidth (float effectiveWidth, bool sectionOn, float correlation) noexcept
+{
+    float width = sectionOn && std::isfinite (effectiveWidth) ? effectiveWidth : 1.0f;
+
+    if (sectionOn && width > 1.0f)
+    {
+        // An unknown correlation is treated as unsafe: no widening.
+        const float safety = std::isfinite (correlation) ? clamp01 (2.0f * (correlation + 0.05f)) : 0.0f;
+        width = 1.0f + (width - 1.0f) * safety;
+    }
+
+    return std::clamp (width, minimumWidth, maximumWidth);
+}
+
+void StereoWidth::prepare (double sampleRate, float effectiveWidth)
+{
+    jassert (sampleRate > 0.0);
+    const double rate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    const float start = std::isfinite (effectiveWidth) ? std::clamp (effectiveWidth, minimumWidth, maximumWidth) : 1.0f;
+
+    ramp.reset (rate, 0.25);
+    ramp.setCurrentAndTargetValue (start);
+    lowPassCoefficient = 1.0f - std::exp (-879.646f / (float) std::max (rate, 1.0));
+    sideLow = 0.0f;
+}
+
+void StereoWidth::process (float* left, float* right, int numSamples, float newTarget) noexcept
+{
+    jassert ((left != nullptr && right != nullptr) || numSamples <= 0);
+    jassert (std::isfinite (newTarget));
+
+    if (std::isfinite (newTarget)
+        && ! juce::approximatelyEqual (std::clamp (newTarget, minimumWidth, maximumWidth), ramp.getTargetValue()))
+        ramp.setTargetValue (std::clamp (newTarget, minimumWidth, maximumWidth));
+
+    const float a = lowPassCoefficient;
+
+    if (! ramp.isSmoothing() && ramp.getTargetValue() == 1.0f)
+    {
+        // Settled at unity the output is the input; only the side low-pass keeps running so a
+        // later change of width starts from the right state.
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float side = finiteOrZero ((left[i] - right[i]) * 0.5f);
+            sideLow = sideLow + (side - sideLow) * a;
+        }
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float l = left[i];
+        const float r = right[i];
+        const float side = (l - r) * 0.5f;
+        sideLow = sideLow + (finiteOrZero (side) - sideLow) * a;
+        const float width = ramp.getNextValue();
+        const float mid = (l + r) * 0.5f;
+        const float newSide = sideLow + (side - sideLow) * width;
+        left[i] = mid + newSide;
+        right[i] = mid - newSide;
+    }
+}
+} // namespace solmere

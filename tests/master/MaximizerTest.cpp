@@ -1,0 +1,396 @@
+#include "master/dsp/LookaheadDelay.h"
+#include "master/dsp/Maximizer.h"
+#include "master/dsp/TruePeak.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+int lookaheadFor (double sampleRate) { return std::max (1, (int) std::lrint (0.001f * (float) sampleRate)); }
+
+float ceilingGain (float ceilingDb) { return (float) std::pow (10.0, (double) ceilingDb / 20.0); }
+
+/** The maximizer with its delay lines, as the processor owns them. */
+struct Rig
+{
+    explicit Rig (double rate) : sampleRate (rate), lookahead (lookaheadFor (rate))
+    {
+        delay.prepare (lookahead);
+        maximizer.prepare (rate, lookahead);
+    }
+
+    /** Runs whole signals through in blocks; returns the largest published reduction. */
+    float run (std::vector<std::vector<float>>& channels, int blockSize, const solmere::MaximizerSettings& settings,
+               std::vector<std::vector<float>>* dry = nullptr)
+    {
+        const int length = (int) channels[0].size();
+        float largest = 0.0f;
+        for (int start = 0; start < length; start += blockSize)
+        {
+            const int n = std::min (blockSize, length - start);
+            std::vector<float*> block, dryBlock;
+            for (auto& c : channels)
+                block.push_back (c.data() + start);
+            if (dry != nullptr)
+                for (auto& c : *dry)
+                    dryBlock.push_back (c.data() + start);
+            const float reduction = maximizer.process (block.data(), (int) block.size(), n, delay,
+                                                       dry != nullptr ? dryBlock.data() : nullptr, settings);
+            EXPECT_TRUE (reduction >= 0.0f && reduction <= 100.0f) << reduction;
+            largest = std::max (largest, reduction);
+        }
+        return largest;
+    }
+
+    double sampleRate;
+    int lookahead;
+    solmere::LookaheadDelay delay;
+    solmere::Maximizer maximizer;
+};
+
+solmere::MaximizerSettings settingsWith (float liftDb, float ceilingDb, int oversampling, float speed = 1.0f)
+{
+    solmere::MaximizerSettings s;
+    s.liftDb = liftDb;
+    s.ceilingDb = ceilingDb;
+    s.speed = speed;
+    s.oversampling = oversampling;
+    return s;
+}
+
+enum class Hostile { fullScaleNoise, loudNoise, square, nyquistSquare, spikes, dc, nearNyquistSine, nonFinite };
+
+const char* nameOf (Hostile h)
+{
+    const char* names[] = { "full-scale noise", "+24 dB noise", "1 kHz square", "Nyquist square",
+                            "single spikes", "DC", "0.45 fs sine", "NaN, infinities, 3e38" };
+    return names[(int) h];
+}
+
+/** A hostile stereo body of `length` samples followed by a clean -12 dBFS 997 Hz tail of 0.3 s. */
+std::vector<std::vector<float>> hostileSignal (Hostile kind, int length, double fs)
+{
+    const int tail = (int) (0.3 * fs);
+    std::vector<std::vector<float>> x (2, std::vector<float> ((size_t) (length + tail), 0.0f));
+    std::mt19937 rng (21);
+    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+
+    for (int i = 0; i < length; ++i)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float sign = ch == 0 ? 1.0f : -1.0f;
+            float v = 0.0f;
+            switch (kind)
+            {
+                case Hostile::fullScaleNoise: v = uniform (rng); break;
+                case Hostile::loudNoise: v = 16.0f * uniform (rng); break;
+                case Hostile::square: v = std::fmod (i * 1000.0 / fs, 1.0) < 0.5 ? sign : -sign; break;
+                case Hostile::nyquistSquare: v = i % 2 == 0 ? 1.0f : -1.0f; break;
+                case Hostile::spikes: v = i % 5000 == 17 + ch ? sign : 0.0f; break;
+                case Hostile::dc: v = ch == 0 ? 1.0f : -2.0f; break;
+                case Hostile::nearNyquistSine: v = (float) std::sin (2.0 * pi * 0.45 * i + ch); break;
+                case Hostile::nonFinite:
+                {
+                    const int phase = (i / 97) % 4;
+                    v = phase == 0 ? nan : phase == 1 ? (i % 2 == 0 ? inf : -inf) : phase == 2 ? 3.0e38f * sign : uniform (rng);
+                    break;
+                }
+            }
+            x[(size_t) ch][(size_t) i] = v;
+        }
+    }
+    for (int i = length; i < length + tail; ++i)
+        x[0][(size_t) i] = x[1][(size_t) i] = (float) (0.25 * std::sin (2.0 * pi * 997.0 * i / fs));
+    return x;
+}
+
+// The maximizer's promise is its ceiling: whatever arrives, at any block size, rate and
+// oversampling, no sample of a limited channel is above it (NaN fails the comparison too), and
+// once the input is clean again the gain recovers.
+TEST (Maximizer, NeverExceedsTheCeiling)
+{
+    const Hostile inputs[] = { Hostile::fullScaleNoise, Hostile::loudNoise, Hostile::square, Hostile::nyquistSquare,
+                               Hostile::spikes, Hostile::dc, Hostile::nearNyquistSine, Hostile::nonFinite };
+    const float ceilingDb = -1.0f;
+    const float ceiling = ceilingGain (ceilingDb) * (1.0f + 1.0e-6f);
+
+    for (double fs : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        for (int blockSize : { 1, 7, 64, 512, 4096, 65536 })
+        {
+            const int bodyLength = blockSize == 65536 ? 65536 + 4096 : 8192;
+            for (auto input : inputs)
+            {
+                const auto signal = hostileSignal (input, bodyLength, fs);
+                for (int F : { 1, 2, 4, 8 })
+                {
+                    SCOPED_TRACE (testing::Message() << nameOf (input) << ", block " << blockSize << ", " << fs << " Hz, F " << F);
+                    Rig rig (fs);
+                    auto x = signal;
+                    rig.run (x, blockSize, settingsWith (9.0f, ceilingDb, F));
+
+                    for (const auto& channel : x)
+                        for (size_t i = 0; i < channel.size(); ++i)
+                            ASSERT_TRUE (std::abs (channel[i]) <= ceiling) << "sample " << i << " = " << channel[i];
+
+                    float tailPeak = 0.0f;
+                    for (size_t i = x[0].size() - (size_t) (0.05 * fs); i < x[0].size(); ++i)
+                        tailPeak = std::max (tailPeak, std::abs (x[0][i]));
+                    EXPECT_GT (tailPeak, 0.6f) << "gain did not recover";
+                    EXPECT_TRUE (std::isfinite (rig.maximizer.getGain()));
+                }
+            }
+        }
+    }
+}
+
+// Mono, and a third channel limited without delay, keep the promise too.
+TEST (Maximizer, LimitsEveryChannelOfMonoAndMultichannelBuffers)
+{
+    const float ceiling = ceilingGain (-0.1f) * (1.0f + 1.0e-6f);
+    for (int numChannels : { 1, 3 })
+    {
+        for (auto input : { Hostile::loudNoise, Hostile::nonFinite, Hostile::nearNyquistSine })
+        {
+            auto stereo = hostileSignal (input, 20000, 48000.0);
+            std::vector<std::vector<float>> x (stereo.begin(), stereo.begin() + std::min (numChannels, 2));
+            if (numChannels == 3)
+                x.push_back (stereo[0]);
+
+            Rig rig (48000.0);
+            rig.run (x, 512, settingsWith (9.0f, -0.1f, 4));
+            SCOPED_TRACE (testing::Message() << numChannels << " channels, " << nameOf (input));
+            for (const auto& channel : x)
+                for (float v : channel)
+                    ASSERT_TRUE (std::abs (v) <= ceiling) << v;
+        }
+    }
+}
+
+// The final clip is only a safety net: the gain alone must bring every sample-domain peak to the
+// ceiling. A constant probe on channel 1 reveals the gain applied to each output sample.
+TEST (Maximizer, TheGainAloneHoldsTheCeiling)
+{
+    const float ceiling = ceilingGain (-1.0f);
+    const float drive = (float) std::pow (10.0, 9.0 / 20.0);
+    const float probe = 1.0e-3f;
+    for (auto input : { Hostile::fullScaleNoise, Hostile::loudNoise, Hostile::square, Hostile::spikes, Hostile::nearNyquistSine })
+    {
+        for (int F : { 1, 4 })
+        {
+            Rig rig (48000.0);
+            auto x = hostileSignal (input, 20000, 48000.0);
+            const auto hostile = x[0];
+            std::fill (x[1].begin(), x[1].end(), probe);
+            rig.run (x, 512, settingsWith (9.0f, -1.0f, F));
+
+            SCOPED_TRACE (testing::Message() << nameOf (input) << ", F " << F);
+            for (size_t i = (size_t) rig.lookahead; i < x[0].size(); ++i)
+            {
+                const float gain = x[1][i] / (probe * drive);
+                ASSERT_LE (std::abs (hostile[i - (size_t) rig.lookahead] * drive * gain), ceiling * 1.0001f) << i;
+            }
+        }
+    }
+}
+
+// After a spike has left the window the gain returns to 1 exponentially with a time constant of
+// 140 ms at speed 0 down to 55 ms at speed 1.
+TEST (Maximizer, ReleasesWithTheSpeedDependentTimeConstant)
+{
+    struct Case { float speed; double seconds; };
+    const Case cases[] = { { 0.0f, 0.14 }, { 0.5f, 0.0975 }, { 1.0f, 0.055 } };
+    const double fs = 48000.0;
+    for (const auto& c : cases)
+    {
+        Rig rig (fs);
+        const int spikeAt = 500, probeGainAt = 2000;
+        const float probe = 0.01f;
+        std::vector<std::vector<float>> x (2, std::vector<float> (4000, probe));
+        x[0][spikeAt] = 1.0f;
+        rig.run (x, 4000, settingsWith (0.0f, -6.0f, 1, c.speed));
+
+        // The spike is the newest sample of two detected segments; it leaves the window
+        // L + 2 samples later, and the release starts from c / (1 + 1e-9).
+        const double floorGain = (double) ceilingGain (-6.0f) / (1.0 + 1.0e-9);
+        const int released = probeGainAt - (spikeAt + 2 + rig.lookahead);
+        const double expected = 1.0 - (1.0 - floorGain) * std::exp (-released / (fs * c.seconds));
+        EXPECT_NEAR (x[1][probeGainAt] / probe, expected, 1.0e-4) << "speed " << c.speed;
+        EXPECT_NEAR (x[1][(size_t) (spikeAt + 2 + rig.lookahead)] / probe, floorGain, 1.0e-6) << "still held";
+    }
+}
+
+// A single full-scale spike on a quiet probe: the gain is already down when the spike leaves the
+// delay (the spike lands on the ceiling), it falls as soon as the spike has been detected and not
+// before, and the probe is attenuated on every sample in between.
+TEST (Maximizer, AnticipatesASpikeByTheLookahead)
+{
+    for (double fs : { 44100.0, 48000.0, 96000.0 })
+    {
+        Rig rig (fs);
+        const int L = rig.lookahead, spikeAt = 1000;
+        std::vector<std::vector<float>> x (2, std::vector<float> (4000, 0.1f));
+        x[0][spikeAt] = 1.0f;
+        rig.run (x, 256, settingsWith (0.0f, -1.5f, 1));
+
+        const float ceiling = ceilingGain (-1.5f);
+        SCOPED_TRACE (fs);
+        EXPECT_NEAR (x[0][(size_t) (spikeAt + L)], ceiling, 1.0e-6f);
+        EXPECT_EQ (x[1][(size_t) spikeAt], 0.1f) << "the spike has not been detected yet";
+        for (int i = spikeAt + 1; i <= spikeAt + L; ++i)
+            ASSERT_NEAR (x[1][(size_t) i], 0.1f * ceiling, 1.0e-6f) << i;
+        EXPECT_EQ (x[1][(size_t) (L - 1)], 0.0f) << "the delay starts empty";
+        EXPECT_EQ (x[1][(size_t) L], 0.1f);
+    }
+}
+
+// On a steady sine at fs/4 sampled 45 degrees off its crests the samples sit 3 dB under the
+// peak the cubic sees: with true-peak detection the output's estimated true peak is at the
+// ceiling; with sample-peak detection only the samples are.
+TEST (Maximizer, TruePeakDetectionKeepsInterSamplePeaksUnderTheCeiling)
+{
+    const float ceiling = ceilingGain (-1.0f);
+    for (int F : { 1, 4, 8 })
+    {
+        Rig rig (48000.0);
+        std::vector<std::vector<float>> x (2, std::vector<float> (48000));
+        for (int i = 0; i < 48000; ++i)
+            x[0][(size_t) i] = x[1][(size_t) i] = (float) std::sin (pi / 2.0 * i + pi / 4.0);
+        rig.run (x, 512, settingsWith (6.0f, -1.0f, F));
+
+        float samplePeak = 0.0f, truePeak = 0.0f;
+        const auto& y = x[0];
+        for (size_t i = 24000; i + 3 < y.size(); ++i)
+        {
+            samplePeak = std::max (samplePeak, std::abs (y[i + 1]));
+            truePeak = std::max (truePeak, solmere::estimateTruePeak (y[i], y[i + 1], y[i + 2], y[i + 3], 8));
+        }
+        SCOPED_TRACE (F);
+        if (F == 1)
+        {
+            EXPECT_NEAR (samplePeak, ceiling, 1.0e-5f);
+            EXPECT_GT (truePeak, ceiling * 1.2f);
+        }
+        else
+        {
+            EXPECT_NEAR (truePeak, ceiling, 1.0e-5f);
+        }
+    }
+}
+
+// Full-scale DC against a -6 dB ceiling asks for exactly 6 dB (sample-peak detection: a cubic
+// through the step would add its overshoot).
+TEST (Maximizer, PublishesTheDeepestGainOfTheBlock)
+{
+    Rig rig (48000.0);
+    std::vector<std::vector<float>> x (2, std::vector<float> (4800, 1.0f));
+    EXPECT_NEAR (rig.run (x, 4800, settingsWith (0.0f, -6.0f, 1)), 6.0f, 1.0e-3f);
+
+    // Quiet input afterwards: the gain releases (55 ms at speed 1) and the reduction returns to
+    // about 0 (the single-precision release stalls within 1e-4 of unity, under 0.001 dB).
+    std::vector<std::vector<float>> quiet (2, std::vector<float> (48000, 0.1f));
+    rig.run (quiet, 48000, settingsWith (0.0f, -6.0f, 1));
+    std::vector<std::vector<float>> last (2, std::vector<float> (64, 0.1f));
+    EXPECT_NEAR (rig.run (last, 64, settingsWith (0.0f, -6.0f, 1)), 0.0f, 1.0e-3f);
+}
+
+TEST (Maximizer, OffIsAPureDelayOfTheLookahead)
+{
+    for (double fs : { 44100.0, 48000.0, 192000.0 })
+    {
+        Rig rig (fs);
+        std::mt19937 rng (5);
+        std::uniform_real_distribution<float> value (-3.0f, 3.0f);
+        std::vector<std::vector<float>> input (3, std::vector<float> (10000));
+        for (auto& channel : input)
+            for (auto& v : channel)
+                v = value (rng);
+        auto x = input;
+        auto dry = std::vector<std::vector<float>> (input.begin(), input.begin() + 2);
+        for (int start = 0; start < 10000; start += 333)
+        {
+            const int n = std::min (333, 10000 - start);
+            float* channels[] = { x[0].data() + start, x[1].data() + start, x[2].data() + start };
+            float* dryChannels[] = { dry[0].data() + start, dry[1].data() + start };
+            EXPECT_EQ (rig.maximizer.processOff (channels, 3, n, rig.delay, dryChannels), 0.0f);
+        }
+
+        SCOPED_TRACE (fs);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = 0; i < 10000; ++i)
+            {
+                const float expected = i < rig.lookahead ? 0.0f : input[(size_t) ch][(size_t) (i - rig.lookahead)];
+                ASSERT_EQ (x[(size_t) ch][(size_t) i], expected) << "channel " << ch << " sample " << i;
+                ASSERT_EQ (dry[(size_t) ch][(size_t) i], expected) << "dry channel " << ch << " sample " << i;
+            }
+        }
+        EXPECT_EQ (x[2], input[2]) << "channels above 1 are not delayed";
+    }
+}
+
+// The dry copy passes through the dry lines aligned with the limited audio.
+TEST (Maximizer, DelaysTheDryCopyByTheLookahead)
+{
+    Rig rig (48000.0);
+    std::vector<std::vector<float>> x (2, std::vector<float> (2000)), dry;
+    for (int i = 0; i < 2000; ++i)
+        x[0][(size_t) i] = x[1][(size_t) i] = (float) std::sin (0.01 * i);
+    dry = x;
+    const auto input = x;
+    rig.run (x, 100, settingsWith (3.0f, -1.0f, 4), &dry);
+    for (int i = rig.lookahead; i < 2000; ++i)
+        ASSERT_EQ (dry[0][(size_t) i], input[0][(size_t) (i - rig.lookahead)]) << i;
+}
+
+TEST (Maximizer, OutputDoesNotDependOnBlockSize)
+{
+    auto signal = hostileSignal (Hostile::loudNoise, 12000, 48000.0);
+    std::vector<std::vector<float>> reference;
+    for (int blockSize : { 12000 + 14400, 1, 7, 64, 4096 })
+    {
+        Rig rig (48000.0);
+        auto x = signal;
+        rig.run (x, blockSize, settingsWith (6.0f, -1.0f, 4, 0.3f));
+        if (reference.empty())
+            reference = x;
+        else
+            EXPECT_EQ (x, reference) << "block size " << blockSize;
+    }
+}
+
+// Samples that reached the delay lines while the maximizer was off (or bypassed) were never
+// checked; switching it on must still not let them out above the ceiling or as NaN.
+TEST (Maximizer, SwitchingOnAfterUncheckedDelayContentKeepsTheCeiling)
+{
+    Rig rig (48000.0);
+    std::vector<float> bad (64, std::numeric_limits<float>::quiet_NaN());
+    for (size_t i = 0; i < bad.size(); i += 2)
+        bad[i] = 50.0f;
+    float* channels[] = { bad.data(), bad.data() };
+    rig.maximizer.processOff (channels, 2, 64, rig.delay, nullptr);
+
+    std::vector<std::vector<float>> x (2, std::vector<float> (256, 0.0f));
+    rig.run (x, 256, settingsWith (0.0f, -1.0f, 4));
+    const float ceiling = ceilingGain (-1.0f) * (1.0f + 1.0e-6f);
+    for (const auto& channel : x)
+        for (float v : channel)
+            ASSERT_TRUE (std::abs (v) <= ceiling) << v;
+
+    // The NaN samples come out muted, not as full-scale clicks.
+    // Output i < L is input i + 64 - L of the block that went through while off.
+    for (int i = 0; i < rig.lookahead; ++i)
+        EXPECT_NEAR (x[0][(size_t) i], (i + 64 - rig.lookahead) % 2 == 0 ? ceilingGain (-1.0f) : 0.0f, 1.0e-6f) << i;
+}
+} // namespace
