@@ -36,13 +36,37 @@ PellixAudioProcessor::PellixAudioProcessor()
         autoManual[(size_t) c].store (false);
     }
 
+    for (int b = 0; b < numBands; ++b)
+    {
+        pendingSmoothedAmount[(size_t) b].store (-1.0f);
+        snapshotAmount[(size_t) b].store (0.5f);
+        snapshotFrequency[(size_t) b].store (0.5f);
+    }
+    for (int c = 0; c < numAutoControls; ++c)
+        autoSnapshot[(size_t) c].store (defaultAutoValues[c]);
+
     overallGainRamp.setCurrentAndTargetValue (1.0f);
     eqTrimRamp.setCurrentAndTargetValue (1.0f);
     gainMatchRamp.setCurrentAndTargetValue (1.0f);
+
+    EqParameterBridge::Parameters slots {};
+    for (int b = 0; b < numBands; ++b)
+    {
+        slots[(size_t) b] = params.bandAmount[(size_t) b];
+        slots[(size_t) (numBands + b)] = params.bandFrequency[(size_t) b];
+    }
+    slots[EqParameterBridge::lowCutSlot] = params.lowCut;
+    slots[EqParameterBridge::highCutSlot] = params.highCut;
+    eqBridge = std::make_unique<EqParameterBridge> (
+        slots,
+        [this] (int slot) { return isEqSlotAutomatic (slot); },
+        [this] (int slot) { return eqSlotAutomaticValue (slot); },
+        [this] (int slot, float value) { onEqSlotManualChange (slot, value); });
 }
 
 PellixAudioProcessor::~PellixAudioProcessor()
 {
+    eqBridge.reset();
     params.stereoWidth->removeListener (this);
 }
 

@@ -1,10 +1,18 @@
 #pragma once
 
 #include "core/DspMath.h"
+#include "core/EqParameterBridge.h"
 #include "core/EqOverrides.h"
 #include "core/Profiles.h"
 #include "master/MasterParameters.h"
+#include "core/TonalEq.h"
+#include "master/dsp/BlockAnalysis.h"
+#include "master/dsp/Compressor.h"
 #include "master/dsp/LookaheadDelay.h"
+#include "master/dsp/LoudnessMeter.h"
+#include "master/dsp/Maximizer.h"
+#include "master/dsp/PeakMeters.h"
+#include "master/dsp/StereoWidth.h"
 #include "master/dsp/TranslationCheck.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -115,6 +123,24 @@ public:
     float getAnalysisDimensionValue (int index) const;
     float getSmoothedBandAmount (int index) const;
     int getCurrentDimensionState() const { return currentDimensionState.load(); }
+    float getMonoRms() const { return monoRms.load(); }
+    float getMonoPeak() const { return monoPeak.load(); }
+    float getActivity() const { return activity.load(); }
+    float getSideToMidRatio() const { return sideToMidRatio.load(); }
+    float getSubShare() const { return subShare.load(); }
+    float getUltraShare() const { return ultraShare.load(); }
+
+    /** Asks the audio thread to restart the loudness measurement at its next block. */
+    void resetLoudnessMeasurement() { loudnessMeter.requestReset(); }
+
+    /** Designs the K-weighting filters for the current sample rate and clears their state. */
+    void configureLoudnessFilters() { loudnessMeter.configure (currentSampleRate); }
+
+    /** Designs the seven band sections from their current gain, frequency and Q. */
+    void updateEqCoefficients() { eq.updateBandCoefficients(); }
+
+    /** Designs the low-cut and high-cut sections. */
+    void updateEdgeFilterCoefficients (float lowCutNormalized, float highCutNormalized) { eq.updateEdgeCoefficients (lowCutNormalized, highCutNormalized); }
     bool isAutoControlManual (AutoControl control) const { return autoManual[(size_t) control].load(); }
     float getAutoControlValue (AutoControl control) const { return autoValue[(size_t) control].load(); }
 
@@ -144,6 +170,21 @@ public:
     void setLoudnessTargetFromEditor (int choice);
     void setTranslationModeFromEditor (int mode);
 
+    //============================================================================== EQ overrides
+    void setDimensionAmountFromEditor (int band, float value);
+    void setDimensionFrequencyFromEditor (int band, float value);
+    void allowEqAutomaticAdjustmentFromEditor (int index);
+    void clearManualOverrides();
+    void clearManualOverridesForEnabledSections();
+    float getDimensionFrequencyNorm (int band) const;
+    bool isBandHeld (int band) const { return solmere::isValidBand (band) && eqOverrides.held[(size_t) band].load(); }
+    bool isBandManual (int band) const { return solmere::isValidBand (band) && eqOverrides.manual[(size_t) band].load(); }
+    float getHeldAmount (int band) const { return solmere::isValidBand (band) ? eqOverrides.heldAmount[(size_t) band].load() : 0.5f; }
+    float getHeldFrequency (int band) const { return solmere::isValidBand (band) ? eqOverrides.heldFrequency[(size_t) band].load() : 0.5f; }
+
+    /** Runs one publication pass of the EQ parameter bridge now (its timer does this every 50 ms). */
+    void publishEqAutomation() { if (eqBridge != nullptr) eqBridge->timerCallback(); }
+
     /** Asks the audio thread to treat the next block as a change of dynamic profile. */
     void requestProfileChange() { profileChangeRequest.store (true); }
 
@@ -158,8 +199,9 @@ private:
         bool eqOn = true, compressorOn = true, stereoOn = true, maximizerOn = true;
         bool correctOn = false;
         float overallGainDb = 0.0f;
-        bool gainMatchOn = false, deltaOn = false;
+        bool gainMatchOn = false, deltaOn = false, punchLockOn = true;
         int translationMode = 0;
+        int oversampling = 4; // the maximizer's and the output meter's detection factor
     };
 
     BlockSettings readBlockSettings() const noexcept;
@@ -167,9 +209,15 @@ private:
     void setAutoControlFromEditor (AutoControl control, juce::AudioParameterFloat* parameter, float value, float min, float max);
     static void setBoolFromEditor (juce::AudioParameterBool* parameter, bool value);
     static void setChoiceFromEditor (juce::AudioParameterChoice* parameter, int index);
-    static float publishPeak (std::atomic<float>& meter, float blockPeak) noexcept;
+    solmere::BandValues expectedShares() const noexcept;
 
     void parameterValueChanged (int parameterIndex, float newValue) override;
+
+    // The EQ parameter bridge's view of the sixteen EQ slots.
+    bool isEqSlotAutomatic (int slot) const noexcept;
+    float eqSlotAutomaticValue (int slot) const noexcept;
+    void onEqSlotManualChange (int slot, float value) noexcept;
+    void resetAutoControlToParameter (AutoControl control);
     void parameterGestureChanged (int, bool) override {}
 
     // The block, step by step.
@@ -178,8 +226,17 @@ private:
     void applyOverallGain (juce::AudioBuffer<float>& buffer, int numInputs, float overallGainDb) noexcept;
     bool copyDry (const juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
     void runBypassPath (juce::AudioBuffer<float>& buffer, int numDelayed) noexcept;
+    void analyseBlock (const juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
+    void trackAnalysisDimensions (int numSamples) noexcept;
+    void prepareBands (int numSamples) noexcept;
+    void prepareCuts (int numSamples) noexcept;
+    void updateDimensionState() noexcept;
     void runEqStage (juce::AudioBuffer<float>& buffer, int numInputs, const BlockSettings& settings) noexcept;
-    void runMaximizer (juce::AudioBuffer<float>& buffer, int numInputs, bool dryValid) noexcept;
+    float runCompressor (juce::AudioBuffer<float>& buffer, int numInputs, const BlockSettings& settings) noexcept;
+    void runStereoWidth (juce::AudioBuffer<float>& buffer, int numInputs, const BlockSettings& settings) noexcept;
+    float runMaximizer (juce::AudioBuffer<float>& buffer, int numInputs, bool dryValid, const BlockSettings& settings) noexcept;
+    void updateOutputMeters (const juce::AudioBuffer<float>& buffer, int numDelayed, const BlockSettings& settings) noexcept;
+    void updateLoudnessMeters (const juce::AudioBuffer<float>& buffer) noexcept;
     void applyGainMatch (juce::AudioBuffer<float>& buffer, int numInputs, bool gainMatchOn) noexcept;
     void publishGainReductions (float compressorDb, float limiterDb) noexcept;
     void applyDeltaMonitor (juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
@@ -190,6 +247,15 @@ private:
     std::array<std::atomic<float>, numAutoControls> autoValue;
     std::array<std::atomic<bool>, numAutoControls> autoManual;
     solmere::EqOverrides eqOverrides;
+
+    // A user edit makes a band's smoothed amount jump; the audio thread owns it, so the jump is posted.
+    std::array<std::atomic<float>, solmere::numBands> pendingSmoothedAmount;
+
+    // Hold snapshots: the values Hold freezes, per band and per automatic control.
+    std::array<std::atomic<float>, solmere::numBands> snapshotAmount, snapshotFrequency;
+    std::array<std::atomic<float>, numAutoControls> autoSnapshot;
+    std::atomic<bool> snapshotTaken { false };
+    std::atomic<bool> dynamicsMeasurementResetRequest { false };
 
     // Reference shares replace the profile's shares while a reference profile is held.
     std::array<std::atomic<float>, solmere::numBands> referenceShares;
@@ -202,6 +268,8 @@ private:
     std::atomic<float> stereoCorrelation { 1.0f };
     std::array<std::atomic<float>, solmere::numBands> dimensionValues, smoothedBandAmounts;
     std::atomic<int> currentDimensionState { 0 };
+    std::atomic<float> monoRms { 0.0f }, monoPeak { 0.0f }, activity { 0.0f }, sideToMidRatio { 0.0f };
+    std::atomic<float> subShare { 0.0f }, ultraShare { 0.0f };
     std::atomic<int> suggestedMoveBand { -1 };
 
     // Signal chain.
@@ -215,6 +283,19 @@ private:
     std::atomic<bool> profileChangeRequest { false };
     int lastProfileIndex = 0;
     solmere::TranslationCheck translationCheck;
+
+    // Stages, in the order the block runs them.
+    solmere::InputPeakMeter inputMeter;
+    solmere::BlockAnalysis analysis;
+    solmere::TonalEq eq;
+    solmere::Compressor compressor;
+    solmere::StereoWidth stereoWidthStage;
+    solmere::Maximizer maximizer;
+    solmere::OutputTruePeakMeter outputMeter;
+    solmere::LoudnessMeter loudnessMeter;
+
+    // Declared last so it is destroyed first, before anything its callbacks read.
+    std::unique_ptr<solmere::EqParameterBridge> eqBridge;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PellixAudioProcessor)
 };

@@ -1,6 +1,8 @@
 // The block cycle: prepare, release, and processBlock as the ordered list of the chain's steps.
 #include "master/PluginProcessor.h"
 
+#include "master/dsp/TruePeak.h"
+
 using namespace solmere;
 
 //==============================================================================
@@ -9,10 +11,18 @@ void PellixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     currentSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
     const double fs = currentSampleRate;
 
+    loudnessMeter.configure (fs);
+
+    analysis.prepare (fs);
+    for (auto& v : dimensionValues)
+        v.store (0.5f);
+
     overallGainRamp.reset (fs, 0.035);
     overallGainRamp.setCurrentAndTargetValue (dbToGain (getOverallGainDb()));
     eqTrimRamp.reset (fs, 0.08);
     eqTrimRamp.setCurrentAndTargetValue (1.0f);
+
+    compressor.prepare (fs);
 
     // The look-ahead is 1 ms, rounded in single precision with ties to even, and at least one sample.
     lookahead = std::max (1, (int) std::nearbyint (0.001f * (float) fs));
@@ -27,20 +37,38 @@ void PellixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
         buffer->clear();
     }
 
+    maximizer.prepare (fs, lookahead);
+    outputMeter.prepare();
     setLatencySamples (lookahead);
 
     gainMatchRamp.reset (fs, 0.1);
     gainMatchRamp.setCurrentAndTargetValue (1.0f);
 
+    loudnessMeter.prepare (fs);
+    momentaryLufs.store (-100.0f);
+    shortTermLufs.store (-100.0f);
+    integratedLufs.store (-100.0f);
+
     publishGainReductions (0.0f, 0.0f);
+    stereoWidthStage.prepare (fs, getStereoWidth());
     stereoCorrelation.store (1.0f);
+    sideToMidRatio.store (0.0f);
 
     translationCheck.prepare (getTranslationMode());
     lastProfileIndex = getSourceContext();
+
+    // Last: the EQ starts from the present effective settings with cleared state.
+    solmere::BandValues amounts {};
+    for (int b = 0; b < numBands; ++b)
+        amounts[(size_t) b] = eqOverrides.effectiveAmount (b, readParameter (params.bandAmount[(size_t) b], eqOverrides.heldAmount[(size_t) b].load()));
+    eq.prepare (fs, amounts, getLowCutNormalized(), getHighCutNormalized());
+    for (int b = 0; b < numBands; ++b)
+        smoothedBandAmounts[(size_t) b].store (eq.getSmoothedAmount (b));
 }
 
 void PellixAudioProcessor::releaseResources()
 {
+    eq.clearState();
 }
 
 //==============================================================================
@@ -94,7 +122,9 @@ PellixAudioProcessor::BlockSettings PellixAudioProcessor::readBlockSettings() co
     s.overallGainDb = getOverallGainDb();
     s.gainMatchOn = isGainMatchEnabled();
     s.deltaOn = isDeltaEnabled();
+    s.punchLockOn = isPunchLockEnabled();
     s.translationMode = getTranslationMode();
+    s.oversampling = truePeakOversampling (isTruePeakEnabled(), getOversamplingChoice());
     return s;
 }
 
@@ -125,6 +155,12 @@ void PellixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (! settings.bypassed)
         applyOverallGain (buffer, numInputs, settings.overallGainDb);
     const bool dryValid = copyDry (buffer, numInputs);
+    analyseBlock (buffer, numInputs);
+    analysis.updateAverages (n);
+    trackAnalysisDimensions (n);
+    prepareBands (n);
+    prepareCuts (n);
+    updateDimensionState();
 
     if (! buffer.hasBeenCleared())
         for (int ch = numInputs; ch < numOutputs; ++ch)
@@ -137,9 +173,15 @@ void PellixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     else
     {
         runEqStage (buffer, numInputs, settings);
-        runMaximizer (buffer, numInputs, dryValid);
+        const float compressorDb = runCompressor (buffer, numInputs, settings);
+        runStereoWidth (buffer, numInputs, settings);
+        const float limiterDb = runMaximizer (buffer, numInputs, dryValid, settings);
         applyGainMatch (buffer, numInputs, settings.gainMatchOn);
+        updateOutputMeters (buffer, numDelayed, settings);
+        publishGainReductions (compressorDb, limiterDb);
     }
+
+    updateLoudnessMeters (buffer);
 
     if (! settings.bypassed && settings.deltaOn && dryValid)
         applyDeltaMonitor (buffer, numInputs);
@@ -154,6 +196,7 @@ void PellixAudioProcessor::handleDynamicProfileChange() noexcept
     if (! profileChangeRequest.exchange (false) && index == lastProfileIndex)
         return;
 
+    analysis.onProfileChange();
     for (auto& v : dimensionValues)
         v.store (0.5f);
     lastProfileIndex = index;
@@ -167,22 +210,14 @@ void PellixAudioProcessor::measureInput (const juce::AudioBuffer<float>& buffer,
     {
         const auto* data = buffer.getReadPointer (ch);
         double sum = 0.0;
-        float peak = 0.0f;
         for (int i = 0; i < n; ++i)
-        {
             sum += (double) data[i] * (double) data[i];
-            peak = std::max (peak, std::abs (data[i]));
-        }
         inputEnergy += sum;
-        publishPeak (inputPeakDb[(size_t) ch], peak);
     }
-}
 
-float PellixAudioProcessor::publishPeak (std::atomic<float>& meter, float blockPeak) noexcept
-{
-    const float value = peakHoldDb (blockPeak, meter.load());
-    meter.store (value);
-    return value;
+    inputMeter.process (buffer.getArrayOfReadPointers(), numInputs, n);
+    inputPeakDb[0].store (inputMeter.getPeakDb (0));
+    inputPeakDb[1].store (inputMeter.getPeakDb (1));
 }
 
 void PellixAudioProcessor::applyOverallGain (juce::AudioBuffer<float>& buffer, int numInputs, float overallGainDb) noexcept
@@ -207,25 +242,145 @@ bool PellixAudioProcessor::copyDry (const juce::AudioBuffer<float>& buffer, int 
     return true;
 }
 
+void PellixAudioProcessor::analyseBlock (const juce::AudioBuffer<float>& buffer, int numInputs) noexcept
+{
+    if (dynamicsMeasurementResetRequest.exchange (false))
+        analysis.resetDynamicsAverages();
+    analysis.analyse (buffer.getArrayOfReadPointers(), numInputs, buffer.getNumSamples());
+    const auto& f = analysis.getFeatures();
+    monoRms.store (f.monoRms);
+    monoPeak.store (f.monoPeak);
+    activity.store (f.activity);
+    stereoCorrelation.store (analysis.getCorrelation());
+    sideToMidRatio.store (analysis.getSideToMidRatio());
+    subShare.store (analysis.getSubShare());
+    ultraShare.store (analysis.getUltraShare());
+}
+
+BandValues PellixAudioProcessor::expectedShares() const noexcept
+{
+    BandValues shares {};
+    for (int b = 0; b < numBands; ++b)
+        shares[(size_t) b] = expectedShareForBand (b);
+    return shares;
+}
+
+void PellixAudioProcessor::trackAnalysisDimensions (int numSamples) noexcept
+{
+    analysis.trackDimensions (expectedShares(), numSamples);
+    for (int b = 0; b < numBands; ++b)
+        dimensionValues[(size_t) b].store (analysis.getDimension (b));
+}
+
+void PellixAudioProcessor::prepareBands (int numSamples) noexcept
+{
+    BandValues amounts {}, frequencies {};
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto bi = (size_t) b;
+        amounts[bi] = eqOverrides.effectiveAmount (b, readParameter (params.bandAmount[bi], eqOverrides.heldAmount[bi].load()));
+        frequencies[bi] = eqOverrides.effectiveFrequency (b, readParameter (params.bandFrequency[bi], eqOverrides.heldFrequency[bi].load()));
+    }
+
+    // A user edit posted a jump of the smoothed amount; it happens before this block's smoothing.
+    for (int b = 0; b < numBands; ++b)
+    {
+        const float jump = pendingSmoothedAmount[(size_t) b].exchange (-1.0f);
+        if (jump >= 0.0f)
+            eq.setSmoothedAmount (b, jump);
+    }
+
+    eq.prepareBands (amounts, frequencies, numSamples);
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        eqOverrides.heldFrequency[(size_t) b].store (frequencies[(size_t) b]);
+        smoothedBandAmounts[(size_t) b].store (eq.getSmoothedAmount (b));
+    }
+}
+
+void PellixAudioProcessor::prepareCuts (int numSamples) noexcept
+{
+    eq.prepareCuts (getLowCutNormalized(), getHighCutNormalized(), numSamples);
+}
+
+void PellixAudioProcessor::updateDimensionState() noexcept
+{
+    currentDimensionState.store (analysis.computeStateCode());
+}
+
 void PellixAudioProcessor::runBypassPath (juce::AudioBuffer<float>& buffer, int numDelayed) noexcept
 {
     eqTrimRamp.setCurrentAndTargetValue (1.0f);
     gainMatchRamp.setCurrentAndTargetValue (1.0f);
+    maximizer.resetGain();
+    compressor.resetEnvelope();
     publishGainReductions (0.0f, 0.0f);
     delayLines.delayBlock (buffer.getArrayOfWritePointers(), nullptr, numDelayed, buffer.getNumSamples());
 }
 
 void PellixAudioProcessor::runEqStage (juce::AudioBuffer<float>& buffer, int numInputs, const BlockSettings& settings) noexcept
 {
-    juce::ignoreUnused (settings);
-    eqTrimRamp.setTargetValue (1.0f);
-    applyRampedGain (eqTrimRamp, buffer.getArrayOfWritePointers(), numInputs, buffer.getNumSamples());
+    // With the correction on, the trim keeps boosts and hot input from eating the maximizer's headroom.
+    float trimDb = 0.0f;
+    if (settings.correctOn && settings.eqOn)
+    {
+        const float largestBoost = std::max (0.0f, eq.maxCurrentGainDb());
+        const float peak = analysis.getFeatures().allChannelPeak;
+        const float t = peak < 0.82f ? 0.0f : (std::min (peak, 1.0f) - 0.82f) / 0.18f;
+        const float g = 0.85f * t + 0.25f * largestBoost;
+        trimDb = -juce::jlimit (0.0f, 2.0f, g);
+    }
+    eqTrimRamp.setTargetValue (std::pow (10.0f, trimDb * 0.05f));
+
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    if (settings.eqOn)
+        eq.process (channels, numInputs, buffer.getNumSamples());
+    applyRampedGain (eqTrimRamp, channels, numInputs, buffer.getNumSamples());
 }
 
-void PellixAudioProcessor::runMaximizer (juce::AudioBuffer<float>& buffer, int numInputs, bool dryValid) noexcept
+float PellixAudioProcessor::runCompressor (juce::AudioBuffer<float>& buffer, int numInputs, const BlockSettings& settings) noexcept
 {
-    float* const* dry = dryValid ? dryBuffer.getArrayOfWritePointers() : nullptr;
-    delayLines.delayBlock (buffer.getArrayOfWritePointers(), dry, std::min (numInputs, 2), buffer.getNumSamples());
+    if (! settings.compressorOn)
+    {
+        compressor.reset();
+        return 0.0f;
+    }
+
+    CompressorSettings c;
+    c.glue = getCompressorGlue();
+    c.speed = getCompressorSpeed();
+    c.mix = getCompressorMix();
+    c.punchLock = settings.punchLockOn;
+    c.crestAverageDb = analysis.getCrestDbAverage();
+    c.transientAverage = analysis.getTransientAverage();
+    c.blockCrest = analysis.getFeatures().crest;
+    return compressor.process (buffer.getArrayOfWritePointers(), numInputs, buffer.getNumSamples(), c);
+}
+
+void PellixAudioProcessor::runStereoWidth (juce::AudioBuffer<float>& buffer, int numInputs, const BlockSettings& settings) noexcept
+{
+    if (numInputs < 2)
+        return;
+    const float target = StereoWidth::targetWidth (getStereoWidth(), settings.stereoOn, stereoCorrelation.load());
+    stereoWidthStage.process (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(), target);
+}
+
+float PellixAudioProcessor::runMaximizer (juce::AudioBuffer<float>& buffer, int numInputs, bool dryValid, const BlockSettings& settings) noexcept
+{
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    auto* const* dry = dryValid ? dryBuffer.getArrayOfWritePointers() : nullptr;
+    const int n = buffer.getNumSamples();
+
+    if (! settings.maximizerOn)
+        return maximizer.processOff (channels, numInputs, n, delayLines, dry);
+
+    MaximizerSettings m;
+    m.liftDb = getLimiterDriveDb();
+    m.ceilingDb = getLimiterCeilingDb();
+    m.speed = getCompressorSpeed();
+    m.oversampling = settings.oversampling;
+    return maximizer.process (channels, numInputs, n, delayLines, dry, m);
 }
 
 void PellixAudioProcessor::applyGainMatch (juce::AudioBuffer<float>& buffer, int numInputs, bool gainMatchOn) noexcept
@@ -247,10 +402,26 @@ void PellixAudioProcessor::applyGainMatch (juce::AudioBuffer<float>& buffer, int
     applyRampedGain (gainMatchRamp, buffer.getArrayOfWritePointers(), numInputs, n);
 }
 
+void PellixAudioProcessor::updateOutputMeters (const juce::AudioBuffer<float>& buffer, int numDelayed, const BlockSettings& settings) noexcept
+{
+    outputMeter.process (buffer.getArrayOfReadPointers(), numDelayed, buffer.getNumSamples(), settings.oversampling);
+    outputTruePeakDb[0].store (outputMeter.getPeakDb (0));
+    outputTruePeakDb[1].store (outputMeter.getPeakDb (1));
+}
+
 void PellixAudioProcessor::publishGainReductions (float compressorDb, float limiterDb) noexcept
 {
     compressorReductionDb.store (compressorDb);
     limiterReductionDb.store (limiterDb);
+}
+
+void PellixAudioProcessor::updateLoudnessMeters (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int channels = std::min (getTotalNumInputChannels(), buffer.getNumChannels());
+    loudnessMeter.process (buffer.getArrayOfReadPointers(), channels, buffer.getNumSamples());
+    momentaryLufs.store (loudnessMeter.getMomentaryLufs());
+    shortTermLufs.store (loudnessMeter.getShortTermLufs());
+    integratedLufs.store (loudnessMeter.getIntegratedLufs());
 }
 
 void PellixAudioProcessor::applyDeltaMonitor (juce::AudioBuffer<float>& buffer, int numInputs) noexcept

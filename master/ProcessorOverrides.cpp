@@ -1,0 +1,164 @@
+// Manual overrides: the EQ parameter bridge's callbacks, the editor's band and release
+// operations, and clearing overrides. A control the user touched stays where the user put it.
+#include "master/PluginProcessor.h"
+
+using namespace solmere;
+
+namespace
+{
+constexpr float autoControlFallback[PellixAudioProcessor::numAutoControls] { 0.52f, 0.48f, 0.78f, 1.0f, 2.6f, -1.5f, 0.0f, 0.0f };
+} // namespace
+
+//============================================================================== bridge callbacks
+bool PellixAudioProcessor::isEqSlotAutomatic (int slot) const noexcept
+{
+    if (params.correct == nullptr || ! isCorrectEnabled() || ! isEqSectionEnabled() || isEqSectionLocked())
+        return false;
+    if (slot == EqParameterBridge::lowCutSlot)
+        return ! autoManual[autoLowCut].load();
+    if (slot == EqParameterBridge::highCutSlot)
+        return ! autoManual[autoHighCut].load();
+    if (slot < 0 || slot >= EqParameterBridge::numSlots)
+        return false;
+    const auto band = (size_t) (slot % numBands);
+    return eqOverrides.held[band].load() && ! eqOverrides.manual[band].load();
+}
+
+float PellixAudioProcessor::eqSlotAutomaticValue (int slot) const noexcept
+{
+    if (slot == EqParameterBridge::lowCutSlot)
+        return getLowCutNormalized();
+    if (slot == EqParameterBridge::highCutSlot)
+        return getHighCutNormalized();
+    if (slot < 0 || slot >= EqParameterBridge::numSlots)
+        return 0.5f;
+    const auto band = (size_t) (slot % numBands);
+    return slot < numBands ? eqOverrides.heldAmount[band].load() : eqOverrides.heldFrequency[band].load();
+}
+
+void PellixAudioProcessor::onEqSlotManualChange (int slot, float value) noexcept
+{
+    if (slot == EqParameterBridge::lowCutSlot || slot == EqParameterBridge::highCutSlot)
+    {
+        const auto control = slot == EqParameterBridge::lowCutSlot ? autoLowCut : autoHighCut;
+        autoManual[(size_t) control].store (true);
+        autoValue[(size_t) control].store (value);
+        return;
+    }
+    if (slot < 0 || slot >= EqParameterBridge::numSlots)
+        return;
+
+    const int band = slot % numBands;
+    const auto b = (size_t) band;
+    // A band taken for the first time keeps its other control where it was.
+    if (! eqOverrides.held[b].load())
+    {
+        eqOverrides.heldAmount[b].store (readParameter (params.bandAmount[b], eqOverrides.heldAmount[b].load()));
+        eqOverrides.heldFrequency[b].store (readParameter (params.bandFrequency[b], eqOverrides.heldFrequency[b].load()));
+    }
+    (slot < numBands ? eqOverrides.heldAmount[b] : eqOverrides.heldFrequency[b]).store (value);
+    eqOverrides.manual[b].store (true);
+    eqOverrides.held[b].store (true);
+}
+
+//============================================================================== editor operations
+void PellixAudioProcessor::setDimensionAmountFromEditor (int band, float value)
+{
+    if (! isValidBand (band))
+        return;
+    const auto b = (size_t) band;
+    const float v = clamp01 (value);
+    eqOverrides.heldAmount[b].store (v);
+    eqOverrides.held[b].store (true);
+    eqOverrides.manual[b].store (true);
+    pendingSmoothedAmount[b].store (v);
+    smoothedBandAmounts[b].store (v);
+    if (auto* p = params.bandAmount[b])
+        p->setValueNotifyingHost (v);
+}
+
+void PellixAudioProcessor::setDimensionFrequencyFromEditor (int band, float value)
+{
+    if (! isValidBand (band))
+        return;
+    const auto b = (size_t) band;
+    const float v = clamp01 (value);
+    eqOverrides.heldFrequency[b].store (v);
+    eqOverrides.manual[b].store (true);
+    // The bridge hears this change as an outside edit and sets the held flag.
+    if (auto* p = params.bandFrequency[b])
+        p->setValueNotifyingHost (v);
+}
+
+void PellixAudioProcessor::allowEqAutomaticAdjustmentFromEditor (int index)
+{
+    if (isValidBand (index))
+        eqOverrides.manual[(size_t) index].store (false);
+    else if (index == 7)
+        autoManual[autoLowCut].store (false);
+    else if (index == 8)
+        autoManual[autoHighCut].store (false);
+}
+
+float PellixAudioProcessor::getDimensionFrequencyNorm (int band) const
+{
+    if (! isValidBand (band))
+        return 0.5f;
+    const auto b = (size_t) band;
+    return clamp01 (eqOverrides.effectiveFrequency (band, readParameter (params.bandFrequency[b], eqOverrides.heldFrequency[b].load())));
+}
+
+//============================================================================== clearing overrides
+void PellixAudioProcessor::resetAutoControlToParameter (AutoControl control)
+{
+    const juce::AudioParameterFloat* parameter = nullptr;
+    switch (control)
+    {
+        case autoCompressorGlue: parameter = params.compressorGlue; break;
+        case autoCompressorSpeed: parameter = params.compressorSpeed; break;
+        case autoCompressorMix: parameter = params.compressorMix; break;
+        case autoStereoWidth: parameter = params.stereoWidth; break;
+        case autoLimiterDrive: parameter = params.limiterDrive; break;
+        case autoLimiterCeiling: parameter = params.limiterCeiling; break;
+        case autoLowCut: parameter = params.lowCut; break;
+        case autoHighCut: parameter = params.highCut; break;
+        case numAutoControls: return;
+    }
+    const float value = readParameter (parameter, autoControlFallback[control]);
+    autoValue[(size_t) control].store (value);
+    autoSnapshot[(size_t) control].store (value);
+    autoManual[(size_t) control].store (false);
+}
+
+void PellixAudioProcessor::clearManualOverrides()
+{
+    for (auto& flag : eqOverrides.manual)
+        flag.store (false);
+    for (auto control : { autoCompressorGlue, autoCompressorSpeed, autoCompressorMix, autoLimiterDrive, autoLimiterCeiling, autoStereoWidth })
+        resetAutoControlToParameter (control);
+    dynamicsMeasurementResetRequest.store (true);
+    autoManual[autoLowCut].store (false);
+    autoManual[autoHighCut].store (false);
+}
+
+void PellixAudioProcessor::clearManualOverridesForEnabledSections()
+{
+    if (isEqSectionEnabled() && ! isEqSectionLocked())
+    {
+        for (int b = 0; b < numBands; ++b)
+        {
+            eqOverrides.manual[(size_t) b].store (false);
+            eqOverrides.held[(size_t) b].store (false);
+        }
+        resetAutoControlToParameter (autoLowCut);
+        resetAutoControlToParameter (autoHighCut);
+    }
+    if (isCompressorSectionEnabled() && ! isCompressorSectionLocked())
+        for (auto control : { autoCompressorGlue, autoCompressorSpeed, autoCompressorMix })
+            resetAutoControlToParameter (control);
+    if (isMaximizerSectionEnabled() && ! isMaximizerSectionLocked())
+        for (auto control : { autoLimiterDrive, autoLimiterCeiling })
+            resetAutoControlToParameter (control);
+    if (isStereoSectionEnabled() && ! isStereoSectionLocked())
+        resetAutoControlToParameter (autoStereoWidth);
+}
