@@ -16,10 +16,15 @@ constexpr float floorDb = -96.0f;
 // a second after an overflow instead of releasing from hundreds of dB.
 constexpr float largestLevel = 1000.0f;
 
+// 20 log10(x) and 10^(x / 20) through log2 and exp2, which libm computes several times faster
+// than log10 and pow (within an ulp of the same values).
+constexpr float dbPerOctave = 6.0205999132796239f; // 20 log10(2)
+constexpr float octavesPerDb = 0.16609640474436813f; // log2(10) / 20
+
 float detectorDb (float linear) noexcept
 {
     const float x = linear + 1.0e-9f;
-    return x > 0.0f ? std::max (floorDb, 20.0f * std::log10 (x)) : floorDb;
+    return x > 0.0f ? std::max (floorDb, dbPerOctave * std::log2 (x)) : floorDb;
 }
 } // namespace
 
@@ -32,14 +37,7 @@ void Compressor::prepare (double newSampleRate)
 
 void Compressor::reset() noexcept
 {
-    smoothedRms = 0.0f;
-    envelopeDb = 0.0f;
-    samplesCounted = 0;
-    subBlockCounter = 0;
-    groupPeak = 0.0f;
-    groupSumOfSquares = 0.0f;
-    appliedGain = 1.0f;
-    gainStep = 0.0f;
+    state = State {};
 }
 
 Compressor::BlockCoefficients Compressor::makeCoefficients (const CompressorSettings& s) const noexcept
@@ -74,20 +72,23 @@ Compressor::BlockCoefficients Compressor::makeCoefficients (const CompressorSett
     return k;
 }
 
-void Compressor::runGainComputer (const BlockCoefficients& k, int numChannels) noexcept
+namespace
+{
+template <typename State, typename Coefficients>
+inline void runGainComputer (State& s, const Coefficients& k, int numChannels) noexcept
 {
     // A group holding NaN or infinity says nothing about the level: the detector and the envelope
     // hold, so one corrupt sample cannot poison them. A finite overflow of the sum still counts.
-    const bool corrupt = std::isnan (groupSumOfSquares) || ! std::isfinite (groupPeak);
+    const bool corrupt = std::isnan (s.groupSumOfSquares) || ! std::isfinite (s.groupPeak);
 
     if (! corrupt)
     {
-        const float meanSquare = groupSumOfSquares / (float) std::max (1, samplesCounted * numChannels);
+        const float meanSquare = s.groupSumOfSquares / (float) std::max (1, s.samplesCounted * numChannels);
         const float rms = std::min (std::sqrt (meanSquare), largestLevel);
-        smoothedRms = rms + (smoothedRms - rms) * k.rmsCoefficient;
+        s.smoothedRms = rms + (s.smoothedRms - rms) * k.rmsCoefficient;
 
-        const float peak = std::min (groupPeak, largestLevel);
-        const float level = (1.0f - k.peakWeight) * detectorDb (smoothedRms) + k.peakWeight * detectorDb (peak);
+        const float peak = std::min (s.groupPeak, largestLevel);
+        const float level = (1.0f - k.peakWeight) * detectorDb (s.smoothedRms) + k.peakWeight * detectorDb (peak);
         const float over = level - k.thresholdDb;
 
         float reduction = 0.0f;
@@ -99,60 +100,76 @@ void Compressor::runGainComputer (const BlockCoefficients& k, int numChannels) n
         if (k.punchLock)
             reduction = std::min (k.punchFactor * reduction, 3.5f);
 
-        const float coefficient = reduction > envelopeDb ? k.attackCoefficient : k.releaseCoefficient;
-        envelopeDb = reduction + (envelopeDb - reduction) * coefficient;
+        const float coefficient = reduction > s.envelopeDb ? k.attackCoefficient : k.releaseCoefficient;
+        s.envelopeDb = reduction + (s.envelopeDb - reduction) * coefficient;
     }
 
-    const float target = envelopeDb >= 100.0f ? 0.0f : std::pow (10.0f, -envelopeDb / 20.0f);
-    gainStep = (target - appliedGain) * 0.125f;
+    const float target = s.envelopeDb >= 100.0f ? 0.0f : std::exp2 (-s.envelopeDb * octavesPerDb);
+    s.gainStep = (target - s.appliedGain) * 0.125f;
 
-    groupPeak = 0.0f;
-    groupSumOfSquares = 0.0f;
-    samplesCounted = 0;
-    subBlockCounter = 0;
+    s.groupPeak = 0.0f;
+    s.groupSumOfSquares = 0.0f;
+    s.samplesCounted = 0;
+    s.subBlockCounter = 0;
 }
+} // namespace
 
-float Compressor::process (float* const* channels, int numChannels, int numSamples, const CompressorSettings& settings) noexcept
+template <int FixedChannels>
+float Compressor::run (float* const* channels, int numChannels, int numSamples, const BlockCoefficients& k, float mix) noexcept
 {
-    jassert (channels != nullptr || numChannels <= 0);
-    float largestEnvelope = envelopeDb;
-
-    if (numChannels <= 0 || numSamples <= 0)
-        return largestEnvelope;
-
-    const auto k = makeCoefficients (settings);
-    const float mix = std::clamp (settings.mix, 0.0f, 1.0f);
+    // The state lives in locals: the audio pointers could alias members as far as the compiler knows.
+    const int count = FixedChannels > 0 ? FixedChannels : numChannels;
+    State s = state;
+    float largestEnvelope = s.envelopeDb;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        for (int ch = 0; ch < numChannels; ++ch)
+        for (int ch = 0; ch < count; ++ch)
         {
             const float x = channels[ch][i];
-            groupSumOfSquares += x * x;
-            groupPeak = std::max (groupPeak, std::abs (x)); // a NaN sample leaves the peak alone
+            s.groupSumOfSquares += x * x;
+            s.groupPeak = std::max (s.groupPeak, std::abs (x)); // a NaN sample leaves the peak alone
         }
-        ++samplesCounted;
+        ++s.samplesCounted;
 
-        if (subBlockCounter < groupLength - 1)
+        if (s.subBlockCounter < groupLength - 1)
         {
-            ++subBlockCounter;
+            ++s.subBlockCounter;
         }
         else
         {
-            runGainComputer (k, numChannels);
-            largestEnvelope = std::max (largestEnvelope, envelopeDb);
+            runGainComputer (s, k, count);
+            largestEnvelope = std::max (largestEnvelope, s.envelopeDb);
         }
 
-        appliedGain = std::clamp (appliedGain + gainStep, 0.0f, 1.0f);
-        const float gain = appliedGain;
+        s.appliedGain = std::clamp (s.appliedGain + s.gainStep, 0.0f, 1.0f);
+        const float gain = s.appliedGain;
 
-        for (int ch = 0; ch < numChannels; ++ch)
+        for (int ch = 0; ch < count; ++ch)
         {
             float& x = channels[ch][i];
             x = x + mix * (gain * x - x);
         }
     }
 
+    state = s;
     return largestEnvelope;
+}
+
+float Compressor::process (float* const* channels, int numChannels, int numSamples, const CompressorSettings& settings) noexcept
+{
+    jassert (channels != nullptr || numChannels <= 0);
+
+    if (numChannels <= 0 || numSamples <= 0)
+        return state.envelopeDb;
+
+    const auto k = makeCoefficients (settings);
+    const float mix = std::clamp (settings.mix, 0.0f, 1.0f);
+
+    if (numChannels == 2)
+        return run<2> (channels, numChannels, numSamples, k, mix);
+    if (numChannels == 1)
+        return run<1> (channels, numChannels, numSamples, k, mix);
+    return run<0> (channels, numChannels, numSamples, k, mix);
 }
 } // namespace solmere

@@ -28,17 +28,17 @@ public:
     void reset() noexcept;
 
     /** Sets the gain-reduction envelope to 0 dB and keeps the rest (the bypass path). */
-    void resetEnvelope() noexcept { envelopeDb = 0.0f; }
+    void resetEnvelope() noexcept { state.envelopeDb = 0.0f; }
 
     /** Compresses the channels in place and returns the largest envelope value (dB of reduction)
         of the block, counting the value it entered the block with. */
     float process (float* const* channels, int numChannels, int numSamples, const CompressorSettings& settings) noexcept;
 
     /** The present gain-reduction envelope in dB (positive = reduction). */
-    float getEnvelopeDb() const noexcept { return envelopeDb; }
+    float getEnvelopeDb() const noexcept { return state.envelopeDb; }
 
     /** The present applied linear gain of the compressed path. */
-    float getAppliedGain() const noexcept { return appliedGain; }
+    float getAppliedGain() const noexcept { return state.appliedGain; }
 
 private:
     struct BlockCoefficients
@@ -47,18 +47,24 @@ private:
         bool punchLock;
     };
 
+    struct State
+    {
+        float smoothedRms = 0.0f;
+        float envelopeDb = 0.0f;      // dB, positive = reduction
+        int samplesCounted = 0;       // samples since the last gain update
+        int subBlockCounter = 0;      // 0..7
+        float groupPeak = 0.0f;
+        float groupSumOfSquares = 0.0f;
+        float appliedGain = 1.0f;
+        float gainStep = 0.0f;
+    };
+
     BlockCoefficients makeCoefficients (const CompressorSettings& settings) const noexcept;
-    void runGainComputer (const BlockCoefficients& k, int numChannels) noexcept;
+
+    template <int FixedChannels>
+    float run (float* const* channels, int numChannels, int numSamples, const BlockCoefficients& k, float mix) noexcept;
 
     float sampleRate = 44100.0f;
-
-    float smoothedRms = 0.0f;
-    float envelopeDb = 0.0f;
-    int samplesCounted = 0;
-    int subBlockCounter = 0;
-    float groupPeak = 0.0f;
-    float groupSumOfSquares = 0.0f;
-    float appliedGain = 1.0f;
-    float gainStep = 0.0f;
+    State state;
 };
 } // namespace solmere

@@ -35,29 +35,30 @@ void LoudnessMeter::configure (double sampleRate)
     jassert (sampleRate > 0.0);
     const double fs = sampleRate > 0.0 ? sampleRate : 44100.0;
 
+    // The loudness standard's K-weighting: its pre-filter shelf and its high-pass, designed from their
+    // analog prototypes so that the published 48 kHz coefficients come out exactly and other rates
+    // follow. (A cookbook shelf with the same corner, Q and gain reads 0.26 dB low at 1 kHz.)
     {
-        const double w = 10568.15738568373 / fs;
-        const double A = 1.2589254117941673;
-        const double twoSqrtA = 2.244036908603927;
-        const double alpha = std::sin (w) / 1.4143505096435547;
-        const double c = std::cos (w);
-        const double a0 = (A + 1.0) - (A - 1.0) * c + twoSqrtA * alpha;
-        shelf.b0 = (float) (A * ((A + 1.0) + (A - 1.0) * c + twoSqrtA * alpha) / a0);
-        shelf.b1 = (float) (-2.0 * A * ((A - 1.0) + (A + 1.0) * c) / a0);
-        shelf.b2 = (float) (A * ((A + 1.0) + (A - 1.0) * c - twoSqrtA * alpha) / a0);
-        shelf.a1 = (float) (2.0 * ((A - 1.0) - (A + 1.0) * c) / a0);
-        shelf.a2 = (float) (((A + 1.0) - (A - 1.0) * c - twoSqrtA * alpha) / a0);
+        const double K = std::tan (juce::MathConstants<double>::pi * 1681.974450955533 / fs);
+        const double Q = 0.7071752369554196;
+        const double Vh = std::pow (10.0, 3.999843853973347 / 20.0);
+        const double Vb = std::pow (Vh, 0.4996667741545416);
+        const double a0 = 1.0 + K / Q + K * K;
+        shelf.b0 = (float) ((Vh + Vb * K / Q + K * K) / a0);
+        shelf.b1 = (float) (2.0 * (K * K - Vh) / a0);
+        shelf.b2 = (float) ((Vh - Vb * K / Q + K * K) / a0);
+        shelf.a1 = (float) (2.0 * (K * K - 1.0) / a0);
+        shelf.a2 = (float) ((1.0 - K / Q + K * K) / a0);
     }
     {
-        const double w = 239.61223323095214 / fs;
-        const double alpha = std::sin (w) / 1.0006541013717651;
-        const double c = std::cos (w);
-        const double a0 = 1.0 + alpha;
-        highPass.b0 = (float) ((1.0 + c) / 2.0 / a0);
-        highPass.b1 = (float) (-(1.0 + c) / a0);
-        highPass.b2 = highPass.b0;
-        highPass.a1 = (float) (-2.0 * c / a0);
-        highPass.a2 = (float) ((1.0 - alpha) / a0);
+        const double K = std::tan (juce::MathConstants<double>::pi * 38.13547087602444 / fs);
+        const double Q = 0.5003270373238773;
+        const double a0 = 1.0 + K / Q + K * K;
+        highPass.b0 = 1.0f;
+        highPass.b1 = -2.0f;
+        highPass.b2 = 1.0f;
+        highPass.a1 = (float) (2.0 * (K * K - 1.0) / a0);
+        highPass.a2 = (float) ((1.0 - K / Q + K * K) / a0);
     }
 
     blockLength = std::max (1, (int) std::lrint (0.1f * (float) fs));
@@ -93,49 +94,55 @@ void LoudnessMeter::process (const float* const* channels, int numChannels, int 
         return;
     jassert (channels != nullptr);
 
+    // Filter state and counts live in locals while the block runs, so the recursions stay in registers.
     const Section s = shelf, h = highPass;
     const bool stereo = numChannels >= 2;
     const float* left = channels[0];
     const float* right = stereo ? channels[1] : nullptr;
+    float l1[2] = { z[0][0][0], z[0][0][1] }, l2[2] = { z[0][1][0], z[0][1][1] };
+    float r1[2] = { z[1][0][0], z[1][0][1] }, r2[2] = { z[1][1][0], z[1][1][1] };
     bool completed = false;
 
     for (int i = 0; i < numSamples;)
     {
         // Run up to the end of the current 100 ms block in one tight loop.
         const int end = std::min (numSamples, i + (blockLength - partialCount));
+        const int start = i;
         double sum = partialSum;
 
         if (stereo)
         {
             for (; i < end; ++i)
             {
-                const float y0 = runSection (runSection (boundedOrZero (left[i]), s.b0, s.b1, s.b2, s.a1, s.a2, z[0][0]),
-                                             h.b0, h.b1, h.b2, h.a1, h.a2, z[0][1]);
-                const float y1 = runSection (runSection (boundedOrZero (right[i]), s.b0, s.b1, s.b2, s.a1, s.a2, z[1][0]),
-                                             h.b0, h.b1, h.b2, h.a1, h.a2, z[1][1]);
+                const float y0 = runSection (runSection (boundedOrZero (left[i]), s.b0, s.b1, s.b2, s.a1, s.a2, l1),
+                                             h.b0, h.b1, h.b2, h.a1, h.a2, l2);
+                const float y1 = runSection (runSection (boundedOrZero (right[i]), s.b0, s.b1, s.b2, s.a1, s.a2, r1),
+                                             h.b0, h.b1, h.b2, h.a1, h.a2, r2);
                 sum += (double) y0 * (double) y0;
                 sum += (double) y1 * (double) y1;
-                ++partialCount;
             }
         }
         else
         {
             for (; i < end; ++i)
             {
-                const float y0 = runSection (runSection (boundedOrZero (left[i]), s.b0, s.b1, s.b2, s.a1, s.a2, z[0][0]),
-                                             h.b0, h.b1, h.b2, h.a1, h.a2, z[0][1]);
+                const float y0 = runSection (runSection (boundedOrZero (left[i]), s.b0, s.b1, s.b2, s.a1, s.a2, l1),
+                                             h.b0, h.b1, h.b2, h.a1, h.a2, l2);
                 sum += (double) y0 * (double) y0;
-                ++partialCount;
             }
         }
 
         partialSum = sum;
+        partialCount += std::max (0, end - start);
         if (partialCount >= blockLength)
         {
             completeBlock();
             completed = true;
         }
     }
+
+    z[0][0][0] = l1[0]; z[0][0][1] = l1[1]; z[0][1][0] = l2[0]; z[0][1][1] = l2[1];
+    z[1][0][0] = r1[0]; z[1][0][1] = r1[1]; z[1][1][0] = r2[0]; z[1][1][1] = r2[1];
 
     if (completed)
         publish();

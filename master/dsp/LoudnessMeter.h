@@ -11,6 +11,7 @@ namespace solmere
 class LoudnessMeter
 {
 public:
+    /** Stored 100 ms blocks: 60 s. */
     static constexpr int ringSize = 600;
 
     /** Designs the two K-weighting sections for the rate (in double, stored as float), sets the

@@ -177,23 +177,21 @@ float Maximizer::run (float* const* channels, int numChannels, int numSamples, L
             smallest = std::min (smallest, g);
         }
 
-        for (int j = 0; j < n; ++j)
+        // Driven samples through the look-ahead lines (and the dry copy through its lines), then the
+        // gain. Stale content from the bypass or off paths was never checked: bound it on the way out.
+        float* audio[2] {};
+        float* dry[2] {};
+        for (int k = 0; k < detected; ++k)
         {
-            for (int k = 0; k < detected; ++k)
-            {
-                delay.writeAudio (k, driven[k][j + 3]);
-                if (dryChannels != nullptr)
-                    delay.writeDry (k, dryChannels[k][start + j]);
-            }
-            delay.advance();
-            for (int k = 0; k < detected; ++k)
-            {
-                // Stale content from the bypass or off paths was never checked: do it on the way out.
-                channels[k][start + j] = clipToCeiling (boundedOrZero (delay.readAudio (k)) * peaks[j], ceiling);
-                if (dryChannels != nullptr)
-                    dryChannels[k][start + j] = delay.readDry (k);
-            }
+            audio[k] = channels[k] + start;
+            std::copy (driven[k] + 3, driven[k] + 3 + n, audio[k]);
+            if (dryChannels != nullptr)
+                dry[k] = dryChannels[k] + start;
         }
+        delay.delayBlock (audio, dryChannels != nullptr ? dry : nullptr, detected, n);
+        for (int k = 0; k < detected; ++k)
+            for (int j = 0; j < n; ++j)
+                audio[k][j] = clipToCeiling (boundedOrZero (audio[k][j]) * peaks[j], ceiling);
 
         for (int k = 2; k < numChannels; ++k)
         {

@@ -53,7 +53,9 @@ void StereoWidth::process (float* left, float* right, int numSamples, float newT
         && ! juce::approximatelyEqual (std::clamp (newTarget, minimumWidth, maximumWidth), ramp.getTargetValue()))
         ramp.setTargetValue (std::clamp (newTarget, minimumWidth, maximumWidth));
 
+    // The filter state lives in a local while the block runs: the audio pointers could alias members.
     const float a = lowPassCoefficient;
+    float low = sideLow;
 
     if (! ramp.isSmoothing() && ramp.getTargetValue() == 1.0f)
     {
@@ -62,22 +64,40 @@ void StereoWidth::process (float* left, float* right, int numSamples, float newT
         for (int i = 0; i < numSamples; ++i)
         {
             const float side = finiteOrZero ((left[i] - right[i]) * 0.5f);
-            sideLow = sideLow + (side - sideLow) * a;
+            low = low + (side - low) * a;
         }
-        return;
+    }
+    else if (! ramp.isSmoothing())
+    {
+        const float width = ramp.getTargetValue();
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float l = left[i];
+            const float r = right[i];
+            const float side = (l - r) * 0.5f;
+            low = low + (finiteOrZero (side) - low) * a;
+            const float mid = (l + r) * 0.5f;
+            const float newSide = low + (side - low) * width;
+            left[i] = mid + newSide;
+            right[i] = mid - newSide;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float l = left[i];
+            const float r = right[i];
+            const float side = (l - r) * 0.5f;
+            low = low + (finiteOrZero (side) - low) * a;
+            const float width = ramp.getNextValue();
+            const float mid = (l + r) * 0.5f;
+            const float newSide = low + (side - low) * width;
+            left[i] = mid + newSide;
+            right[i] = mid - newSide;
+        }
     }
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float l = left[i];
-        const float r = right[i];
-        const float side = (l - r) * 0.5f;
-        sideLow = sideLow + (finiteOrZero (side) - sideLow) * a;
-        const float width = ramp.getNextValue();
-        const float mid = (l + r) * 0.5f;
-        const float newSide = sideLow + (side - sideLow) * width;
-        left[i] = mid + newSide;
-        right[i] = mid - newSide;
-    }
+    sideLow = low;
 }
 } // namespace solmere

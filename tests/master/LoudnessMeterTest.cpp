@@ -12,22 +12,27 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 
-/** |H|^2 of the K-weighting as designed: a cookbook high shelf (+4 dB at ~1682 Hz, Q ~0.7072)
-    followed by a cookbook high-pass (~38.1 Hz, Q ~0.5003), evaluated analytically in double. */
+/** |H|^2 of the K-weighting, evaluated analytically in double from the loudness standard's
+    published 48 kHz coefficients (at 48 kHz) or its analog prototypes (elsewhere). */
 double kWeightingPower (double f, double fs)
 {
     const std::complex<double> z1 = std::polar (1.0, -2.0 * pi * f / fs);
-    auto section = [&z1] (double b0, double b1, double b2, double a0, double a1, double a2)
-    { return (b0 + b1 * z1 + b2 * z1 * z1) / (a0 + a1 * z1 + a2 * z1 * z1); };
+    auto section = [&z1] (double b0, double b1, double b2, double a1, double a2)
+    { return (b0 + b1 * z1 + b2 * z1 * z1) / (1.0 + a1 * z1 + a2 * z1 * z1); };
 
-    const double A = std::pow (10.0, 4.0 / 40.0);
-    double w = 2.0 * pi * 1681.9745 / fs, c = std::cos (w), alpha = std::sin (w) / (2.0 * 0.70717525), s = 2.0 * std::sqrt (A) * alpha;
-    const auto shelf = section (A * ((A + 1) + (A - 1) * c + s), -2 * A * ((A - 1) + (A + 1) * c), A * ((A + 1) + (A - 1) * c - s),
-                                (A + 1) - (A - 1) * c + s, 2 * ((A - 1) - (A + 1) * c), (A + 1) - (A - 1) * c - s);
-    w = 2.0 * pi * 38.135 / fs;
-    c = std::cos (w);
-    alpha = std::sin (w) / (2.0 * 0.50032705);
-    const auto highPass = section ((1 + c) / 2, -(1 + c), (1 + c) / 2, 1 + alpha, -2 * c, 1 - alpha);
+    if (fs == 48000.0)
+        return std::norm (section (1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585)
+                          * section (1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621));
+
+    double K = std::tan (pi * 1681.974450955533 / fs), Q = 0.7071752369554196;
+    const double Vh = std::pow (10.0, 3.999843853973347 / 20.0), Vb = std::pow (Vh, 0.4996667741545416);
+    double a0 = 1.0 + K / Q + K * K;
+    const auto shelf = section ((Vh + Vb * K / Q + K * K) / a0, 2.0 * (K * K - Vh) / a0, (Vh - Vb * K / Q + K * K) / a0,
+                                2.0 * (K * K - 1.0) / a0, (1.0 - K / Q + K * K) / a0);
+    K = std::tan (pi * 38.13547087602444 / fs);
+    Q = 0.5003270373238773;
+    a0 = 1.0 + K / Q + K * K;
+    const auto highPass = section (1.0, -2.0, 1.0, 2.0 * (K * K - 1.0) / a0, (1.0 - K / Q + K * K) / a0);
     return std::norm (shelf * highPass);
 }
 
@@ -83,10 +88,9 @@ auto sineOf (double f, double fs, double leftAmplitude, double rightAmplitude, d
     };
 }
 
-// Steady sines read their K-weighted power on all three scales. The designed shelf gives
-// +0.43 dB at 997 Hz and 1 kHz where BS.1770's pre-filter gives +0.69 dB, so the EBU R128
-// reference (a 1 kHz sine at -23 dBFS in both channels, -23.0 LUFS) reads 0.25 LU low and
-// full-scale 997 Hz reads -3.27 (one channel) and -0.26 LUFS (both).
+// Steady sines read their K-weighted power on all three scales, and the reference signals of the
+// loudness standard read their defined values: a 1 kHz sine at -23 dBFS in both channels is
+// -23.0 LUFS; a full-scale 997 Hz sine is about -3 LUFS in one channel and 0 in both.
 TEST (LoudnessMeter, SteadySinesReadTheirKWeightedPower)
 {
     struct Case { double fs, f, leftDb, rightDb; int channels; double thirdDb; double reference; };
@@ -98,7 +102,7 @@ TEST (LoudnessMeter, SteadySinesReadTheirKWeightedPower)
         { 96000.0, 997.0, 0.0, 0.0, 2, none, 0.0 },          // both
         { 48000.0, 997.0, 0.0, none, 1, none, -3.0 },        // mono buffer
         { 48000.0, 997.0, 0.0, 0.0, 3, 0.0, 0.0 },           // a third channel is not measured
-        { 192000.0, 5000.0, -10.0, -10.0, 2, none, -6.68 },  // shelf plateau: close to BS.1770
+        { 192000.0, 5000.0, -10.0, -10.0, 2, none, -6.68 },  // the shelf's plateau
         { 48000.0, 60.0, -6.0, -12.0, 2, none, -1000.0 },    // high-pass slope
     };
 
@@ -115,7 +119,7 @@ TEST (LoudnessMeter, SteadySinesReadTheirKWeightedPower)
         EXPECT_NEAR (feeder.meter.getIntegratedLufs(), expected, 0.02);
         if (c.reference > -100.0)
         {
-            EXPECT_NEAR (feeder.meter.getIntegratedLufs(), c.reference, 0.3) << "against the BS.1770 value";
+            EXPECT_NEAR (feeder.meter.getIntegratedLufs(), c.reference, 0.1) << "against the standard's value";
         }
     }
 }
