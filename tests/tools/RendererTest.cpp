@@ -263,3 +263,29 @@ TEST (Renderer, DemoRenderPrintsASummaryOrJson)
         EXPECT_TRUE (parsed.hasProperty (key)) << key;
     EXPECT_EQ ((int) parsed["latencySamples"], 48);
 }
+
+TEST (Renderer, BandSettingsShapeTheRenderedFile)
+{
+    ScratchDir scratch;
+    const int length = 96000;
+    const double frequency = std::sqrt (500.0 * 1500.0); // the clarity band's centre at frequency 0.5
+    Channels input (2, std::vector<float> ((size_t) length));
+    for (int i = 0; i < length; ++i)
+        input[0][(size_t) i] = input[1][(size_t) i] = 0.05f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * i / 48000.0);
+    writeWav (scratch.file ("in.wav"), input, 48000.0);
+
+    const std::vector<std::pair<juce::String, juce::String>> neutral { { "compressorEnabled", "off" }, { "maximizerEnabled", "off" } };
+    auto levelWith = [&] (const char* amount)
+    {
+        auto settings = neutral;
+        settings.emplace_back ("clarityAmount", amount);
+        EXPECT_EQ (renderMaster (optionsFor (scratch.file ("in.wav"), scratch.file ("out.wav"), settings)).exitCode, 0);
+        const auto output = readWav (scratch.file ("out.wav"));
+        double sum = 0.0;
+        for (int i = length / 2; i < length; ++i)
+            sum += (double) output[0][(size_t) i] * (double) output[0][(size_t) i];
+        return 10.0 * std::log10 (sum / (length / 2));
+    };
+    EXPECT_NEAR (levelWith ("1") - levelWith ("0.5"), 9.0, 0.1);
+    EXPECT_NEAR (levelWith ("0") - levelWith ("0.5"), -9.0, 0.1);
+}
