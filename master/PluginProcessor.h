@@ -5,6 +5,8 @@
 #include "core/EqOverrides.h"
 #include "core/Profiles.h"
 #include "master/MasterParameters.h"
+#include "master/correction/AutomaticTargets.h"
+#include "master/correction/SharedLearnedProfile.h"
 #include "core/TonalEq.h"
 #include "master/dsp/BlockAnalysis.h"
 #include "master/dsp/Compressor.h"
@@ -182,6 +184,34 @@ public:
     float getHeldAmount (int band) const { return solmere::isValidBand (band) ? eqOverrides.heldAmount[(size_t) band].load() : 0.5f; }
     float getHeldFrequency (int band) const { return solmere::isValidBand (band) ? eqOverrides.heldFrequency[(size_t) band].load() : 0.5f; }
 
+    float getCorrectionTargetAmountForBand (int band) const;
+    float getCorrectionTargetFrequencyNormForBand (int band) const;
+    float getCorrectionStrengthForBand (int band) const;
+
+    //============================================================================== Learn, Follow and Hold
+    void setCorrectEnabledFromEditor (bool on);
+    void setCorrectionHoldFromEditor (bool on);
+    void setCorrectionModeFromEditor (int mode);
+    bool isCorrectionHeld() const;
+    void setSourceContextFromEditor (int index);
+    void beginLearnPassageFromEditor();
+    bool consumeLearnAutoHoldRequestFromEditor();
+    int getLearnCaptureState() const { return captureState.load(); }
+    int getLearnPassageCount() const { return passageCount.load(); }
+    float getLearnCaptureProgress() const { return captureProgress.load(); }
+    bool hasLearnedProfile() const { return learned.present.load(); }
+    int getLearnedDynamicsProfile() const { return learned.dynamicsClass.load(); }
+
+    /** Fills seven amount and seven frequency targets from the dimensions the correction follows now. */
+    void computeOptimizedTargets (float* amounts, float* frequencies) const;
+    /** Fills seven amount and seven frequency targets for the given dimension values. */
+    void computeOptimizedTargetsForDimensions (const float* dimensions, float* amounts, float* frequencies) const;
+
+    int chooseDynamicsProfile (const std::array<float, 3>& dynamics) const { return solmere::chooseDynamicsProfile (dynamics); }
+    juce::String dynamicsProfileName (int index) const { return solmere::dynamicsProfileName (index); }
+    void computeDynamicsTargets (const std::array<float, 3>& dynamics, float* target) const;
+    float computeStereoTarget (float sideToMid, float correlation) const { return solmere::computeStereoTarget (sideToMid, correlation); }
+
     /** Runs one publication pass of the EQ parameter bridge now (its timer does this every 50 ms). */
     void publishEqAutomation() { if (eqBridge != nullptr) eqBridge->timerCallback(); }
 
@@ -237,6 +267,21 @@ private:
     float runMaximizer (juce::AudioBuffer<float>& buffer, int numInputs, bool dryValid, const BlockSettings& settings) noexcept;
     void updateOutputMeters (const juce::AudioBuffer<float>& buffer, int numDelayed, const BlockSettings& settings) noexcept;
     void updateLoudnessMeters (const juce::AudioBuffer<float>& buffer) noexcept;
+
+    // Learn, Follow and Hold (audio thread).
+    void updateLearningCapture (const float* bandShares, float crestDb, float levelDb, float transient, float sideToMid,
+                                float correlation, int numSamples) noexcept;
+    void finishLearnPassage() noexcept;
+    void discardLearnedProfile() noexcept;
+    void resetCorrectionState() noexcept;
+    void updateAutomaticCorrection (int numSamples) noexcept;
+    void moveBands (const float* amountTargets, const float* frequencyTargets, bool follow, bool hold, bool restart, int numSamples) noexcept;
+    void moveCuts (bool follow, bool hold, bool restart, int numSamples) noexcept;
+    void moveDynamics (bool follow, bool hold, bool restart, bool compressorFree, bool maximizerFree, int numSamples) noexcept;
+    void moveStereoWidth (bool follow, bool hold, bool restart, int numSamples) noexcept;
+    float currentBandAmount (int band) const noexcept;
+    bool isBlockUsable() const noexcept;
+    const solmere::MasterProfile& selectedProfile() const noexcept;
     void applyGainMatch (juce::AudioBuffer<float>& buffer, int numInputs, bool gainMatchOn) noexcept;
     void publishGainReductions (float compressorDb, float limiterDb) noexcept;
     void applyDeltaMonitor (juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
@@ -256,6 +301,17 @@ private:
     std::array<std::atomic<float>, numAutoControls> autoSnapshot;
     std::atomic<bool> snapshotTaken { false };
     std::atomic<bool> dynamicsMeasurementResetRequest { false };
+
+    // Learn capture and the learned profile.
+    std::atomic<int> learnRequest { 0 }, captureState { 0 }, passageCount { 0 }, autoHoldRequest { 0 };
+    std::atomic<float> captureProgress { 0.0f };
+    solmere::LearnCapture learnCapture;
+    solmere::SharedLearnedProfile learned;
+
+    // Correction bookkeeping of the audio thread.
+    std::array<float, solmere::numBands> learnStateAmount {}, learnStateFrequency {};
+    bool previousCorrect = false, previousHold = false;
+    int previousMode = 0;
 
     // Reference shares replace the profile's shares while a reference profile is held.
     std::array<std::atomic<float>, solmere::numBands> referenceShares;

@@ -16,6 +16,7 @@ void PellixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     analysis.prepare (fs);
     for (auto& v : dimensionValues)
         v.store (0.5f);
+    resetCorrectionState();
 
     overallGainRamp.reset (fs, 0.035);
     overallGainRamp.setCurrentAndTargetValue (dbToGain (getOverallGainDb()));
@@ -156,8 +157,12 @@ void PellixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         applyOverallGain (buffer, numInputs, settings.overallGainDb);
     const bool dryValid = copyDry (buffer, numInputs);
     analyseBlock (buffer, numInputs);
+    const auto& features = analysis.getFeatures();
     analysis.updateAverages (n);
+    updateLearningCapture (features.shares.data(), features.crestDb, features.rmsDb, features.transientMeasure,
+                           features.sideToMidRatio, features.correlation, n);
     trackAnalysisDimensions (n);
+    updateAutomaticCorrection (n);
     prepareBands (n);
     prepareCuts (n);
     updateDimensionState();
@@ -197,6 +202,7 @@ void PellixAudioProcessor::handleDynamicProfileChange() noexcept
         return;
 
     analysis.onProfileChange();
+    previousCorrect = false;
     for (auto& v : dimensionValues)
         v.store (0.5f);
     lastProfileIndex = index;

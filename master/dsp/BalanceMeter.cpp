@@ -137,7 +137,8 @@ BalanceResult MasterBalanceMeter::process (const float* const* channels, int num
     if (std::sqrt (total / count) < silenceThreshold)
     {
         silence += dt;
-        if (silence >= silenceResetSeconds)
+        // Same rounding allowance as the evidence: 0.5 s of silence in blocks must count as 0.5 s.
+        if (silence + 1.0e-9 >= silenceResetSeconds)
             clearMeasurement(); // the remembered shares stay: they are the current ones
 
         return lastReading;

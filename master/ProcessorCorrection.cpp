@@ -1,0 +1,429 @@
+// Learn, Follow and Hold: the passage capture, the learned profile, the editor's correction
+// commands and the once-per-block engine that moves every automatic value towards its target.
+#include "master/PluginProcessor.h"
+
+using namespace solmere;
+
+namespace
+{
+constexpr float autoControlFallback[PellixAudioProcessor::numAutoControls] { 0.52f, 0.48f, 0.78f, 1.0f, 2.6f, -1.5f, 0.0f, 0.0f };
+} // namespace
+
+//============================================================================== shared readers
+const MasterProfile& PellixAudioProcessor::selectedProfile() const noexcept
+{
+    return masterProfiles[(size_t) clampMasterProfile (getSourceContext())];
+}
+
+bool PellixAudioProcessor::isBlockUsable() const noexcept
+{
+    return monoRms.load() >= 0.006f && monoPeak.load() <= 0.96f;
+}
+
+float PellixAudioProcessor::currentBandAmount (int band) const noexcept
+{
+    const auto b = (size_t) band;
+    return eqOverrides.held[b].load() ? eqOverrides.heldAmount[b].load() : smoothedBandAmounts[b].load();
+}
+
+bool PellixAudioProcessor::isCorrectionHeld() const
+{
+    return readParameter (params.correctionHold, false);
+}
+
+//============================================================================== editor commands
+void PellixAudioProcessor::setCorrectEnabledFromEditor (bool on)
+{
+    if (params.correct != nullptr)
+        params.correct->setValueNotifyingHost (on ? 1.0f : 0.0f);
+    if (! on)
+    {
+        if (params.correctionHold != nullptr)
+            params.correctionHold->setValueNotifyingHost (0.0f);
+        snapshotTaken.store (false);
+    }
+}
+
+void PellixAudioProcessor::setCorrectionHoldFromEditor (bool on)
+{
+    if (params.correctionHold != nullptr)
+        params.correctionHold->setValueNotifyingHost (on ? 1.0f : 0.0f);
+    if (! on)
+        snapshotTaken.store (false);
+}
+
+void PellixAudioProcessor::setCorrectionModeFromEditor (int mode)
+{
+    if (params.correctionMode != nullptr)
+        params.correctionMode->setValueNotifyingHost (mode > 0 ? 1.0f : 0.0f);
+    if (mode <= 0)
+    {
+        if (params.correctionHold != nullptr)
+            params.correctionHold->setValueNotifyingHost (0.0f);
+        snapshotTaken.store (false);
+    }
+    else if (! isCorrectionHeld())
+    {
+        snapshotTaken.store (false);
+    }
+}
+
+void PellixAudioProcessor::setSourceContextFromEditor (int index)
+{
+    if (params.sourceContext != nullptr)
+        params.sourceContext->setValueNotifyingHost ((float) clampMasterProfile (index) / (float) (numMasterProfiles - 1));
+    discardLearnedProfile();
+    requestProfileChange();
+}
+
+void PellixAudioProcessor::discardLearnedProfile() noexcept
+{
+    learned.present.store (false);
+    captureState.store (0);
+    passageCount.store (0);
+    captureProgress.store (0.0f);
+}
+
+void PellixAudioProcessor::beginLearnPassageFromEditor()
+{
+    autoHoldRequest.store (0);
+    learnRequest.store (1);
+}
+
+bool PellixAudioProcessor::consumeLearnAutoHoldRequestFromEditor()
+{
+    return autoHoldRequest.exchange (0) != 0;
+}
+
+//============================================================================== targets
+void PellixAudioProcessor::computeOptimizedTargets (float* amounts, float* frequencies) const
+{
+    float live[numBands], dimensions[numBands];
+    for (int b = 0; b < numBands; ++b)
+        live[b] = dimensionValues[(size_t) b].load();
+    const bool follow = params.correctionMode != nullptr && getCorrectionMode() == 1;
+    correctionDimensions (live, learned.load(), follow, selectedProfile().followBlend, dimensions);
+    computeOptimizedTargetsForDimensions (dimensions, amounts, frequencies);
+}
+
+void PellixAudioProcessor::computeOptimizedTargetsForDimensions (const float* dimensions, float* amounts, float* frequencies) const
+{
+    solmere::computeOptimizedTargetsForDimensions (dimensions, selectedProfile(), amounts, frequencies);
+}
+
+void PellixAudioProcessor::computeDynamicsTargets (const std::array<float, 3>& dynamics, float* target) const
+{
+    DynamicsContext context;
+    context.loudnessTargetIndex = readParameter (params.loudnessTarget, 0);
+    context.shortTermLufs = shortTermLufs.load();
+    context.maximizerReductionDb = limiterReductionDb.load();
+    context.truePeakOn = isTruePeakEnabled();
+    context.profile = &selectedProfile();
+    solmere::computeDynamicsTargets (dynamics, context, target);
+}
+
+float PellixAudioProcessor::getCorrectionTargetAmountForBand (int band) const
+{
+    if (! isValidBand (band) || ! isBlockUsable())
+        return 0.5f;
+    float amounts[numBands], frequencies[numBands];
+    computeOptimizedTargets (amounts, frequencies);
+    return amounts[band];
+}
+
+float PellixAudioProcessor::getCorrectionTargetFrequencyNormForBand (int band) const
+{
+    if (! isValidBand (band) || ! isBlockUsable())
+        return 0.5f;
+    float amounts[numBands], frequencies[numBands];
+    computeOptimizedTargets (amounts, frequencies);
+    return frequencies[band];
+}
+
+float PellixAudioProcessor::getCorrectionStrengthForBand (int band) const
+{
+    if (! isValidBand (band) || ! isBlockUsable())
+        return 0.0f;
+    float amounts[numBands], frequencies[numBands];
+    computeOptimizedTargets (amounts, frequencies);
+    const float need = clamp01 ((std::abs (dimensionValues[(size_t) band].load() - 0.5f) - 0.02f) / 0.2f);
+    const float move = std::max (std::abs (amounts[band] - currentBandAmount (band)) / 0.18f,
+                                 std::abs (frequencies[band] - getDimensionFrequencyNorm (band)) / 0.32f);
+    return clamp01 (std::max (need, move));
+}
+
+//============================================================================== Learn capture (audio thread)
+void PellixAudioProcessor::resetCorrectionState() noexcept
+{
+    learnStateAmount.fill (0.5f);
+    learnStateFrequency.fill (0.5f);
+    for (int b = 0; b < numBands; ++b)
+    {
+        snapshotAmount[(size_t) b].store (0.5f);
+        snapshotFrequency[(size_t) b].store (0.5f);
+    }
+    snapshotTaken.store (false);
+    previousCorrect = false;
+    previousHold = false;
+    previousMode = getCorrectionMode();
+    learnRequest.store (0);
+    captureProgress.store (0.0f);
+    learnCapture.reset();
+    if (! learned.present.load())
+    {
+        captureState.store (0);
+        passageCount.store (0);
+    }
+}
+
+void PellixAudioProcessor::updateLearningCapture (const float* bandShares, float crestDb, float levelDb, float transient,
+                                                  float sideToMid, float correlation, int numSamples) noexcept
+{
+    if (learnRequest.exchange (0) != 0)
+    {
+        const int state = captureState.load();
+        if (state == 1)
+        {
+            if (learnCapture.canClose())
+                finishLearnPassage();
+        }
+        else
+        {
+            if (state == 0 || state == 3)
+            {
+                passageCount.store (0);
+                learned.present.store (false);
+                autoHoldRequest.store (0);
+                learnCapture.clearPassageMeans();
+            }
+            learnCapture.begin();
+            captureProgress.store (0.0f);
+            captureState.store (1);
+        }
+    }
+
+    if (! isBlockUsable() || captureState.load() != 1)
+        return;
+
+    PassageValues block;
+    std::copy (bandShares, bandShares + numBands, block.shares.begin());
+    block.crestDb = crestDb;
+    block.rmsDb = levelDb;
+    block.transient = transient;
+    block.sideToMid = sideToMid;
+    block.correlation = correlation;
+    const bool complete = learnCapture.addBlock (block, monoRms.load(), numSamples, currentSampleRate,
+                                                 LearnCapture::passageSeconds (selectedProfile()));
+    captureProgress.store (learnCapture.getProgress());
+    if (complete)
+        finishLearnPassage();
+}
+
+void PellixAudioProcessor::finishLearnPassage() noexcept
+{
+    if (! learnCapture.finish())
+        return;
+
+    passageCount.store (1);
+    learned.store (makeLearnedProfile (learnCapture.getPassageMeans(), expectedShares()));
+    captureProgress.store (1.0f);
+    captureState.store (3);
+
+    // Seed Hold with what is playing now, so engaging it freezes the sound the user just heard.
+    for (int b = 0; b < numBands; ++b)
+    {
+        snapshotAmount[(size_t) b].store (currentBandAmount (b));
+        snapshotFrequency[(size_t) b].store (getDimensionFrequencyNorm (b));
+    }
+    for (int c = 0; c < autoLowCut; ++c)
+        autoSnapshot[(size_t) c].store (autoValue[(size_t) c].load());
+    autoSnapshot[autoLowCut].store (getLowCutNormalized());
+    autoSnapshot[autoHighCut].store (getHighCutNormalized());
+    snapshotTaken.store (true);
+    autoHoldRequest.store (1);
+}
+
+//============================================================================== the engine (audio thread)
+void PellixAudioProcessor::updateAutomaticCorrection (int numSamples) noexcept
+{
+    const bool correct = readParameter (params.correct, false);
+    const int mode = readParameter (params.correctionMode, 0);
+    const bool follow = mode == 1;
+    const bool hold = follow && readParameter (params.correctionHold, false);
+    const bool eqFree = isEqSectionEnabled() && ! isEqSectionLocked();
+    const bool compressorFree = isCompressorSectionEnabled() && ! isCompressorSectionLocked();
+    const bool stereoFree = isStereoSectionEnabled() && ! isStereoSectionLocked();
+    const bool maximizerFree = isMaximizerSectionEnabled() && ! isMaximizerSectionLocked();
+    const bool anySectionOn = isEqSectionEnabled() || isCompressorSectionEnabled() || isStereoSectionEnabled() || isMaximizerSectionEnabled();
+
+    if (! correct)
+        snapshotTaken.store (false);
+
+    if (correct && isBlockUsable() && anySectionOn)
+    {
+        const bool holdEngaged = hold && ! previousHold;
+        const bool fresh = holdEngaged ? ! learned.present.load() : true;
+        const bool restart = fresh && (! previousCorrect || mode != previousMode);
+        if (restart || holdEngaged)
+            snapshotTaken.store (false);
+
+        if (eqFree)
+        {
+            float amounts[numBands], frequencies[numBands];
+            computeOptimizedTargets (amounts, frequencies);
+            moveBands (amounts, frequencies, follow, hold, restart, numSamples);
+            moveCuts (follow, hold, restart, numSamples);
+        }
+        moveDynamics (follow, hold, restart, compressorFree, maximizerFree, numSamples);
+        if (stereoFree)
+            moveStereoWidth (follow, hold, restart, numSamples);
+
+        if (hold)
+            snapshotTaken.store (true);
+    }
+
+    previousCorrect = correct;
+    previousHold = hold;
+    previousMode = mode;
+}
+
+void PellixAudioProcessor::moveBands (const float* amountTargets, const float* frequencyTargets, bool follow, bool hold,
+                                      bool restart, int numSamples) noexcept
+{
+    const float followFactor = blockSmoothing (selectedProfile().followSeconds, numSamples, currentSampleRate);
+    const bool snapshotValid = snapshotTaken.load();
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto bi = (size_t) b;
+        if (eqOverrides.manual[bi].load())
+            continue;
+
+        const bool held = eqOverrides.held[bi].load();
+        float amount, frequency;
+        if (follow)
+        {
+            const float currentAmount = currentBandAmount (b);
+            const float currentFrequency = getDimensionFrequencyNorm (b);
+            amount = currentAmount + followFactor * (amountTargets[b] - currentAmount);
+            frequency = currentFrequency + followFactor * (frequencyTargets[b] - currentFrequency);
+        }
+        else
+        {
+            if (restart)
+            {
+                learnStateAmount[bi] = currentBandAmount (b);
+                learnStateFrequency[bi] = held ? eqOverrides.heldFrequency[bi].load() : 0.5f;
+            }
+            const float distance = std::min (1.0f, std::max (std::abs (amountTargets[b] - learnStateAmount[bi]) / 0.2f,
+                                                             std::abs (frequencyTargets[b] - learnStateFrequency[bi]) / 0.32f));
+            const float a = blockSmoothing (learnBandTimeConstant (restart, distance), numSamples, currentSampleRate);
+            learnStateAmount[bi] += a * (amountTargets[b] - learnStateAmount[bi]);
+            learnStateFrequency[bi] += a * (frequencyTargets[b] - learnStateFrequency[bi]);
+            amount = learnStateAmount[bi];
+            frequency = learnStateFrequency[bi];
+        }
+
+        if (hold)
+        {
+            if (! snapshotValid)
+            {
+                snapshotAmount[bi].store (held ? eqOverrides.heldAmount[bi].load() : readParameter (params.bandAmount[bi], 0.5f));
+                snapshotFrequency[bi].store (getDimensionFrequencyNorm (b));
+            }
+            amount = snapshotAmount[bi].load();
+            frequency = snapshotFrequency[bi].load();
+        }
+
+        eqOverrides.heldAmount[bi].store (clamp01 (amount));
+        eqOverrides.heldFrequency[bi].store (clamp01 (frequency));
+        eqOverrides.held[bi].store (true);
+    }
+}
+
+void PellixAudioProcessor::moveCuts (bool follow, bool hold, bool restart, int numSamples) noexcept
+{
+    const float a = blockSmoothing (cutTimeConstant (follow, selectedProfile().followSeconds), numSamples, currentSampleRate);
+    const bool snapshotValid = snapshotTaken.load();
+    const std::pair<AutoControl, float> cuts[] { { autoLowCut, lowCutTarget (subShare.load()) },
+                                                 { autoHighCut, highCutTarget (ultraShare.load()) } };
+    for (const auto& [control, target] : cuts)
+    {
+        if (autoManual[(size_t) control].load())
+            continue;
+        const float before = autoValue[(size_t) control].load();
+        float v = restart ? before : before + a * (target - before);
+        if (hold)
+        {
+            if (! snapshotValid)
+                autoSnapshot[(size_t) control].store (before);
+            v = autoSnapshot[(size_t) control].load();
+        }
+        autoValue[(size_t) control].store (clamp01 (v));
+    }
+}
+
+void PellixAudioProcessor::moveDynamics (bool follow, bool hold, bool restart, bool compressorFree, bool maximizerFree,
+                                         int numSamples) noexcept
+{
+    const auto& profile = selectedProfile();
+    const auto live = std::array<float, 3> { analysis.getCrestDbAverage(), analysis.getRmsDbAverage(), analysis.getTransientAverage() };
+    const auto learnedProfile = learned.load();
+    float targets[numDynamicsTargets];
+    computeDynamicsTargets (correctionDynamics (live, learnedProfile, follow, profile.followBlend), targets);
+
+    const float a = blockSmoothing (dynamicsTimeConstant (follow, learnedProfile.present, profile.followSeconds), numSamples, currentSampleRate);
+    const bool snapshotValid = snapshotTaken.load();
+    const std::pair<AutoControl, const juce::AudioParameterFloat*> controls[] {
+        { autoCompressorGlue, params.compressorGlue }, { autoCompressorSpeed, params.compressorSpeed },
+        { autoCompressorMix, params.compressorMix }, { autoLimiterDrive, params.limiterDrive },
+        { autoLimiterCeiling, params.limiterCeiling },
+    };
+
+    for (int i = 0; i < numDynamicsTargets; ++i)
+    {
+        const auto [control, parameter] = controls[i];
+        const bool free = control <= autoCompressorMix ? compressorFree : maximizerFree;
+        if (! free || autoManual[(size_t) control].load())
+            continue;
+
+        auto& value = autoValue[(size_t) control];
+        if (restart)
+            value.store (readParameter (parameter, autoControlFallback[control]));
+        if (hold)
+        {
+            if (! snapshotValid)
+                autoSnapshot[(size_t) control].store (value.load());
+            value.store (autoSnapshot[(size_t) control].load());
+        }
+        else
+        {
+            value.store (value.load() + a * (targets[i] - value.load()));
+        }
+    }
+}
+
+void PellixAudioProcessor::moveStereoWidth (bool follow, bool hold, bool restart, int numSamples) noexcept
+{
+    if (autoManual[autoStereoWidth].load())
+        return;
+
+    const auto& profile = selectedProfile();
+    const float target = correctionStereoTarget (sideToMidRatio.load(), stereoCorrelation.load(), learned.load(), follow, profile.followBlend);
+    auto& value = autoValue[autoStereoWidth];
+    if (restart)
+        value.store (readParameter (params.stereoWidth, 1.0f));
+
+    float v = value.load();
+    if (hold)
+    {
+        if (! snapshotTaken.load())
+            autoSnapshot[autoStereoWidth].store (v);
+        v = autoSnapshot[autoStereoWidth].load();
+    }
+    else
+    {
+        v += blockSmoothing (stereoTimeConstant (follow, profile.followSeconds), numSamples, currentSampleRate) * (target - v);
+    }
+    value.store (juce::jlimit (0.65f, 1.35f, v));
+}
