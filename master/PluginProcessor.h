@@ -135,6 +135,9 @@ public:
     /** Asks the audio thread to restart the loudness measurement at its next block. */
     void resetLoudnessMeasurement() { loudnessMeter.requestReset(); }
 
+    /** The loudness meter, for offline tools that collect its 100 ms blocks (audio thread only). */
+    const solmere::LoudnessMeter& getLoudnessMeter() const noexcept { return loudnessMeter; }
+
     /** Designs the K-weighting filters for the current sample rate and clears their state. */
     void configureLoudnessFilters() { loudnessMeter.configure (currentSampleRate); }
 

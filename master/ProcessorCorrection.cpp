@@ -115,7 +115,11 @@ void PellixAudioProcessor::computeDynamicsTargets (const std::array<float, 3>& d
 {
     DynamicsContext context;
     context.loudnessTargetIndex = readParameter (params.loudnessTarget, 0);
-    context.shortTermLufs = shortTermLufs.load();
+    // The lift is measured against the master's loudness without the lift itself: the published
+    // short-term loudness is taken after the maximizer, and comparing it with the target directly
+    // would stop the lift halfway to the target.
+    const float outputLufs = shortTermLufs.load();
+    context.shortTermLufs = outputLufs > -70.0f ? outputLufs - getLimiterDriveDb() : outputLufs;
     context.maximizerReductionDb = limiterReductionDb.load();
     context.truePeakOn = isTruePeakEnabled();
     context.profile = &selectedProfile();

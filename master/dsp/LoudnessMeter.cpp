@@ -78,6 +78,7 @@ void LoudnessMeter::clearMeasurement() noexcept
     blockLoudness.fill (-100.0);
     writeIndex = 0;
     validBlocks = 0;
+    completedBlocks = 0;
     partialSum = 0.0;
     partialCount = 0;
     momentary.store (-100.0f, std::memory_order_relaxed);
@@ -155,8 +156,17 @@ void LoudnessMeter::completeBlock() noexcept
     blockLoudness[(size_t) writeIndex] = loudnessOf (meanSquare);
     writeIndex = writeIndex + 1 == ringSize ? 0 : writeIndex + 1;
     validBlocks = std::min (validBlocks + 1, ringSize);
+    ++completedBlocks;
     partialSum = 0.0;
     partialCount = 0;
+}
+
+double LoudnessMeter::getStoredBlockEnergy (int age) const noexcept
+{
+    if (age < 0 || age >= validBlocks)
+        return 0.0;
+    const int index = (writeIndex - 1 - age + ringSize) % ringSize;
+    return blockEnergy[(size_t) index];
 }
 
 void LoudnessMeter::publish() noexcept

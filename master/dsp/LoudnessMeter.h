@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 
 namespace solmere
 {
@@ -39,6 +40,12 @@ public:
     /** Samples per 100 ms block at the configured rate. */
     int getBlockLength() const noexcept { return blockLength; }
 
+    /** 100 ms blocks completed since the measurement (re)started; lets offline tools collect every block. */
+    std::int64_t getCompletedBlockCount() const noexcept { return completedBlocks; }
+
+    /** K-weighted mean square of a stored block, age 0 being the newest (0 outside the stored range). */
+    double getStoredBlockEnergy (int age) const noexcept;
+
 private:
     struct Section
     {
@@ -57,6 +64,7 @@ private:
     std::array<double, ringSize> blockLoudness {};
     int writeIndex = 0;
     int validBlocks = 0;
+    std::int64_t completedBlocks = 0;
     double partialSum = 0.0;
     int partialCount = 0;
 

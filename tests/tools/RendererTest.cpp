@@ -97,6 +97,7 @@ RenderOptions optionsFor (const juce::File& input, const juce::File& output, std
     o.format = SampleFormat::float32;
     o.settings = std::move (settings);
     o.progress = false;
+    o.correction = CorrectionRun::off; // the manual master unless a test asks for the automatic one
     return o;
 }
 } // namespace

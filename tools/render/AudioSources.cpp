@@ -19,6 +19,8 @@ namespace
             position += numSamples;
         }
 
+        void seek (juce::int64 newPosition) override { position = newPosition; }
+
     private:
         std::unique_ptr<juce::AudioFormatReader> reader;
         juce::int64 position = 0;
@@ -36,11 +38,26 @@ namespace
         void read (juce::AudioBuffer<float>& buffer, int numSamples) override
         {
             mix.render (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+            position += numSamples;
+        }
+
+        // The mix is a stream: going back means starting again; going forward renders and drops.
+        void seek (juce::int64 target) override
+        {
+            if (target < position)
+            {
+                mix = DemoMix();
+                position = 0;
+            }
+            juce::AudioBuffer<float> scratch (2, 4096);
+            while (position < target)
+                read (scratch, (int) std::min<juce::int64> (4096, target - position));
         }
 
     private:
         DemoMix mix;
         juce::int64 length;
+        juce::int64 position = 0;
     };
 } // namespace
 

@@ -19,6 +19,9 @@ public:
 
     /** Fills the first numSamples samples of every channel of the buffer with the next input. */
     virtual void read (juce::AudioBuffer<float>& buffer, int numSamples) = 0;
+
+    /** Moves the read position to a sample. */
+    virtual void seek (juce::int64 position) = 0;
 };
 
 /** Opens WAV, AIFF, FLAC or Ogg Vorbis files; returns null with an error message when it cannot. */

@@ -35,6 +35,13 @@ juce::String helpText()
            "  --set ID=VALUE        set a host parameter by identifier, in plain units: numbers for\n"
            "                        continuous parameters (dB for gains), on/off for switches, an index\n"
            "                        or the choice text for choices; repeat for several\n"
+           "  --auto                automatic mastering (the default unless --set correct=off): a listening\n"
+           "                        pass learns the loudest 8 s of the input (or --passage), then the whole\n"
+           "                        file is rendered from its first sample with that settled master held\n"
+           "  --mode learn|follow   learn: as above (default); follow: the correction adapts through the song\n"
+           "  --passage START-END   the passage to learn from, in seconds (for example 30-38)\n"
+           "  --profile NAME        dynamic profile: Balanced, Loud, Open, Punch, Warm, Clear, Dense, Natural\n"
+           "  --target LUFS         loudness target: -14, -12, -10 or -9\n"
            "  --json                print the summary as one JSON object on stdout\n"
            "  --no-progress         no progress bar (it is shown on stderr only when that is a terminal)\n"
            "  -h, --help            this text\n"
@@ -46,6 +53,8 @@ juce::String helpText()
 ParseResult parseArguments (const juce::StringArray& args)
 {
     RenderOptions options;
+    bool autoRequested = false;
+    auto mode = CorrectionRun::learnThenHold;
     auto fail = [] (const juce::String& message) { return ParseResult { std::nullopt, message }; };
 
     int i = 0;
@@ -124,6 +133,44 @@ ParseResult parseArguments (const juce::StringArray& args)
             options.settings.emplace_back (value->upToFirstOccurrenceOf ("=", false, false).trim(),
                                            value->fromFirstOccurrenceOf ("=", false, false).trim());
         }
+        else if (arg == "--auto")
+        {
+            autoRequested = true;
+        }
+        else if (arg == "--mode")
+        {
+            const auto value = needValue (arg);
+            if (value && *value == "learn")
+                mode = CorrectionRun::learnThenHold;
+            else if (value && *value == "follow")
+                mode = CorrectionRun::follow;
+            else
+                return fail ("--mode takes learn or follow");
+        }
+        else if (arg == "--passage")
+        {
+            const auto value = needValue (arg);
+            const auto startText = value ? value->upToFirstOccurrenceOf ("-", false, false).trim() : juce::String();
+            const auto endText = value ? value->fromFirstOccurrenceOf ("-", false, false).trim() : juce::String();
+            if (! value || ! value->containsChar ('-') || ! startText.containsOnly ("0123456789.") || ! endText.containsOnly ("0123456789.")
+                || startText.isEmpty() || endText.isEmpty() || endText.getDoubleValue() <= startText.getDoubleValue())
+                return fail ("--passage needs START-END in seconds, with END after START (for example 30-38)");
+            options.passage = std::pair { startText.getDoubleValue(), endText.getDoubleValue() };
+        }
+        else if (arg == "--profile")
+        {
+            const auto value = needValue (arg);
+            if (! value || value->isEmpty())
+                return fail ("--profile needs a profile name");
+            options.profile = *value;
+        }
+        else if (arg == "--target")
+        {
+            const auto value = needValue (arg);
+            if (! value || ! juce::StringArray { "-14", "-12", "-10", "-9" }.contains (value->trim()))
+                return fail ("--target takes -14, -12, -10 or -9 (LUFS)");
+            options.target = value->trim() + " LUFS";
+        }
         else if (arg == "--json")
         {
             options.json = true;
@@ -148,6 +195,15 @@ ParseResult parseArguments (const juce::StringArray& args)
 
     if (options.help)
         return { options, {} };
+
+    // Automatic mastering unless a setting turns "correct" off.
+    bool correctOff = false;
+    for (const auto& [id, value] : options.settings)
+        if (id == "correct")
+            correctOff = juce::StringArray { "off", "false", "0" }.contains (value.toLowerCase());
+    if (correctOff && autoRequested)
+        return fail ("--auto and --set correct=off contradict each other");
+    options.correction = correctOff ? CorrectionRun::off : mode;
     if (options.output == juce::File())
         return fail ("no output file given (-o OUTPUT)");
     if (options.demo && options.input != juce::File())

@@ -16,6 +16,14 @@ enum class SampleFormat
     float32
 };
 
+/** How the automatic correction runs in a render. */
+enum class CorrectionRun
+{
+    learnThenHold, // listen to the most representative passage, then render with the settled master held
+    follow,        // Follow adapts through the song from its first sample
+    off            // "correct" turned off: the settings alone
+};
+
 /** Everything the command line says about one render. */
 struct RenderOptions
 {
@@ -27,6 +35,10 @@ struct RenderOptions
     int blockSize = 512;
     SampleFormat format = SampleFormat::int24;
     std::vector<std::pair<juce::String, juce::String>> settings; // --set ID=VALUE, in order
+    CorrectionRun correction = CorrectionRun::learnThenHold;
+    std::optional<std::pair<double, double>> passage;            // seconds, start and end
+    juce::String profile;                                         // a "Dynamic Profile" choice text
+    juce::String target;                                          // a "Loudness Target" choice text
     bool json = false;
     bool progress = true;
     bool help = false;

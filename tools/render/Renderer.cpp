@@ -2,6 +2,9 @@
 
 #include "master/PluginProcessor.h"
 #include "tools/render/AudioSources.h"
+#include "tools/render/AutoMaster.h"
+#include "tools/render/ProgrammeLoudness.h"
+#include "master/dsp/PeakMeters.h"
 #include "tools/render/ParameterSettings.h"
 #include "tools/render/WavSink.h"
 
@@ -19,53 +22,81 @@ namespace
 
     RenderResult badInput (const juce::String& message) { return { 2, message, {} }; }
 
-    /** Follows the processor's meters across the render. */
-    struct MeterWatch
+    std::unique_ptr<InputSource> openSource (const RenderOptions& options, juce::String& error)
     {
-        void afterBlock (const PellixAudioProcessor& p)
-        {
-            truePeakDb = std::max ({ truePeakDb, p.getOutputTruePeakDb (0), p.getOutputTruePeakDb (1) });
-            compressorDb = std::max (compressorDb, p.getCompressorGainReductionDb());
-            limiterDb = std::max (limiterDb, p.getLimiterGainReductionDb());
-        }
+        return options.demo ? makeDemoSource (options.demoSeconds) : openFileSource (options.input, error);
+    }
 
-        float truePeakDb = -100.0f, compressorDb = 0.0f, limiterDb = 0.0f;
-    };
+    juce::String configure (PellixAudioProcessor& processor, const RenderOptions& options, int numChannels)
+    {
+        processor.setNonRealtime (true);
+        const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        if (! processor.setBusesLayout (layout))
+            return "the processor refused a " + juce::String (numChannels) + "-channel layout";
+
+        if (options.profile.isNotEmpty())
+            if (auto problem = applySetting (processor, "sourceContext", options.profile); problem.isNotEmpty())
+                return "--profile: " + problem;
+        if (options.target.isNotEmpty())
+            if (auto problem = applySetting (processor, "loudnessTarget", options.target); problem.isNotEmpty())
+                return "--target: " + problem;
+        for (const auto& [id, value] : options.settings)
+            if (auto problem = applySetting (processor, id, value); problem.isNotEmpty())
+                return problem;
+        return {};
+    }
+
+    RenderSummary::Settled settledControls (const PellixAudioProcessor& p)
+    {
+        RenderSummary::Settled s;
+        for (int b = 0; b < numBands; ++b)
+        {
+            const auto& band = bands[(size_t) b];
+            s.bandGainDb[b] = amountToDb (p.getSmoothedBandAmount (b));
+            s.bandFrequencyHz[b] = band.lowHz * std::pow (band.highHz / band.lowHz, p.getDimensionFrequencyNorm (b));
+        }
+        s.lowCutHz = p.getLowCutHz();
+        s.highCutHz = p.getHighCutHz();
+        s.glue = p.getCompressorGlue();
+        s.speed = p.getCompressorSpeed();
+        s.mix = p.getCompressorMix();
+        s.width = p.getStereoWidth();
+        s.liftDb = p.getLimiterDriveDb();
+        s.ceilingDb = p.getLimiterCeilingDb();
+        return s;
+    }
 } // namespace
 
 RenderResult renderMaster (const RenderOptions& options, const ProgressCallback& progress)
 {
+    if (! options.demo && sameFile (options.input, options.output))
+        return badInput ("the output file is the input file; choose another output path");
+
     juce::String error;
-    std::unique_ptr<InputSource> source;
-    if (options.demo)
-    {
-        source = makeDemoSource (options.demoSeconds);
-    }
-    else
-    {
-        if (sameFile (options.input, options.output))
-            return badInput ("the output file is the input file; choose another output path");
-        source = openFileSource (options.input, error);
-        if (source == nullptr)
-            return badInput (error);
-    }
+    auto source = openSource (options, error);
+    if (source == nullptr)
+        return badInput (error);
 
     const double sampleRate = source->getSampleRate();
     const int numChannels = source->getNumChannels();
     const int blockSize = options.blockSize;
+    const juce::int64 total = source->getLengthInSamples();
 
     PellixAudioProcessor processor;
-    processor.setNonRealtime (true);
-    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    if (! processor.setBusesLayout (layout))
-        return badInput ("the processor refused a " + juce::String (numChannels) + "-channel layout");
+    if (auto problem = configure (processor, options, numChannels); problem.isNotEmpty())
+        return badInput (problem);
 
-    for (const auto& [id, value] : options.settings)
-        if (auto problem = applySetting (processor, id, value); problem.isNotEmpty())
-            return badInput (problem);
+    PassageRange passage;
+    if (options.passage)
+    {
+        passage.start = (juce::int64) std::llround (options.passage->first * sampleRate);
+        passage.length = (juce::int64) std::llround (options.passage->second * sampleRate) - passage.start;
+        if (passage.start + passage.length > total)
+            return badInput ("--passage ends after the end of the input (" + juce::String ((double) total / sampleRate, 2) + " s)");
+    }
 
     // Only now that the input and every setting are known good may an output file appear.
     WavSink sink (options.output, sampleRate, numChannels, options.format, blockSize);
@@ -74,14 +105,40 @@ RenderResult renderMaster (const RenderOptions& options, const ProgressCallback&
 
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
-    const int latency = processor.getLatencySamples();
 
-    const juce::int64 total = source->getLengthInSamples();
+    if (options.correction == CorrectionRun::learnThenHold)
+    {
+        if (! options.passage)
+            passage = findLoudestPassage (*source);
+        if (auto problem = learnSettledMaster (processor, *source, passage, blockSize); problem.isNotEmpty())
+            return badInput (problem);
+    }
+    else if (options.correction == CorrectionRun::follow)
+    {
+        processor.setCorrectEnabledFromEditor (true);
+        processor.setCorrectionModeFromEditor (1);
+        processor.setCorrectionHoldFromEditor (false);
+    }
+
+    // The render pass starts from a prepared processor; a short silent pre-roll lets the EQ and gain
+    // ramps reach their settings, so the file is processed with them from its first sample.
+    processor.prepareToPlay (sampleRate, blockSize);
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::MidiBuffer midi;
-    MeterWatch meters;
+    for (int preroll = 0; preroll * blockSize < (int) (0.25 * sampleRate); ++preroll)
+    {
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+    }
+    processor.resetLoudnessMeasurement();
+
+    const int latency = processor.getLatencySamples();
+    ProgrammeLoudness programme;
+    float truePeak = 0.0f, compressorDb = 0.0f, limiterDb = 0.0f;
+    float lastSample[2] {};
     juce::int64 read = 0, written = 0, toDiscard = latency;
     double lastReported = -1.0;
+    source->seek (0);
 
     // The latency is removed by discarding the first L output samples and flushing L more at the end.
     while (written < total)
@@ -93,16 +150,23 @@ RenderResult renderMaster (const RenderOptions& options, const ProgressCallback&
         read += fromInput;
 
         processor.processBlock (buffer, midi);
-        meters.afterBlock (processor);
+        programme.collect (processor.getLoudnessMeter());
+        compressorDb = std::max (compressorDb, processor.getCompressorGainReductionDb());
+        limiterDb = std::max (limiterDb, processor.getLimiterGainReductionDb());
 
         const int skip = (int) std::min<juce::int64> (toDiscard, blockSize);
         toDiscard -= skip;
         const int keep = (int) std::min<juce::int64> (blockSize - skip, total - written);
-        if (keep > 0 && ! sink.write (buffer, skip, keep))
-            return { 1, "writing '" + options.output.getFullPathName() + "' failed (disk full?)", {} };
-        written += std::max (0, keep);
+        if (keep > 0)
+        {
+            for (int ch = 0; ch < numChannels; ++ch)
+                truePeak = std::max (truePeak, blockTruePeak (buffer.getReadPointer (ch, skip), keep, lastSample[ch], 4));
+            if (! sink.write (buffer, skip, keep))
+                return { 1, "writing '" + options.output.getFullPathName() + "' failed (disk full?)", {} };
+            written += keep;
+        }
 
-        const double fraction = (double) written / (double) total;
+        const double fraction = (double) written / (double) std::max<juce::int64> (1, total);
         if (progress && fraction - lastReported >= 0.01)
         {
             progress (fraction);
@@ -110,6 +174,7 @@ RenderResult renderMaster (const RenderOptions& options, const ProgressCallback&
         }
     }
 
+    const auto settled = settledControls (processor);
     processor.releaseResources();
     if (! sink.commit())
         return { 1, "could not finish '" + options.output.getFullPathName() + "'", {} };
@@ -123,14 +188,29 @@ RenderResult renderMaster (const RenderOptions& options, const ProgressCallback&
     summary.numFrames = total;
     summary.bitsPerSample = WavSink::bitsFor (options.format);
     summary.latencySamples = latency;
-    summary.integratedLufs = processor.getIntegratedLufs();
+    summary.integratedLufs = (float) programme.integratedLufs();
     summary.shortTermLufs = processor.getShortTermLufs();
     summary.momentaryLufs = processor.getMomentaryLufs();
-    summary.truePeakDb = meters.truePeakDb;
-    summary.compressorGainReductionDb = meters.compressorDb;
-    summary.limiterGainReductionDb = meters.limiterDb;
+    summary.truePeakDb = gainToDb (truePeak);
+    summary.compressorGainReductionDb = compressorDb;
+    summary.limiterGainReductionDb = limiterDb;
+    summary.correction = options.correction;
+    summary.passageStartSeconds = (double) passage.start / sampleRate;
+    summary.passageEndSeconds = (double) (passage.start + passage.length) / sampleRate;
+    summary.profile = processor.getSourceContextName (processor.getSourceContext());
+    summary.loudnessTarget = processor.getParameterSet().loudnessTarget->getCurrentChoiceName();
+    summary.learnedDynamics = processor.hasLearnedProfile() ? processor.dynamicsProfileName (processor.getLearnedDynamicsProfile()) : juce::String();
+    summary.settled = settled;
     return { 0, {}, summary };
 }
+
+namespace
+{
+    const char* correctionName (CorrectionRun run)
+    {
+        return run == CorrectionRun::learnThenHold ? "learn" : (run == CorrectionRun::follow ? "follow" : "off");
+    }
+} // namespace
 
 juce::String formatSummary (const RenderSummary& s)
 {
@@ -145,6 +225,24 @@ juce::String formatSummary (const RenderSummary& s)
          << "True peak:   " << juce::String (s.truePeakDb, 2) << " dBTP (largest)\n"
          << "Reduction:   compressor " << juce::String (s.compressorGainReductionDb, 2) << " dB, maximizer "
          << juce::String (s.limiterGainReductionDb, 2) << " dB (largest)\n";
+
+    if (s.correction == CorrectionRun::off)
+        return text;
+
+    text << "Correction:  " << (s.correction == CorrectionRun::learnThenHold ? "learned " + juce::String (s.passageStartSeconds, 1) + "-"
+                                                                                     + juce::String (s.passageEndSeconds, 1) + " s, then held"
+                                                                               : juce::String ("follow"))
+         << "; profile " << s.profile << ", target " << s.loudnessTarget
+         << (s.learnedDynamics.isNotEmpty() ? ", dynamics " + s.learnedDynamics : juce::String()) << "\n"
+         << "Settled EQ:  ";
+    for (int b : bandsInFrequencyOrder)
+        text << bands[(size_t) b].displayName << " " << juce::String (s.settled.bandGainDb[b], 1) << " dB @ "
+             << juce::roundToInt (s.settled.bandFrequencyHz[b]) << " Hz" << (b == air ? "\n" : ", ");
+    text << "Settled:     low cut " << (s.settled.lowCutHz > 0.0f ? juce::String (s.settled.lowCutHz, 1) + " Hz" : juce::String ("off"))
+         << ", high cut " << (s.settled.highCutHz > 0.0f ? juce::String (juce::roundToInt (s.settled.highCutHz)) + " Hz" : juce::String ("off"))
+         << ", glue " << juce::String (s.settled.glue, 2) << ", speed " << juce::String (s.settled.speed, 2)
+         << ", mix " << juce::String (s.settled.mix, 2) << ", width " << juce::String (s.settled.width, 3)
+         << ", lift " << juce::String (s.settled.liftDb, 2) << " dB, ceiling " << juce::String (s.settled.ceilingDb, 2) << " dB\n";
     return text;
 }
 
@@ -162,6 +260,34 @@ juce::String formatJson (const RenderSummary& s)
     object->setProperty ("compressorGainReductionDb", s.compressorGainReductionDb);
     object->setProperty ("limiterGainReductionDb", s.limiterGainReductionDb);
     object->setProperty ("latencySamples", s.latencySamples);
+    object->setProperty ("correction", correctionName (s.correction));
+    if (s.correction != CorrectionRun::off)
+    {
+        object->setProperty ("profile", s.profile);
+        object->setProperty ("loudnessTarget", s.loudnessTarget);
+        if (s.correction == CorrectionRun::learnThenHold)
+        {
+            object->setProperty ("passageStartSeconds", s.passageStartSeconds);
+            object->setProperty ("passageEndSeconds", s.passageEndSeconds);
+            object->setProperty ("learnedDynamics", s.learnedDynamics);
+        }
+    }
+
+    auto* settled = new juce::DynamicObject();
+    for (int b = 0; b < numBands; ++b)
+    {
+        settled->setProperty (juce::String (bands[(size_t) b].key) + "GainDb", s.settled.bandGainDb[b]);
+        settled->setProperty (juce::String (bands[(size_t) b].key) + "FrequencyHz", s.settled.bandFrequencyHz[b]);
+    }
+    settled->setProperty ("lowCutHz", s.settled.lowCutHz);
+    settled->setProperty ("highCutHz", s.settled.highCutHz);
+    settled->setProperty ("compressorGlue", s.settled.glue);
+    settled->setProperty ("compressorSpeed", s.settled.speed);
+    settled->setProperty ("compressorMix", s.settled.mix);
+    settled->setProperty ("stereoWidth", s.settled.width);
+    settled->setProperty ("limiterDriveDb", s.settled.liftDb);
+    settled->setProperty ("limiterCeilingDb", s.settled.ceilingDb);
+    object->setProperty ("settled", juce::var (settled));
     return juce::JSON::toString (juce::var (object), true);
 }
 } // namespace solmere::render

@@ -21,6 +21,18 @@ struct RenderSummary
     float truePeakDb = -100.0f;
     float compressorGainReductionDb = 0.0f;
     float limiterGainReductionDb = 0.0f;
+
+    CorrectionRun correction = CorrectionRun::off;
+    double passageStartSeconds = 0.0, passageEndSeconds = 0.0; // the learned passage
+    juce::String profile, loudnessTarget, learnedDynamics;
+
+    /** The automatic controls as the render used them, in display units. */
+    struct Settled
+    {
+        float bandGainDb[7] {}, bandFrequencyHz[7] {};
+        float lowCutHz = 0.0f, highCutHz = 0.0f;
+        float glue = 0.0f, speed = 0.0f, mix = 0.0f, width = 1.0f, liftDb = 0.0f, ceilingDb = 0.0f;
+    } settled;
 };
 
 /** Outcome of a render: exit status 0 with a summary, or a one-line error with status 2 (bad input) or 1. */

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "master/PluginProcessor.h"
+#include "tools/render/AudioSources.h"
+
+namespace solmere::render
+{
+/** A stretch of the input, in samples. */
+struct PassageRange
+{
+    juce::int64 start = 0;
+    juce::int64 length = 0;
+};
+
+/** The loudest stretch of the given length (mean square of the channel average per 100 ms),
+    or the whole input when it is shorter. Reads the source from its start. */
+PassageRange findLoudestPassage (InputSource& source, double seconds = 8.0);
+
+/** Plays the passage to the processor the way a user would: "correct" on in Learn, once through so
+    the correction settles, then a Learn passage until the processor completes it and asks for Hold,
+    which is engaged as the editor does (correct on, Hold on, Follow). Returns an error message,
+    or an empty string when the master is settled and held. */
+juce::String learnSettledMaster (PellixAudioProcessor& processor, InputSource& source, PassageRange passage, int blockSize);
+} // namespace solmere::render
