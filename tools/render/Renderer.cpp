@@ -108,6 +108,7 @@ RenderResult renderMaster (const RenderOptions& options, const ProgressCallback&
 
     if (options.correction == CorrectionRun::learnThenHold)
     {
+        // The processor stays prepared from here on: the settled master goes straight into the render.
         if (! options.passage)
             passage = findLoudestPassage (*source);
         if (auto problem = learnSettledMaster (processor, *source, passage, blockSize); problem.isNotEmpty())
@@ -120,15 +121,25 @@ RenderResult renderMaster (const RenderOptions& options, const ProgressCallback&
         processor.setCorrectionHoldFromEditor (false);
     }
 
-    // The render pass starts from a prepared processor; a short silent pre-roll lets the EQ and gain
-    // ramps reach their settings, so the file is processed with them from its first sample.
-    processor.prepareToPlay (sampleRate, blockSize);
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::MidiBuffer midi;
-    for (int preroll = 0; preroll * blockSize < (int) (0.25 * sampleRate); ++preroll)
+    if (options.correction == CorrectionRun::learnThenHold)
     {
-        buffer.clear();
-        processor.processBlock (buffer, midi);
+        // The listening pass left every stage settled on the music; a look-ahead's worth of silence
+        // empties the delay lines so no passage audio leaks into the first output samples.
+        juce::AudioBuffer<float> flush (numChannels, processor.getLatencySamples());
+        flush.clear();
+        processor.processBlock (flush, midi);
+    }
+    else
+    {
+        // A short silent pre-roll lets the EQ and gain ramps reach their settings, so the file is
+        // processed with them from its first sample.
+        for (int preroll = 0; preroll * blockSize < (int) (0.25 * sampleRate); ++preroll)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+        }
     }
     processor.resetLoudnessMeasurement();
 
