@@ -6,6 +6,8 @@
 #include "core/Profiles.h"
 #include "master/MasterParameters.h"
 #include "master/correction/AutomaticTargets.h"
+#include "master/correction/ReferenceCapture.h"
+#include "master/dsp/BalanceMeter.h"
 #include "master/correction/SharedLearnedProfile.h"
 #include "core/TonalEq.h"
 #include "master/dsp/BlockAnalysis.h"
@@ -215,6 +217,26 @@ public:
     void computeDynamicsTargets (const std::array<float, 3>& dynamics, float* target) const;
     float computeStereoTarget (float sideToMid, float correlation) const { return solmere::computeStereoTarget (sideToMid, correlation); }
 
+    //============================================================================== reference, suggestions, report
+    void startReferenceCaptureFromEditor() { referenceCommand.store (1); }
+    void clearReferenceProfileFromEditor() { referenceCommand.store (2); }
+    bool isReferenceCaptureActive() const { return referenceCaptureActive.load(); }
+    float getReferenceCaptureProgress() const { return referenceCaptureProgress.load(); }
+    bool hasReferenceProfile() const { return referencePresent.load(); }
+    float getReferenceShare (int band) const { return referenceShares[(size_t) solmere::clampBand (band)].load(); }
+    void computeSuggestedMoveFromDimensions();
+    void requestApplySuggestedMove();
+    void applyPendingMoveIfAny();
+    float getSuggestedMoveGainDb() const { return suggestedMoveGainDb.load(); }
+    float getSuggestedMoveFrequency() const { return suggestedMoveFrequency.load(); }
+    juce::String getMasterReport() const;
+
+    //============================================================================== tonal balance meter
+    float getBalanceScore() const { return balanceScore.load(); }
+    bool isBalanceScoreAvailable() const { return balanceAvailable.load(); }
+    float getBalanceEvidenceProgress() const { return balanceProgress.load(); }
+    int getBalanceFocusHint() const { return balanceFocusHint.load(); }
+
     /** Runs one publication pass of the EQ parameter bridge now (its timer does this every 50 ms). */
     void publishEqAutomation() { if (eqBridge != nullptr) eqBridge->timerCallback(); }
 
@@ -270,6 +292,9 @@ private:
     float runMaximizer (juce::AudioBuffer<float>& buffer, int numInputs, bool dryValid, const BlockSettings& settings) noexcept;
     void updateOutputMeters (const juce::AudioBuffer<float>& buffer, int numDelayed, const BlockSettings& settings) noexcept;
     void updateLoudnessMeters (const juce::AudioBuffer<float>& buffer) noexcept;
+    void updateBalanceMeter (const juce::AudioBuffer<float>& buffer) noexcept;
+    void updateReferenceCapture (const float* bandShares, int numSamples) noexcept;
+    void prepareReferenceAndBalance (double sampleRate) noexcept;
 
     // Learn, Follow and Hold (audio thread).
     void updateLearningCapture (const float* bandShares, float crestDb, float levelDb, float transient, float sideToMid,
@@ -318,7 +343,23 @@ private:
 
     // Reference shares replace the profile's shares while a reference profile is held.
     std::array<std::atomic<float>, solmere::numBands> referenceShares;
-    std::atomic<bool> hasReferenceProfile { false };
+    std::atomic<bool> referencePresent { false };
+    std::atomic<int> referenceCommand { 0 };
+    std::atomic<bool> referenceCaptureActive { false };
+    std::atomic<float> referenceCaptureProgress { 0.0f };
+    solmere::ReferenceCapture referenceCapture;
+
+    // The suggested move of this block, and a move someone asked the audio thread to apply.
+    std::atomic<float> suggestedMoveGainDb { 0.0f }, suggestedMoveFrequency { 0.5f };
+    std::atomic<bool> pendingMoveRequested { false };
+    std::atomic<int> pendingMoveBand { -1 };
+    std::atomic<float> pendingMoveGainDb { 0.0f };
+
+    // The tonal balance of the output.
+    solmere::MasterBalanceMeter balanceMeter;
+    std::atomic<float> balanceScore { 0.0f }, balanceProgress { 0.0f };
+    std::atomic<bool> balanceAvailable { false };
+    std::atomic<int> balanceFocusHint { 0 };
 
     // Published for the editor.
     std::array<std::atomic<float>, 2> inputPeakDb, outputTruePeakDb;

@@ -11,6 +11,7 @@ void PellixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     currentSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
     const double fs = currentSampleRate;
 
+    prepareReferenceAndBalance (fs);
     loudnessMeter.configure (fs);
 
     analysis.prepare (fs);
@@ -69,6 +70,11 @@ void PellixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 
 void PellixAudioProcessor::releaseResources()
 {
+    // The score keeps its last value; availability, progress and hint restart with the meter.
+    balanceMeter.reset();
+    balanceAvailable.store (false);
+    balanceProgress.store (0.0f);
+    balanceFocusHint.store (0);
     eq.clearState();
 }
 
@@ -149,6 +155,7 @@ void PellixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     {
         if (! buffer.hasBeenCleared())
             buffer.clear();
+        updateBalanceMeter (buffer);
         return;
     }
 
@@ -158,14 +165,17 @@ void PellixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     const bool dryValid = copyDry (buffer, numInputs);
     analyseBlock (buffer, numInputs);
     const auto& features = analysis.getFeatures();
+    updateReferenceCapture (features.shares.data(), n);
     analysis.updateAverages (n);
     updateLearningCapture (features.shares.data(), features.crestDb, features.rmsDb, features.transientMeasure,
                            features.sideToMidRatio, features.correlation, n);
+    applyPendingMoveIfAny();
     trackAnalysisDimensions (n);
     updateAutomaticCorrection (n);
     prepareBands (n);
     prepareCuts (n);
     updateDimensionState();
+    computeSuggestedMoveFromDimensions();
 
     if (! buffer.hasBeenCleared())
         for (int ch = numInputs; ch < numOutputs; ++ch)
@@ -187,6 +197,7 @@ void PellixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     }
 
     updateLoudnessMeters (buffer);
+    updateBalanceMeter (buffer);
 
     if (! settings.bypassed && settings.deltaOn && dryValid)
         applyDeltaMonitor (buffer, numInputs);

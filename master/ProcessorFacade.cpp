@@ -25,7 +25,7 @@ juce::String PellixAudioProcessor::getSourceContextName (int index) const
 float PellixAudioProcessor::expectedShareForBand (int band) const
 {
     band = clampBand (band);
-    if (hasReferenceProfile.load())
+    if (referencePresent.load())
         return referenceShares[(size_t) band].load();
     return masterProfiles[(size_t) clampMasterProfile (getSourceContext())].shares[(size_t) band];
 }

@@ -92,6 +92,21 @@ void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     flag ("punchLock", isPunchLockEnabled());
     integer ("translationMode", getTranslationMode());
 
+    const auto profile = learned.load();
+    flag ("learnedProfile", profile.present);
+    integer ("learnPassageCount", passageCount.load());
+    integer ("learnedDynamicsProfile", profile.dynamicsClass);
+    flag ("referenceProfile", referencePresent.load());
+    for (int i = 0; i < numBands; ++i)
+    {
+        number ("learnDimension" + juce::String (i), profile.dimensions[(size_t) i]);
+        number ("referenceShare" + juce::String (i), referenceShares[(size_t) i].load());
+    }
+    for (int i = 0; i < 3; ++i)
+        number ("learnDynamics" + juce::String (i), profile.dynamics[(size_t) i]);
+    for (int i = 0; i < 2; ++i)
+        number ("learnStereo" + juce::String (i), profile.stereo[(size_t) i]);
+
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destination);
 }
@@ -119,7 +134,7 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
         setPlain (params.bandFrequency[bi], frequency);
         eqOverrides.held[bi].store (held);
         eqOverrides.manual[bi].store (xml->getBoolAttribute (key + "Override", false));
-        smoothedBandAmounts[bi].store (amount);
+        pendingSmoothedAmount[bi].store (amount);
     }
 
     const int mode = xml->getIntAttribute ("correctionMode", 0);
@@ -127,14 +142,29 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     const bool correct = xml->getBoolAttribute ("correct", false);
     setIndex (params.correctionMode, mode > 0 ? 1 : 0);
     if (mode <= 0)
+    {
         setFlag (params.correctionHold, false);
+        snapshotTaken.store (false);
+    }
+    else if (! xml->hasAttribute ("correctionHold") || ! xml->getBoolAttribute ("correctionHold"))
+    {
+        snapshotTaken.store (false);
+    }
     setFlag (params.correct, correct);
     if (! correct)
+    {
         setFlag (params.correctionHold, false);
-    setFlag (params.correctionHold, hold && mode > 0 && correct);
+        snapshotTaken.store (false);
+    }
+    const bool holdOn = hold && mode > 0 && correct;
+    setFlag (params.correctionHold, holdOn);
+    if (! holdOn)
+        snapshotTaken.store (false);
 
-    const int profile = xml->getBoolAttribute ("genreProfilesV1", false) ? xml->getIntAttribute ("sourceContext", 0) : 0;
-    setIndex (params.sourceContext, clampMasterProfile (profile));
+    const int profileIndex = xml->getBoolAttribute ("genreProfilesV1", false) ? xml->getIntAttribute ("sourceContext", 0) : 0;
+    if (params.sourceContext != nullptr)
+        params.sourceContext->setValueNotifyingHost ((float) clampMasterProfile (profileIndex) / (float) (numMasterProfiles - 1));
+    discardLearnedProfile();
     requestProfileChange();
 
     setPlain (params.overallGain, readNumber (*xml, "overallGainDb", 0.0f));
@@ -145,6 +175,20 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     setPlain (params.limiterDrive, readNumber (*xml, "limiterDriveDb", 2.6f));
     setPlain (params.limiterCeiling, readNumber (*xml, "limiterCeilingDb", -1.5f));
     autoValue[autoStereoWidth].store (juce::jlimit (0.65f, 1.35f, readNumber (*xml, "stereoWidth", 1.0f)));
+    // The saved values are the effective ones; restoring them only into the parameters would let the
+    // automatic values (and so the sound, while "correct" is on) fall back to their defaults.
+    for (auto control : { autoCompressorGlue, autoCompressorSpeed, autoCompressorMix, autoLimiterDrive, autoLimiterCeiling })
+    {
+        const auto* parameter = control == autoCompressorGlue ? params.compressorGlue
+                              : control == autoCompressorSpeed ? params.compressorSpeed
+                              : control == autoCompressorMix ? params.compressorMix
+                              : control == autoLimiterDrive ? params.limiterDrive : params.limiterCeiling;
+        if (parameter != nullptr)
+        {
+            autoValue[(size_t) control].store (parameter->get());
+            autoSnapshot[(size_t) control].store (parameter->get());
+        }
+    }
 
     const float lowCut = clamp01 (readNumber (*xml, "lowCut", 0.0f));
     const float highCut = clamp01 (readNumber (*xml, "highCut", 0.0f));
@@ -152,6 +196,8 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     setPlain (params.highCut, highCut);
     autoValue[autoLowCut].store (lowCut);
     autoValue[autoHighCut].store (highCut);
+    autoSnapshot[autoLowCut].store (lowCut);
+    autoSnapshot[autoHighCut].store (highCut);
     autoManual[autoLowCut].store (xml->getBoolAttribute ("lowCutManual", false));
     autoManual[autoHighCut].store (xml->getBoolAttribute ("highCutManual", false));
 
@@ -178,4 +224,27 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     setFlag (params.delta, xml->getBoolAttribute ("delta", false));
     setFlag (params.punchLock, xml->getBoolAttribute ("punchLock", true));
     setIndex (params.translationMode, xml->getIntAttribute ("translationMode", 0));
+
+    // After the profile change above, so a stored learned profile survives its discard.
+    LearnedProfile profile;
+    profile.present = xml->getBoolAttribute ("learnedProfile", false);
+    profile.dynamicsClass = juce::jlimit (0, 4, xml->getIntAttribute ("learnedDynamicsProfile", 0));
+    for (int i = 0; i < numBands; ++i)
+    {
+        profile.dimensions[(size_t) i] = clamp01 (readNumber (*xml, ("learnDimension" + juce::String (i)).toRawUTF8(), 0.5f));
+        referenceShares[(size_t) i].store (clamp01 (readNumber (*xml, ("referenceShare" + juce::String (i)).toRawUTF8(), masterProfiles[0].shares[(size_t) i])));
+    }
+    // Plausible ranges keep a damaged state from steering the correction anywhere absurd.
+    profile.dynamics[0] = juce::jlimit (0.0f, 60.0f, readNumber (*xml, "learnDynamics0", 10.0f));
+    profile.dynamics[1] = juce::jlimit (-100.0f, 0.0f, readNumber (*xml, "learnDynamics1", -18.0f));
+    profile.dynamics[2] = juce::jlimit (0.0f, 2.0f, readNumber (*xml, "learnDynamics2", 0.08f));
+    profile.stereo[0] = juce::jlimit (0.0f, 2.0f, readNumber (*xml, "learnStereo0", 0.42f));
+    profile.stereo[1] = juce::jlimit (-1.0f, 1.0f, readNumber (*xml, "learnStereo1", 0.75f));
+    learned.store (profile);
+    passageCount.store (xml->getIntAttribute ("learnPassageCount", 0) > 0 ? 1 : 0);
+    captureState.store (profile.present ? 3 : 0);
+    referencePresent.store (xml->getBoolAttribute ("referenceProfile", false));
+
+    for (int b = 0; b < numBands; ++b)
+        smoothedBandAmounts[(size_t) b].store (eqOverrides.heldAmount[(size_t) b].load());
 }
