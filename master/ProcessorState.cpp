@@ -175,19 +175,23 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     setPlain (params.limiterDrive, readNumber (*xml, "limiterDriveDb", 2.6f));
     setPlain (params.limiterCeiling, readNumber (*xml, "limiterCeilingDb", -1.5f));
     autoValue[autoStereoWidth].store (juce::jlimit (0.65f, 1.35f, readNumber (*xml, "stereoWidth", 1.0f)));
-    // The saved values are the effective ones; restoring them only into the parameters would let the
-    // automatic values (and so the sound, while "correct" is on) fall back to their defaults.
-    for (auto control : { autoCompressorGlue, autoCompressorSpeed, autoCompressorMix, autoLimiterDrive, autoLimiterCeiling })
+    // The saved values are the effective ones; restoring them only into the parameters (which snap to
+    // their steps) would let the automatic values, and so the sound while "correct" is on, fall back
+    // to their defaults.
+    const std::tuple<AutoControl, const juce::AudioParameterFloat*, const char*, float> automatic[] {
+        { autoCompressorGlue, params.compressorGlue, "compressorGlue", 0.52f },
+        { autoCompressorSpeed, params.compressorSpeed, "compressorSpeed", 0.48f },
+        { autoCompressorMix, params.compressorMix, "compressorMix", 0.78f },
+        { autoLimiterDrive, params.limiterDrive, "limiterDriveDb", 2.6f },
+        { autoLimiterCeiling, params.limiterCeiling, "limiterCeilingDb", -1.5f },
+    };
+    for (const auto& [control, parameter, name, fallback] : automatic)
     {
-        const auto* parameter = control == autoCompressorGlue ? params.compressorGlue
-                              : control == autoCompressorSpeed ? params.compressorSpeed
-                              : control == autoCompressorMix ? params.compressorMix
-                              : control == autoLimiterDrive ? params.limiterDrive : params.limiterCeiling;
-        if (parameter != nullptr)
-        {
-            autoValue[(size_t) control].store (parameter->get());
-            autoSnapshot[(size_t) control].store (parameter->get());
-        }
+        if (parameter == nullptr)
+            continue;
+        const float value = juce::jlimit (parameter->range.start, parameter->range.end, readNumber (*xml, name, fallback));
+        autoValue[(size_t) control].store (value);
+        autoSnapshot[(size_t) control].store (value);
     }
 
     const float lowCut = clamp01 (readNumber (*xml, "lowCut", 0.0f));

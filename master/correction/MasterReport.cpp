@@ -14,7 +14,9 @@ constexpr std::array<const char*, 4> translationModeNames { "Off", "Mono", "Smal
 // One decimal place in the framework's fixed notation (so a small negative reads "-0.0").
 juce::String oneDecimal (float value)
 {
-    return juce::String (value, 1);
+    // Anything that rounds to zero reads "0.0": a "-0.0" in a report only raises questions.
+    const auto text = juce::String (value, 1);
+    return text == "-0.0" ? juce::String ("0.0") : text;
 }
 } // namespace
 

@@ -90,7 +90,8 @@ float Maximizer::process (float* const* channels, int numChannels, int numSample
     else
         smallestGain = run<1> (channels, numChannels, numSamples, delay, dryChannels, block);
 
-    return std::min (100.0f, -20.0f * std::log10 (std::max (smallestGain, 1.0e-6f)));
+    // A gain a rounding step above unity must not read as negative reduction.
+    return std::clamp (-20.0f * std::log10 (std::max (smallestGain, 1.0e-6f)), 0.0f, 100.0f) + 0.0f; // never -0
 }
 
 template <int F>

@@ -72,7 +72,7 @@ TEST (MasterReport, LineByLineChoices)
         { "passage count without a profile", [] (MasterReportValues& v) { v.passageCount = 1; }, 2, "Learn passages: 1/1" },
         { "a cut is the largest move", [] (MasterReportValues& v) { v.amounts[5] = 0.3f; v.amounts[1] = 0.6f; }, 4, "Largest EQ move: Punch -3.6 dB" },
         { "equal moves: the lower band", [] (MasterReportValues& v) { v.amounts[6] = 0.25f; v.amounts[3] = 0.75f; }, 4, "Largest EQ move: Presence 4.5 dB" },
-        { "a tiny cut keeps its sign", [] (MasterReportValues& v) { v.amounts[2] = 0.498f; }, 4, "Largest EQ move: Clarity -0.0 dB" },
+        { "a tiny cut reads as no move", [] (MasterReportValues& v) { v.amounts[2] = 0.498f; }, 4, "Largest EQ move: Clarity 0.0 dB" },
         { "higher of the two true peaks", [] (MasterReportValues& v) { v.outputTruePeakDb = { 0.34f, -3.0f }; }, 7, "True peak: 0.3 dBTP" },
         { "dynamics class limited", [] (MasterReportValues& v) { v.dynamicsClass = 9; }, 8, "Dynamics profile: Moving" },
         { "one decimal, rounded", [] (MasterReportValues& v) { v.compressorReductionDb = 1.96f; }, 9, "Compressor GR: 2.0 dB" },

@@ -1,0 +1,224 @@
+// Saving and restoring the processor's state block, as hosts and files feed it.
+#include "ProcessorHarness.h"
+
+#include <random>
+
+using namespace solmere::test;
+
+namespace
+{
+juce::MemoryBlock stateOf (PellixAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> xmlOf (PellixAudioProcessor& p)
+{
+    const auto block = stateOf (p);
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+/** A state block around any text, framed the way the framework frames XML. */
+juce::MemoryBlock frame (const juce::String& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+    return block;
+}
+
+void restore (PellixAudioProcessor& p, const juce::MemoryBlock& block) { p.setStateInformation (block.getData(), (int) block.getSize()); }
+void restoreText (PellixAudioProcessor& p, const juce::String& text) { restore (p, frame (text)); }
+
+/** A processor with learned and captured material, manual edits and unusual settings. */
+void makeEventful (Harness& h)
+{
+    auto& p = *h.processor;
+    h.set ("sourceContext", 5.0f);
+    h.set ("correct", 1.0f);
+    h.set ("correctionMode", 1.0f);
+    h.set ("oversampling", 3.0f);
+    h.set ("translationMode", 2.0f);
+    h.set ("punchLock", 0.0f);
+    h.set ("stereoLocked", 1.0f);
+    h.set ("overallGain", -2.5f);
+    h.prepare();
+    p.setDimensionAmountFromEditor (3, 0.7f);
+    p.setLowCutNormalizedFromEditor (0.2f);
+    p.setCompressorMixFromEditor (0.4f);
+
+    const auto s = sine (700.0, 48000.0, 48000 * 10, 0.2f);
+    p.startReferenceCaptureFromEditor();
+    h.run ({ s, s }, 480);
+    p.beginLearnPassageFromEditor();
+    h.run ({ s, s }, 480);
+    ASSERT_TRUE (p.hasReferenceProfile());
+    ASSERT_TRUE (p.hasLearnedProfile());
+}
+} // namespace
+
+TEST (MasterState, RoundTripReproducesEveryAttributeAndFlag)
+{
+    Harness original;
+    makeEventful (original);
+    const auto saved = xmlOf (*original.processor);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getTagName(), "SolmereMasterState");
+    EXPECT_EQ (saved->getNumChildElements(), 0);
+
+    Harness copy;
+    restore (*copy.processor, stateOf (*original.processor));
+    const auto again = xmlOf (*copy.processor);
+    ASSERT_EQ (again->getNumAttributes(), saved->getNumAttributes());
+    for (int i = 0; i < saved->getNumAttributes(); ++i)
+    {
+        const auto name = saved->getAttributeName (i);
+        EXPECT_EQ (again->getAttributeName (i), name) << "attribute order";
+        const auto a = saved->getAttributeValue (i), b = again->getAttributeValue (i);
+        if (a.containsOnly ("0123456789.-e") && a.containsAnyOf ("."))
+            EXPECT_NEAR (a.getDoubleValue(), b.getDoubleValue(), 1.0e-6) << name;
+        else
+            EXPECT_EQ (a, b) << name;
+    }
+
+    auto& p = *copy.processor;
+    for (int b = 0; b < 7; ++b)
+    {
+        EXPECT_EQ (p.isBandManual (b), original.processor->isBandManual (b)) << b;
+        EXPECT_EQ (p.isBandHeld (b), original.processor->isBandHeld (b)) << b;
+    }
+    EXPECT_TRUE (p.isBandManual (3));
+    EXPECT_FALSE (p.isBandManual (0)) << "the restore's own parameter changes must not count as manual";
+    EXPECT_TRUE (p.isAutoControlManual (PellixAudioProcessor::autoLowCut));
+    EXPECT_TRUE (p.isAutoControlManual (PellixAudioProcessor::autoCompressorMix));
+    EXPECT_FALSE (p.isAutoControlManual (PellixAudioProcessor::autoCompressorGlue));
+    EXPECT_EQ (p.getLearnCaptureState(), 3);
+    EXPECT_EQ (p.getSourceContext(), 5);
+    EXPECT_NEAR (p.getCompressorGlue(), original.processor->getCompressorGlue(), 1.0e-6f) << "the automatic value survives";
+}
+
+TEST (MasterState, OlderStatesLoadWithTheirDefaults)
+{
+    {
+        Harness h;
+        restoreText (*h.processor, R"(<SolmereMasterState weight="0.8"/>)");
+        auto& p = *h.processor;
+        EXPECT_FLOAT_EQ (p.getParameterSet().bandAmount[0]->get(), 0.8f);
+        EXPECT_TRUE (p.isBandHeld (0));
+        EXPECT_FALSE (p.isBandManual (0));
+        EXPECT_FALSE (p.isBandHeld (1));
+        EXPECT_FLOAT_EQ (p.getParameterSet().loudnessTarget->getIndex(), 2);
+    }
+    for (const bool correct : { true, false })
+    {
+        Harness h;
+        restoreText (*h.processor, juce::String (R"(<SolmereMasterState correctionMode="1" correct=")") + (correct ? "1" : "0") + R"("/>)");
+        EXPECT_EQ (h.processor->getCorrectionMode(), 1);
+        EXPECT_EQ (h.processor->isCorrectionHeld(), correct);
+    }
+    {
+        Harness h;
+        restoreText (*h.processor, R"(<SolmereMasterState learnedProfile="1" learnPassageCount="5" sourceContext="6"/>)");
+        EXPECT_EQ (h.processor->getLearnPassageCount(), 1);
+        EXPECT_EQ (h.processor->getLearnCaptureState(), 3);
+        EXPECT_TRUE (h.processor->hasLearnedProfile());
+        EXPECT_EQ (h.processor->getSourceContext(), 0) << "without genreProfilesV1 the profile starts at Balanced";
+    }
+}
+
+TEST (MasterState, ForeignOrUnreadableDataChangesNothing)
+{
+    Harness h;
+    h.set ("overallGain", 3.0f);
+    const auto before = stateOf (*h.processor);
+    restoreText (*h.processor, R"(<PellixState overallGainDb="-9"/>)");
+    const char garbage[] = "not a state at all";
+    h.processor->setStateInformation (garbage, (int) sizeof (garbage));
+    h.processor->setStateInformation (nullptr, 0);
+    EXPECT_EQ (stateOf (*h.processor), before);
+}
+
+TEST (MasterState, HostileBlocksLeaveEveryValueInRange)
+{
+    Harness seed;
+    makeEventful (seed);
+    const auto valid = stateOf (*seed.processor);
+    const auto validText = xmlOf (*seed.processor)->toString();
+    const juce::StringArray hostile { "nan", "inf", "-inf", "1e39", "-1e39", "99999999999999999999", "-7", "0x10", "", "true",
+                                      "\xff\xfe", "1e-320", "3.5", "-0.0001", "12abc" };
+
+    std::mt19937 random (20261213);
+    Harness h;
+    h.prepare();
+    auto& p = *h.processor;
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    for (int iteration = 0; iteration < 1500; ++iteration)
+    {
+        juce::MemoryBlock block;
+        switch (random() % 3)
+        {
+            case 0: // bytes of the framed block flipped, dropped or cut short
+            {
+                block = valid;
+                auto* bytes = static_cast<unsigned char*> (block.getData());
+                for (int m = 0, count = 1 + (int) (random() % 8); m < count && block.getSize() > 0; ++m)
+                    bytes[random() % block.getSize()] ^= (unsigned char) (1u << (random() % 8));
+                if (random() % 4 == 0)
+                    block.setSize (random() % block.getSize(), false);
+                break;
+            }
+            case 1: // attribute values replaced with hostile text
+            {
+                auto xml = juce::parseXML (validText);
+                for (int m = 0, count = 1 + (int) (random() % 6); m < count; ++m)
+                {
+                    const int attribute = (int) (random() % (unsigned) xml->getNumAttributes());
+                    xml->setAttribute (xml->getAttributeName (attribute), hostile[(int) (random() % (unsigned) hostile.size())]);
+                }
+                block = frame (xml->toString());
+                break;
+            }
+            default: // random text, sometimes with the right tag
+                juce::String text = random() % 2 ? "<SolmereMasterState " : "<";
+                for (int c = 0, count = (int) (random() % 200); c < count; ++c)
+                    text += juce::String::charToString ((juce::juce_wchar) (32 + random() % 95));
+                block = frame (text + "/>");
+                break;
+        }
+
+        restore (p, block);
+
+        SCOPED_TRACE ("iteration " + std::to_string (iteration));
+        for (int b = 0; b < 7; ++b)
+        {
+            ASSERT_TRUE (p.getHeldAmount (b) >= 0.0f && p.getHeldAmount (b) <= 1.0f);
+            ASSERT_TRUE (p.getHeldFrequency (b) >= 0.0f && p.getHeldFrequency (b) <= 1.0f);
+            ASSERT_TRUE (p.getReferenceShare (b) >= 0.0f && p.getReferenceShare (b) <= 1.0f);
+        }
+        ASSERT_TRUE (p.getCompressorGlue() >= 0.0f && p.getCompressorGlue() <= 1.0f);
+        ASSERT_TRUE (p.getCompressorMix() >= 0.0f && p.getCompressorMix() <= 1.0f);
+        ASSERT_TRUE (p.getStereoWidth() >= 0.65f && p.getStereoWidth() <= 1.35f);
+        ASSERT_TRUE (p.getLimiterDriveDb() >= 0.0f && p.getLimiterDriveDb() <= 9.0f);
+        ASSERT_TRUE (p.getLimiterCeilingDb() >= -6.0f && p.getLimiterCeilingDb() <= -0.1f);
+        ASSERT_TRUE (p.getLowCutNormalized() >= 0.0f && p.getLowCutNormalized() <= 1.0f);
+        ASSERT_TRUE (p.getOverallGainDb() >= -18.0f && p.getOverallGainDb() <= 12.0f);
+        ASSERT_TRUE (p.getLearnPassageCount() == 0 || p.getLearnPassageCount() == 1);
+        ASSERT_TRUE (p.getLearnCaptureState() == 0 || p.getLearnCaptureState() == 3);
+        ASSERT_TRUE (p.getLearnedDynamicsProfile() >= 0 && p.getLearnedDynamicsProfile() <= 4);
+        ASSERT_TRUE (p.getSourceContext() >= 0 && p.getSourceContext() <= 7);
+
+        // And the audio stays sound after whatever was loaded.
+        for (int i = 0; i < 256; ++i)
+            buffer.setSample (0, i, 0.3f * std::sin (0.05f * (float) i)), buffer.setSample (1, i, 0.2f);
+        p.processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)) && std::abs (buffer.getSample (ch, i)) <= 1.0f);
+    }
+}
