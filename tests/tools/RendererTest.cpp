@@ -238,7 +238,9 @@ TEST (Renderer, HelpDocumentsEveryOption)
 {
     const auto result = runRenderer ({ "--help" });
     EXPECT_EQ (result.exitCode, 0);
-    for (const auto* option : { "-o, --output", "--demo", "--demo-seconds", "--block", "--bits", "--set", "--json", "--no-progress", "--help" })
+    for (const auto* option : { "-o, --output", "--demo", "--demo-seconds", "--block", "--bits", "--set", "--auto", "--mode", "--passage",
+                                "--profile", "--target", "--reference", "--report", "--save-state", "--load-state", "--json",
+                                "--no-progress", "--help" })
         EXPECT_TRUE (result.output.contains (option)) << option;
 }
 
@@ -430,5 +432,90 @@ TEST (RendererAuto, PassageAndModeOptions)
         const auto result = runRenderer (command);
         EXPECT_EQ (result.exitCode, 2) << args.joinIntoString (" ") << ": " << result.output;
         EXPECT_FALSE (scratch.file ("c.wav").exists());
+    }
+}
+
+namespace
+{
+/** Pink noise tilted towards the top: every sample plus a high-passed copy of it. */
+Channels brightNoise (int length, unsigned seed)
+{
+    auto out = pinkNoise (length, seed);
+    for (auto& channel : out)
+    {
+        float previous = 0.0f;
+        for (auto& x : channel)
+        {
+            const float high = x - previous;
+            previous = x;
+            x += 2.5f * high;
+        }
+    }
+    return out;
+}
+
+juce::var renderJson (const juce::StringArray& args)
+{
+    const auto result = runRenderer (args);
+    EXPECT_EQ (result.exitCode, 0) << args.joinIntoString (" ") << ": " << result.output;
+    return juce::JSON::parse (result.output);
+}
+} // namespace
+
+TEST (RendererReference, MasteringMovesTowardsTheReferenceBalance)
+{
+    ScratchDir scratch;
+    writeWav (scratch.file ("mix.wav"), pinkNoise (48000 * 16, 21), 48000.0);
+    writeWav (scratch.file ("reference.wav"), brightNoise (48000 * 12, 22), 48000.0);
+    const auto mix = scratch.file ("mix.wav").getFullPathName(), reference = scratch.file ("reference.wav").getFullPathName();
+
+    const auto before = renderJson ({ "master", mix, "-o", scratch.file ("before.wav").getFullPathName(), "--reference", reference,
+                                      "--set", "correct=off", "--set", "bypass=on", "--json" });
+    const auto after = renderJson ({ "master", mix, "-o", scratch.file ("after.wav").getFullPathName(), "--reference", reference,
+                                     "--report", scratch.file ("report.txt").getFullPathName(), "--json" });
+    ASSERT_TRUE ((bool) before["balanceAvailable"]);
+    ASSERT_TRUE ((bool) after["balanceAvailable"]);
+    EXPECT_TRUE ((bool) after["reference"]);
+    EXPECT_GT ((double) after["balanceScore"], (double) before["balanceScore"] + 0.01);
+    EXPECT_GT ((double) after["settled"]["airGainDb"], 0.0) << "a brighter reference asks for more air";
+
+    const auto report = scratch.file ("report.txt").loadFileAsString();
+    EXPECT_TRUE (report.startsWith ("ORIVANE MASTERING PROCESSOR\n\n"));
+    EXPECT_TRUE (report.contains ("\nTonal reference: Captured reference\n"));
+}
+
+TEST (RendererState, ASavedMasterAppliesToAnotherFile)
+{
+    ScratchDir scratch;
+    writeWav (scratch.file ("one.wav"), pinkNoise (48000 * 14, 31), 48000.0);
+    writeWav (scratch.file ("two.wav"), brightNoise (48000 * 6, 32), 48000.0);
+    const auto state = scratch.file ("master.state");
+
+    const auto first = renderJson ({ "master", scratch.file ("one.wav").getFullPathName(), "-o", scratch.file ("one-m.wav").getFullPathName(),
+                                     "--profile", "Punch", "--set", "punchLock=off", "--save-state", state.getFullPathName(), "--json" });
+    ASSERT_TRUE (state.existsAsFile());
+    const auto second = renderJson ({ "master", scratch.file ("two.wav").getFullPathName(), "-o", scratch.file ("two-m.wav").getFullPathName(),
+                                      "--load-state", state.getFullPathName(), "--json" });
+    EXPECT_EQ (second["correction"].toString(), "state");
+    EXPECT_EQ (second["profile"].toString(), "Punch");
+
+    auto* a = first["settled"].getDynamicObject();
+    auto* b = second["settled"].getDynamicObject();
+    ASSERT_TRUE (a != nullptr && b != nullptr);
+    for (const auto& property : a->getProperties())
+        EXPECT_NEAR ((double) property.value, (double) b->getProperty (property.name), 1.0e-3) << property.name.toString();
+
+    const auto garbage = scratch.file ("garbage.state");
+    garbage.replaceWithText ("<html/>");
+    for (const auto& args : { juce::StringArray { "--load-state", garbage.getFullPathName() },
+                              juce::StringArray { "--load-state", scratch.file ("missing.state").getFullPathName() },
+                              juce::StringArray { "--reference", scratch.file ("missing.wav").getFullPathName() },
+                              juce::StringArray { "--reference", scratch.file ("one.wav").getFullPathName(), "--load-state", state.getFullPathName() } })
+    {
+        juce::StringArray command { "master", scratch.file ("two.wav").getFullPathName(), "-o", scratch.file ("x.wav").getFullPathName() };
+        command.addArray (args);
+        const auto result = runRenderer (command);
+        EXPECT_EQ (result.exitCode, 2) << args.joinIntoString (" ") << ": " << result.output;
+        EXPECT_FALSE (scratch.file ("x.wav").exists());
     }
 }

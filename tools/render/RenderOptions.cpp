@@ -42,6 +42,12 @@ juce::String helpText()
            "  --passage START-END   the passage to learn from, in seconds (for example 30-38)\n"
            "  --profile NAME        dynamic profile: Balanced, Loud, Open, Punch, Warm, Clear, Dense, Natural\n"
            "  --target LUFS         loudness target: -14, -12, -10 or -9\n"
+           "  --reference FILE      capture a reference track's tonal balance (8 s of its loudest passage)\n"
+           "                        and master towards it instead of the profile\n"
+           "  --report FILE         write the master report (plain text) after the render\n"
+           "  --save-state FILE     write the processor's state block (the bytes a host stores) after the render\n"
+           "  --load-state FILE     start from a saved state block; without --auto or --mode the loaded\n"
+           "                        settings are rendered as they are, so one master can serve many files\n"
            "  --json                print the summary as one JSON object on stdout\n"
            "  --no-progress         no progress bar (it is shown on stderr only when that is a terminal)\n"
            "  -h, --help            this text\n"
@@ -53,7 +59,7 @@ juce::String helpText()
 ParseResult parseArguments (const juce::StringArray& args)
 {
     RenderOptions options;
-    bool autoRequested = false;
+    bool autoRequested = false, modeGiven = false;
     auto mode = CorrectionRun::learnThenHold;
     auto fail = [] (const juce::String& message) { return ParseResult { std::nullopt, message }; };
 
@@ -139,6 +145,7 @@ ParseResult parseArguments (const juce::StringArray& args)
         }
         else if (arg == "--mode")
         {
+            modeGiven = true;
             const auto value = needValue (arg);
             if (value && *value == "learn")
                 mode = CorrectionRun::learnThenHold;
@@ -170,6 +177,15 @@ ParseResult parseArguments (const juce::StringArray& args)
             if (! value || ! juce::StringArray { "-14", "-12", "-10", "-9" }.contains (value->trim()))
                 return fail ("--target takes -14, -12, -10 or -9 (LUFS)");
             options.target = value->trim() + " LUFS";
+        }
+        else if (arg == "--reference" || arg == "--report" || arg == "--save-state" || arg == "--load-state")
+        {
+            const auto value = needValue (arg);
+            if (! value || value->isEmpty())
+                return fail (arg + " needs a file name");
+            const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
+            (arg == "--reference" ? options.reference : arg == "--report" ? options.report
+                                                      : arg == "--save-state" ? options.saveState : options.loadState) = file;
         }
         else if (arg == "--json")
         {
@@ -203,7 +219,15 @@ ParseResult parseArguments (const juce::StringArray& args)
             correctOff = juce::StringArray { "off", "false", "0" }.contains (value.toLowerCase());
     if (correctOff && autoRequested)
         return fail ("--auto and --set correct=off contradict each other");
-    options.correction = correctOff ? CorrectionRun::off : mode;
+    const bool stateDecides = options.loadState != juce::File() && ! autoRequested && ! modeGiven;
+    options.correction = correctOff ? CorrectionRun::off : (stateDecides ? CorrectionRun::fromState : mode);
+
+    if (options.reference != juce::File() && options.loadState != juce::File())
+        return fail ("use either --reference or --load-state: a saved state carries its own reference");
+
+    for (const auto* extra : { &options.report, &options.saveState })
+        if (*extra != juce::File() && (*extra == options.output || *extra == options.input))
+            return fail ("--report and --save-state need files of their own, not the input or output");
     if (options.output == juce::File())
         return fail ("no output file given (-o OUTPUT)");
     if (options.demo && options.input != juce::File())

@@ -21,6 +21,7 @@ enum class CorrectionRun
 {
     learnThenHold, // listen to the most representative passage, then render with the settled master held
     follow,        // Follow adapts through the song from its first sample
+    fromState,     // a loaded state decides, as it would in a host
     off            // "correct" turned off: the settings alone
 };
 
@@ -39,6 +40,8 @@ struct RenderOptions
     std::optional<std::pair<double, double>> passage;            // seconds, start and end
     juce::String profile;                                         // a "Dynamic Profile" choice text
     juce::String target;                                          // a "Loudness Target" choice text
+    juce::File reference;                                         // a track whose tonal balance to aim at
+    juce::File report, saveState, loadState;
     bool json = false;
     bool progress = true;
     bool help = false;

@@ -27,7 +27,7 @@ namespace
         return options.demo ? makeDemoSource (options.demoSeconds) : openFileSource (options.input, error);
     }
 
-    juce::String configure (PellixAudioProcessor& processor, const RenderOptions& options, int numChannels)
+    juce::String configure (PellixAudioProcessor& processor, int numChannels)
     {
         processor.setNonRealtime (true);
         const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
@@ -37,6 +37,21 @@ namespace
         if (! processor.setBusesLayout (layout))
             return "the processor refused a " + juce::String (numChannels) + "-channel layout";
 
+        return {};
+    }
+
+    juce::String applyOptions (PellixAudioProcessor& processor, const RenderOptions& options)
+    {
+        if (options.loadState != juce::File())
+        {
+            juce::MemoryBlock state;
+            if (! options.loadState.loadFileAsData (state))
+                return "cannot read the state file '" + options.loadState.getFullPathName() + "'";
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+            if (xml == nullptr || ! xml->hasTagName ("SolmereMasterState"))
+                return "'" + options.loadState.getFullPathName() + "' is not a Solmere Master state";
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+        }
         if (options.profile.isNotEmpty())
             if (auto problem = applySetting (processor, "sourceContext", options.profile); problem.isNotEmpty())
                 return "--profile: " + problem;
@@ -47,6 +62,14 @@ namespace
             if (auto problem = applySetting (processor, id, value); problem.isNotEmpty())
                 return problem;
         return {};
+    }
+
+    bool writeAtomically (const juce::File& file, const void* data, size_t size)
+    {
+        juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+        if (! temporary.getFile().replaceWithData (data, size))
+            return false;
+        return temporary.overwriteTargetFileWithTemporary();
     }
 
     RenderSummary::Settled settledControls (const PellixAudioProcessor& p)
@@ -86,7 +109,23 @@ RenderResult renderMaster (const RenderOptions& options, const ProgressCallback&
     const juce::int64 total = source->getLengthInSamples();
 
     PellixAudioProcessor processor;
-    if (auto problem = configure (processor, options, numChannels); problem.isNotEmpty())
+    if (auto problem = configure (processor, numChannels); problem.isNotEmpty())
+        return badInput (problem);
+
+    // The reference goes first: completing it discards any learned profile, and it keeps through
+    // every later preparation.
+    if (options.reference != juce::File())
+    {
+        juce::String problem;
+        auto reference = openFileSource (options.reference, problem);
+        if (reference == nullptr)
+            return badInput ("--reference: " + problem);
+        problem = captureReference (processor, *reference, numChannels, blockSize);
+        if (problem.isNotEmpty())
+            return badInput ("--reference: " + problem);
+    }
+
+    if (auto problem = applyOptions (processor, options); problem.isNotEmpty())
         return badInput (problem);
 
     PassageRange passage;
@@ -186,9 +225,19 @@ RenderResult renderMaster (const RenderOptions& options, const ProgressCallback&
     }
 
     const auto settled = settledControls (processor);
+    const float balanceScore = processor.getBalanceScore();
+    const bool balanceAvailable = processor.isBalanceScoreAvailable();
+    const int balanceHint = processor.getBalanceFocusHint();
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    const auto report = processor.getMasterReport();
     processor.releaseResources();
     if (! sink.commit())
         return { 1, "could not finish '" + options.output.getFullPathName() + "'", {} };
+    if (options.saveState != juce::File() && ! writeAtomically (options.saveState, state.getData(), state.getSize()))
+        return { 1, "could not write the state file '" + options.saveState.getFullPathName() + "'", {} };
+    if (options.report != juce::File() && ! writeAtomically (options.report, report.toRawUTF8(), report.getNumBytesAsUTF8()))
+        return { 1, "could not write the report '" + options.report.getFullPathName() + "'", {} };
     if (progress)
         progress (1.0);
 
@@ -212,6 +261,10 @@ RenderResult renderMaster (const RenderOptions& options, const ProgressCallback&
     summary.loudnessTarget = processor.getParameterSet().loudnessTarget->getCurrentChoiceName();
     summary.learnedDynamics = processor.hasLearnedProfile() ? processor.dynamicsProfileName (processor.getLearnedDynamicsProfile()) : juce::String();
     summary.settled = settled;
+    summary.balanceScore = balanceScore;
+    summary.balanceAvailable = balanceAvailable;
+    summary.balanceFocusHint = balanceHint;
+    summary.referenceUsed = processor.hasReferenceProfile();
     return { 0, {}, summary };
 }
 
@@ -219,7 +272,10 @@ namespace
 {
     const char* correctionName (CorrectionRun run)
     {
-        return run == CorrectionRun::learnThenHold ? "learn" : (run == CorrectionRun::follow ? "follow" : "off");
+        return run == CorrectionRun::learnThenHold ? "learn"
+             : run == CorrectionRun::follow        ? "follow"
+             : run == CorrectionRun::fromState     ? "state"
+                                                   : "off";
     }
 } // namespace
 
@@ -235,14 +291,20 @@ juce::String formatSummary (const RenderSummary& s)
          << juce::String (s.shortTermLufs, 1) << " LUFS short-term at the end\n"
          << "True peak:   " << juce::String (s.truePeakDb, 2) << " dBTP (largest)\n"
          << "Reduction:   compressor " << juce::String (s.compressorGainReductionDb, 2) << " dB, maximizer "
-         << juce::String (s.limiterGainReductionDb, 2) << " dB (largest)\n";
+         << juce::String (s.limiterGainReductionDb, 2) << " dB (largest)\n"
+         << "Balance:     " << (s.balanceAvailable ? juce::String (s.balanceScore, 2) + " against " + (s.referenceUsed ? juce::String ("the reference") : s.profile)
+                                                   : juce::String ("not enough evidence"))
+         << (s.balanceAvailable && s.balanceFocusHint != 0 ? juce::String (", furthest off: ") + bands[(size_t) (std::abs (s.balanceFocusHint) - 1)].displayName
+                                                                 + (s.balanceFocusHint > 0 ? " (too much)" : " (too little)")
+                                                           : juce::String())
+         << "\n";
 
     if (s.correction == CorrectionRun::off)
         return text;
 
     text << "Correction:  " << (s.correction == CorrectionRun::learnThenHold ? "learned " + juce::String (s.passageStartSeconds, 1) + "-"
                                                                                      + juce::String (s.passageEndSeconds, 1) + " s, then held"
-                                                                               : juce::String ("follow"))
+                                                                               : juce::String (correctionName (s.correction)))
          << "; profile " << s.profile << ", target " << s.loudnessTarget
          << (s.learnedDynamics.isNotEmpty() ? ", dynamics " + s.learnedDynamics : juce::String()) << "\n"
          << "Settled EQ:  ";
@@ -271,7 +333,11 @@ juce::String formatJson (const RenderSummary& s)
     object->setProperty ("compressorGainReductionDb", s.compressorGainReductionDb);
     object->setProperty ("limiterGainReductionDb", s.limiterGainReductionDb);
     object->setProperty ("latencySamples", s.latencySamples);
+    object->setProperty ("balanceScore", s.balanceScore);
+    object->setProperty ("balanceAvailable", s.balanceAvailable);
+    object->setProperty ("balanceFocusHint", s.balanceFocusHint);
     object->setProperty ("correction", correctionName (s.correction));
+    object->setProperty ("reference", s.referenceUsed);
     if (s.correction != CorrectionRun::off)
     {
         object->setProperty ("profile", s.profile);

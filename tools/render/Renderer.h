@@ -25,6 +25,9 @@ struct RenderSummary
     CorrectionRun correction = CorrectionRun::off;
     double passageStartSeconds = 0.0, passageEndSeconds = 0.0; // the learned passage
     juce::String profile, loudnessTarget, learnedDynamics;
+    float balanceScore = 0.0f;
+    bool balanceAvailable = false, referenceUsed = false;
+    int balanceFocusHint = 0;
 
     /** The automatic controls as the render used them, in display units. */
     struct Settled
