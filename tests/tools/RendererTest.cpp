@@ -1,4 +1,5 @@
 #include "tools/render/Renderer.h"
+#include "tools/render/TruePeakReader.h"
 
 #include "core/BandModel.h"
 
@@ -517,5 +518,31 @@ TEST (RendererState, ASavedMasterAppliesToAnotherFile)
         const auto result = runRenderer (command);
         EXPECT_EQ (result.exitCode, 2) << args.joinIntoString (" ") << ": " << result.output;
         EXPECT_FALSE (scratch.file ("x.wav").exists());
+    }
+}
+
+TEST (RendererTruePeak, ReadsPeaksBetweenSamples)
+{
+    struct Case
+    {
+        double frequency, phase, amplitude;
+    };
+    // A quarter-rate sine sampled 45 degrees off its crests shows 0.707 in its samples and peaks at 1.
+    const Case cases[] { { 12000.0, 0.25 * juce::MathConstants<double>::pi, 1.0 }, { 997.0, 0.3, 0.5 }, { 15000.0, 1.0, 0.25 },
+                         { 5000.0, 0.1, 0.8 } };
+    for (const auto& c : cases)
+    {
+        solmere::render::TruePeakReader reader (2);
+        std::vector<float> x (48000);
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            // Faded in and out: an abrupt start would ring above the sine's own peak, truly.
+            const double edge = std::min (1.0, (double) std::min (i, x.size() - 1 - i) / 2000.0);
+            x[i] = (float) (edge * c.amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * c.frequency * (double) i / 48000.0 + c.phase));
+        }
+        reader.process (1, x.data(), 20000);
+        reader.process (1, x.data() + 20000, 28000);
+        reader.finish();
+        EXPECT_NEAR (20.0 * std::log10 ((double) reader.getPeak()), 20.0 * std::log10 (c.amplitude), 0.05) << c.frequency << " Hz";
     }
 }

@@ -4,7 +4,7 @@
 #include "tools/render/AudioSources.h"
 #include "tools/render/AutoMaster.h"
 #include "tools/render/ProgrammeLoudness.h"
-#include "master/dsp/PeakMeters.h"
+#include "tools/render/TruePeakReader.h"
 #include "tools/render/ParameterSettings.h"
 #include "tools/render/WavSink.h"
 
@@ -184,8 +184,8 @@ RenderResult renderMaster (const RenderOptions& options, const ProgressCallback&
 
     const int latency = processor.getLatencySamples();
     ProgrammeLoudness programme;
-    float truePeak = 0.0f, compressorDb = 0.0f, limiterDb = 0.0f;
-    float lastSample[2] {};
+    float compressorDb = 0.0f, limiterDb = 0.0f;
+    TruePeakReader truePeak (numChannels);
     juce::int64 read = 0, written = 0, toDiscard = latency;
     double lastReported = -1.0;
     source->seek (0);
@@ -210,7 +210,7 @@ RenderResult renderMaster (const RenderOptions& options, const ProgressCallback&
         if (keep > 0)
         {
             for (int ch = 0; ch < numChannels; ++ch)
-                truePeak = std::max (truePeak, blockTruePeak (buffer.getReadPointer (ch, skip), keep, lastSample[ch], 4));
+                truePeak.process (ch, buffer.getReadPointer (ch, skip), keep);
             if (! sink.write (buffer, skip, keep))
                 return { 1, "writing '" + options.output.getFullPathName() + "' failed (disk full?)", {} };
             written += keep;
@@ -224,6 +224,7 @@ RenderResult renderMaster (const RenderOptions& options, const ProgressCallback&
         }
     }
 
+    truePeak.finish();
     const auto settled = settledControls (processor);
     const float balanceScore = processor.getBalanceScore();
     const bool balanceAvailable = processor.isBalanceScoreAvailable();
@@ -251,7 +252,7 @@ RenderResult renderMaster (const RenderOptions& options, const ProgressCallback&
     summary.integratedLufs = (float) programme.integratedLufs();
     summary.shortTermLufs = processor.getShortTermLufs();
     summary.momentaryLufs = processor.getMomentaryLufs();
-    summary.truePeakDb = gainToDb (truePeak);
+    summary.truePeakDb = gainToDb (truePeak.getPeak());
     summary.compressorGainReductionDb = compressorDb;
     summary.limiterGainReductionDb = limiterDb;
     summary.correction = options.correction;
