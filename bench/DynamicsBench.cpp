@@ -91,18 +91,9 @@ struct Chain
     solmere::OutputTruePeakMeter outputMeter;
 };
 
-void compressorBench (benchmark::State& state)
-{
-    const int blockSize = (int) state.range (0);
-    juce::ScopedNoDenormals noDenormals;
-    StereoSource source;
-    Chain chain;
-    for (auto _ : state)
-        benchmark::DoNotOptimize (chain.compressor.process (source.next (blockSize), 2, blockSize, chain.compressorSettings));
-    reportRealtime (state, blockSize);
-}
-
-void stereoWidthBench (benchmark::State& state)
+/** Runs one step of the chain per iteration on fresh input and reports the realtime factor. */
+template <typename Step>
+void runStage (benchmark::State& state, Step&& step)
 {
     const int blockSize = (int) state.range (0);
     juce::ScopedNoDenormals noDenormals;
@@ -110,70 +101,48 @@ void stereoWidthBench (benchmark::State& state)
     Chain chain;
     for (auto _ : state)
     {
-        auto* channels = source.next (blockSize);
-        chain.width.process (channels[0], channels[1], blockSize, 1.2f);
+        step (chain, source.next (blockSize), blockSize);
         benchmark::ClobberMemory();
     }
     reportRealtime (state, blockSize);
 }
 
+void compressorBench (benchmark::State& state)
+{
+    runStage (state, [] (Chain& c, float* const* ch, int n) { benchmark::DoNotOptimize (c.compressor.process (ch, 2, n, c.compressorSettings)); });
+}
+
+void stereoWidthBench (benchmark::State& state)
+{
+    runStage (state, [] (Chain& c, float* const* ch, int n) { c.width.process (ch[0], ch[1], n, 1.2f); });
+}
+
 void maximizerBench (benchmark::State& state)
 {
-    const int blockSize = (int) state.range (0);
-    juce::ScopedNoDenormals noDenormals;
-    StereoSource source;
-    Chain chain;
-    for (auto _ : state)
-        benchmark::DoNotOptimize (chain.maximizer.process (source.next (blockSize), 2, blockSize, chain.delay, nullptr,
-                                                           chain.maximizerSettings));
-    reportRealtime (state, blockSize);
+    runStage (state, [] (Chain& c, float* const* ch, int n)
+              { benchmark::DoNotOptimize (c.maximizer.process (ch, 2, n, c.delay, nullptr, c.maximizerSettings)); });
 }
 
 void loudnessBench (benchmark::State& state)
 {
-    const int blockSize = (int) state.range (0);
-    juce::ScopedNoDenormals noDenormals;
-    StereoSource source;
-    Chain chain;
-    for (auto _ : state)
-    {
-        chain.loudness.process (source.next (blockSize), 2, blockSize);
-        benchmark::DoNotOptimize (chain.loudness.getMomentaryLufs());
-    }
-    reportRealtime (state, blockSize);
+    runStage (state, [] (Chain& c, float* const* ch, int n) { c.loudness.process (ch, 2, n); });
 }
 
 void truePeakMeterBench (benchmark::State& state)
 {
-    const int blockSize = (int) state.range (0);
-    juce::ScopedNoDenormals noDenormals;
-    StereoSource source;
-    Chain chain;
-    for (auto _ : state)
-    {
-        chain.outputMeter.process (source.next (blockSize), 2, blockSize, 4);
-        benchmark::DoNotOptimize (chain.outputMeter.getPeakDb (0));
-    }
-    reportRealtime (state, blockSize);
+    runStage (state, [] (Chain& c, float* const* ch, int n) { c.outputMeter.process (ch, 2, n, 4); });
 }
 
 void dynamicsChainBench (benchmark::State& state)
 {
-    const int blockSize = (int) state.range (0);
-    juce::ScopedNoDenormals noDenormals;
-    StereoSource source;
-    Chain chain;
-    for (auto _ : state)
-    {
-        auto* channels = source.next (blockSize);
-        benchmark::DoNotOptimize (chain.compressor.process (channels, 2, blockSize, chain.compressorSettings));
-        chain.width.process (channels[0], channels[1], blockSize, 1.2f);
-        benchmark::DoNotOptimize (chain.maximizer.process (channels, 2, blockSize, chain.delay, nullptr, chain.maximizerSettings));
-        chain.outputMeter.process (channels, 2, blockSize, 4);
-        chain.loudness.process (channels, 2, blockSize);
-        benchmark::DoNotOptimize (chain.loudness.getIntegratedLufs());
-    }
-    reportRealtime (state, blockSize);
+    runStage (state, [] (Chain& c, float* const* ch, int n)
+              {
+                  benchmark::DoNotOptimize (c.compressor.process (ch, 2, n, c.compressorSettings));
+                  c.width.process (ch[0], ch[1], n, 1.2f);
+                  benchmark::DoNotOptimize (c.maximizer.process (ch, 2, n, c.delay, nullptr, c.maximizerSettings));
+                  c.outputMeter.process (ch, 2, n, 4);
+                  c.loudness.process (ch, 2, n);
+              });
 }
 } // namespace
 

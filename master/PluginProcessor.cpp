@@ -5,11 +5,6 @@
 
 using namespace solmere;
 
-namespace
-{
-constexpr float defaultAutoValues[PellixAudioProcessor::numAutoControls] { 0.52f, 0.48f, 0.78f, 1.0f, 2.6f, -1.5f, 0.0f, 0.0f };
-} // namespace
-
 PellixAudioProcessor::PellixAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -32,7 +27,7 @@ PellixAudioProcessor::PellixAudioProcessor()
 
     for (int c = 0; c < numAutoControls; ++c)
     {
-        autoValue[(size_t) c].store (defaultAutoValues[c]);
+        autoValue[(size_t) c].store (autoControlDefaults[c]);
         autoManual[(size_t) c].store (false);
     }
 
@@ -43,7 +38,7 @@ PellixAudioProcessor::PellixAudioProcessor()
         snapshotFrequency[(size_t) b].store (0.5f);
     }
     for (int c = 0; c < numAutoControls; ++c)
-        autoSnapshot[(size_t) c].store (defaultAutoValues[c]);
+        autoSnapshot[(size_t) c].store (autoControlDefaults[c]);
 
     overallGainRamp.setCurrentAndTargetValue (1.0f);
     eqTrimRamp.setCurrentAndTargetValue (1.0f);

@@ -259,6 +259,15 @@ private:
         int oversampling = 4; // the maximizer's and the output meter's detection factor
     };
 
+    /** The automatic values at construction, and the fallbacks when a parameter is missing. */
+    static constexpr float autoControlDefaults[numAutoControls] { 0.52f, 0.48f, 0.78f, 1.0f, 2.6f, -1.5f, 0.0f, 0.0f };
+
+    /** The host parameter behind an automatic control. */
+    const juce::AudioParameterFloat* autoControlParameter (AutoControl control) const noexcept;
+
+    /** The optimised amount and frequency targets of a band; false (targets 0.5) when the block is unusable. */
+    bool correctionTargetsForBand (int band, float& amount, float& frequency) const;
+
     BlockSettings readBlockSettings() const noexcept;
     float effectiveAutoValue (AutoControl control, const juce::AudioParameterFloat* parameter, float fallback) const noexcept;
     void setAutoControlFromEditor (AutoControl control, juce::AudioParameterFloat* parameter, float value, float min, float max);

@@ -4,11 +4,6 @@
 
 using namespace solmere;
 
-namespace
-{
-constexpr float autoControlFallback[PellixAudioProcessor::numAutoControls] { 0.52f, 0.48f, 0.78f, 1.0f, 2.6f, -1.5f, 0.0f, 0.0f };
-} // namespace
-
 //============================================================================== shared readers
 const MasterProfile& PellixAudioProcessor::selectedProfile() const noexcept
 {
@@ -126,33 +121,40 @@ void PellixAudioProcessor::computeDynamicsTargets (const std::array<float, 3>& d
     solmere::computeDynamicsTargets (dynamics, context, target);
 }
 
-float PellixAudioProcessor::getCorrectionTargetAmountForBand (int band) const
+bool PellixAudioProcessor::correctionTargetsForBand (int band, float& amount, float& frequency) const
 {
+    amount = frequency = 0.5f;
     if (! isValidBand (band) || ! isBlockUsable())
-        return 0.5f;
+        return false;
     float amounts[numBands], frequencies[numBands];
     computeOptimizedTargets (amounts, frequencies);
-    return amounts[band];
+    amount = amounts[band];
+    frequency = frequencies[band];
+    return true;
+}
+
+float PellixAudioProcessor::getCorrectionTargetAmountForBand (int band) const
+{
+    float amount, frequency;
+    correctionTargetsForBand (band, amount, frequency);
+    return amount;
 }
 
 float PellixAudioProcessor::getCorrectionTargetFrequencyNormForBand (int band) const
 {
-    if (! isValidBand (band) || ! isBlockUsable())
-        return 0.5f;
-    float amounts[numBands], frequencies[numBands];
-    computeOptimizedTargets (amounts, frequencies);
-    return frequencies[band];
+    float amount, frequency;
+    correctionTargetsForBand (band, amount, frequency);
+    return frequency;
 }
 
 float PellixAudioProcessor::getCorrectionStrengthForBand (int band) const
 {
-    if (! isValidBand (band) || ! isBlockUsable())
+    float amount, frequency;
+    if (! correctionTargetsForBand (band, amount, frequency))
         return 0.0f;
-    float amounts[numBands], frequencies[numBands];
-    computeOptimizedTargets (amounts, frequencies);
     const float need = clamp01 ((std::abs (dimensionValues[(size_t) band].load() - 0.5f) - 0.02f) / 0.2f);
-    const float move = std::max (std::abs (amounts[band] - currentBandAmount (band)) / 0.18f,
-                                 std::abs (frequencies[band] - getDimensionFrequencyNorm (band)) / 0.32f);
+    const float move = std::max (std::abs (amount - currentBandAmount (band)) / 0.18f,
+                                 std::abs (frequency - getDimensionFrequencyNorm (band)) / 0.32f);
     return clamp01 (std::max (need, move));
 }
 
@@ -378,22 +380,19 @@ void PellixAudioProcessor::moveDynamics (bool follow, bool hold, bool restart, b
 
     const float a = blockSmoothing (dynamicsTimeConstant (follow, learnedProfile.present, profile.followSeconds), numSamples, currentSampleRate);
     const bool snapshotValid = snapshotTaken.load();
-    const std::pair<AutoControl, const juce::AudioParameterFloat*> controls[] {
-        { autoCompressorGlue, params.compressorGlue }, { autoCompressorSpeed, params.compressorSpeed },
-        { autoCompressorMix, params.compressorMix }, { autoLimiterDrive, params.limiterDrive },
-        { autoLimiterCeiling, params.limiterCeiling },
-    };
+    // In the order of the dynamics targets: glue, speed, mix, lift, ceiling.
+    constexpr AutoControl controls[] { autoCompressorGlue, autoCompressorSpeed, autoCompressorMix, autoLimiterDrive, autoLimiterCeiling };
 
     for (int i = 0; i < numDynamicsTargets; ++i)
     {
-        const auto [control, parameter] = controls[i];
+        const auto control = controls[i];
         const bool free = control <= autoCompressorMix ? compressorFree : maximizerFree;
         if (! free || autoManual[(size_t) control].load())
             continue;
 
         auto& value = autoValue[(size_t) control];
         if (restart)
-            value.store (readParameter (parameter, autoControlFallback[control]));
+            value.store (readParameter (autoControlParameter (control), autoControlDefaults[control]));
         if (hold)
         {
             if (! snapshotValid)

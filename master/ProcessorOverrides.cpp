@@ -4,11 +4,6 @@
 
 using namespace solmere;
 
-namespace
-{
-constexpr float autoControlFallback[PellixAudioProcessor::numAutoControls] { 0.52f, 0.48f, 0.78f, 1.0f, 2.6f, -1.5f, 0.0f, 0.0f };
-} // namespace
-
 //============================================================================== bridge callbacks
 bool PellixAudioProcessor::isEqSlotAutomatic (int slot) const noexcept
 {
@@ -109,22 +104,26 @@ float PellixAudioProcessor::getDimensionFrequencyNorm (int band) const
 }
 
 //============================================================================== clearing overrides
-void PellixAudioProcessor::resetAutoControlToParameter (AutoControl control)
+const juce::AudioParameterFloat* PellixAudioProcessor::autoControlParameter (AutoControl control) const noexcept
 {
-    const juce::AudioParameterFloat* parameter = nullptr;
     switch (control)
     {
-        case autoCompressorGlue: parameter = params.compressorGlue; break;
-        case autoCompressorSpeed: parameter = params.compressorSpeed; break;
-        case autoCompressorMix: parameter = params.compressorMix; break;
-        case autoStereoWidth: parameter = params.stereoWidth; break;
-        case autoLimiterDrive: parameter = params.limiterDrive; break;
-        case autoLimiterCeiling: parameter = params.limiterCeiling; break;
-        case autoLowCut: parameter = params.lowCut; break;
-        case autoHighCut: parameter = params.highCut; break;
-        case numAutoControls: return;
+        case autoCompressorGlue: return params.compressorGlue;
+        case autoCompressorSpeed: return params.compressorSpeed;
+        case autoCompressorMix: return params.compressorMix;
+        case autoStereoWidth: return params.stereoWidth;
+        case autoLimiterDrive: return params.limiterDrive;
+        case autoLimiterCeiling: return params.limiterCeiling;
+        case autoLowCut: return params.lowCut;
+        case autoHighCut: return params.highCut;
+        case numAutoControls: break;
     }
-    const float value = readParameter (parameter, autoControlFallback[control]);
+    return nullptr;
+}
+
+void PellixAudioProcessor::resetAutoControlToParameter (AutoControl control)
+{
+    const float value = readParameter (autoControlParameter (control), autoControlDefaults[control]);
     autoValue[(size_t) control].store (value);
     autoSnapshot[(size_t) control].store (value);
     autoManual[(size_t) control].store (false);

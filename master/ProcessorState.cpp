@@ -178,18 +178,16 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     // The saved values are the effective ones; restoring them only into the parameters (which snap to
     // their steps) would let the automatic values, and so the sound while "correct" is on, fall back
     // to their defaults.
-    const std::tuple<AutoControl, const juce::AudioParameterFloat*, const char*, float> automatic[] {
-        { autoCompressorGlue, params.compressorGlue, "compressorGlue", 0.52f },
-        { autoCompressorSpeed, params.compressorSpeed, "compressorSpeed", 0.48f },
-        { autoCompressorMix, params.compressorMix, "compressorMix", 0.78f },
-        { autoLimiterDrive, params.limiterDrive, "limiterDriveDb", 2.6f },
-        { autoLimiterCeiling, params.limiterCeiling, "limiterCeilingDb", -1.5f },
+    const std::pair<AutoControl, const char*> automatic[] {
+        { autoCompressorGlue, "compressorGlue" }, { autoCompressorSpeed, "compressorSpeed" }, { autoCompressorMix, "compressorMix" },
+        { autoLimiterDrive, "limiterDriveDb" }, { autoLimiterCeiling, "limiterCeilingDb" },
     };
-    for (const auto& [control, parameter, name, fallback] : automatic)
+    for (const auto& [control, name] : automatic)
     {
+        const auto* parameter = autoControlParameter (control);
         if (parameter == nullptr)
             continue;
-        const float value = juce::jlimit (parameter->range.start, parameter->range.end, readNumber (*xml, name, fallback));
+        const float value = juce::jlimit (parameter->range.start, parameter->range.end, readNumber (*xml, name, autoControlDefaults[control]));
         autoValue[(size_t) control].store (value);
         autoSnapshot[(size_t) control].store (value);
     }
