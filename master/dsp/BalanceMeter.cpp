@@ -94,10 +94,57 @@ BalanceResult MasterBalanceMeter::process (const float* const* channels, int num
     double total = 0.0;
     const auto& c = coefficients;
 
-    for (int ch = 0; ch < channelsUsed; ++ch)
+    if (channelsUsed == 2)
     {
-        const float* data = channels[ch];
-        auto& state = lowPass[(size_t) ch];
+        // Both channels in lockstep, one pair of doubles per filter: the same arithmetic per channel,
+        // half the instructions.
+        using Pair = double __attribute__ ((vector_size (16)));
+        auto& left = lowPass[0];
+        auto& right = lowPass[1];
+        Pair l[numSplits];
+        for (size_t k = 0; k < (size_t) numSplits; ++k)
+            l[k] = Pair { left[k], right[k] };
+        Pair bandSums[numBands] {};
+        Pair totals {};
+        const float* a = channels[0];
+        const float* b = channels[1];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const Pair x { (double) a[i], (double) b[i] };
+            for (size_t k = 0; k < (size_t) numSplits; ++k)
+                l[k] += c[k] * (x - l[k]);
+
+            const Pair punchBand = l[1] - l[0], bodyBand = l[2] - l[1], clarityBand = l[3] - l[2];
+            const Pair definitionBand = l[4] - l[3], presenceBand = l[5] - l[4], airBand = x - l[5];
+            bandSums[weight] += l[0] * l[0];
+            bandSums[punch] += punchBand * punchBand;
+            bandSums[body] += bodyBand * bodyBand;
+            bandSums[clarity] += clarityBand * clarityBand;
+            bandSums[definition] += definitionBand * definitionBand;
+            bandSums[presence] += presenceBand * presenceBand;
+            bandSums[air] += airBand * airBand;
+            totals += x * x;
+        }
+
+        for (size_t band = 0; band < (size_t) numBands; ++band)
+            sums[band] = bandSums[band][0] + bandSums[band][1];
+        total = totals[0] + totals[1];
+        if (! std::isfinite (total))
+        {
+            resetFully();
+            return lastReading;
+        }
+        for (size_t k = 0; k < (size_t) numSplits; ++k)
+        {
+            left[k] = l[k][0];
+            right[k] = l[k][1];
+        }
+    }
+    else
+    {
+        const float* data = channels[0];
+        auto& state = lowPass[0];
         double l100 = state[0], l220 = state[1], l500 = state[2], l1500 = state[3], l3000 = state[4], l7000 = state[5];
 
         for (int i = 0; i < numSamples; ++i)
@@ -127,7 +174,6 @@ BalanceResult MasterBalanceMeter::process (const float* const* channels, int num
             resetFully();
             return lastReading;
         }
-
         state = { l100, l220, l500, l1500, l3000, l7000 };
     }
 

@@ -35,7 +35,10 @@ public:
     void delayBlock (float* const* audioChannels, float* const* dryChannels, int numChannels, int numSamples) noexcept;
 
 private:
+    void delayLine (std::vector<float>& line, float* data, int numSamples) noexcept;
+
     std::vector<float> audio[numLines], dry[numLines];
+    std::vector<float> scratch; // the newest samples of a block, while its line is rewritten
     int lookahead = 0;
     int writeIndex = 0;
 };
