@@ -149,6 +149,17 @@ TEST (CorrectionEngine, ChangingTheProfileDiscardsACaptureAndTheLearnedProfile)
     feed.blocks (1);
     for (int b = 0; b < 7; ++b)
         EXPECT_NEAR (p.getAnalysisDimensionValue (b), 0.5f, 0.01f) << "dimensions restart against the new profile";
+
+    // A passage being captured is dropped too, and the next one starts from nothing.
+    p.beginLearnPassageFromEditor();
+    feed.seconds (3.0);
+    ASSERT_EQ (p.getLearnCaptureState(), 1);
+    p.setSourceContextFromEditor (1);
+    EXPECT_EQ (p.getLearnCaptureState(), 0);
+    EXPECT_FLOAT_EQ (p.getLearnCaptureProgress(), 0.0f);
+    feed.seconds (10.0);
+    EXPECT_EQ (p.getLearnCaptureState(), 0) << "nothing is captured until Learn is asked for again";
+    EXPECT_FALSE (p.hasLearnedProfile());
 }
 
 TEST (CorrectionEngine, HoldFreezesEveryAutomaticValueWhileTheMusicChanges)
