@@ -1,0 +1,131 @@
+// The audio stages of the block, each handing plain values to its DSP class.
+#include "master/PluginProcessor.h"
+
+using namespace solmere;
+
+void PellixAudioProcessor::runBypassPath (juce::AudioBuffer<float>& buffer, int numDelayed) noexcept
+{
+    eqTrimRamp.setCurrentAndTargetValue (1.0f);
+    gainMatchRamp.setCurrentAndTargetValue (1.0f);
+    maximizer.resetGain();
+    compressor.resetEnvelope();
+    publishGainReductions (0.0f, 0.0f);
+    delayLines.delayBlock (buffer.getArrayOfWritePointers(), nullptr, numDelayed, buffer.getNumSamples());
+}
+
+void PellixAudioProcessor::runEqStage (juce::AudioBuffer<float>& buffer, int numInputs, const BlockSettings& settings) noexcept
+{
+    // With the correction on, the trim keeps boosts and hot input from eating the maximizer's headroom.
+    float trimDb = 0.0f;
+    if (settings.correctOn && settings.eqOn)
+    {
+        const float largestBoost = std::max (0.0f, eq.maxCurrentGainDb());
+        const float peak = analysis.getFeatures().allChannelPeak;
+        const float t = peak < 0.82f ? 0.0f : (std::min (peak, 1.0f) - 0.82f) / 0.18f;
+        const float g = 0.85f * t + 0.25f * largestBoost;
+        trimDb = -juce::jlimit (0.0f, 2.0f, g);
+    }
+    eqTrimRamp.setTargetValue (std::pow (10.0f, trimDb * 0.05f));
+
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    if (settings.eqOn)
+        eq.process (channels, numInputs, buffer.getNumSamples());
+    applyRampedGain (eqTrimRamp, channels, numInputs, buffer.getNumSamples());
+}
+
+float PellixAudioProcessor::runCompressor (juce::AudioBuffer<float>& buffer, int numInputs, const BlockSettings& settings) noexcept
+{
+    if (! settings.compressorOn)
+    {
+        compressor.reset();
+        return 0.0f;
+    }
+
+    CompressorSettings c;
+    c.glue = getCompressorGlue();
+    c.speed = getCompressorSpeed();
+    c.mix = getCompressorMix();
+    c.punchLock = settings.punchLockOn;
+    c.crestAverageDb = analysis.getCrestDbAverage();
+    c.transientAverage = analysis.getTransientAverage();
+    c.blockCrest = analysis.getFeatures().crest;
+    return compressor.process (buffer.getArrayOfWritePointers(), numInputs, buffer.getNumSamples(), c);
+}
+
+void PellixAudioProcessor::runStereoWidth (juce::AudioBuffer<float>& buffer, int numInputs, const BlockSettings& settings) noexcept
+{
+    if (numInputs < 2)
+        return;
+    const float target = StereoWidth::targetWidth (getStereoWidth(), settings.stereoOn, stereoCorrelation.load());
+    stereoWidthStage.process (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(), target);
+}
+
+float PellixAudioProcessor::runMaximizer (juce::AudioBuffer<float>& buffer, int numInputs, bool dryValid, const BlockSettings& settings) noexcept
+{
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    auto* const* dry = dryValid ? dryBuffer.getArrayOfWritePointers() : nullptr;
+    const int n = buffer.getNumSamples();
+
+    if (! settings.maximizerOn)
+        return maximizer.processOff (channels, numInputs, n, delayLines, dry);
+
+    MaximizerSettings m;
+    m.liftDb = getLimiterDriveDb();
+    m.ceilingDb = getLimiterCeilingDb();
+    m.speed = getCompressorSpeed();
+    m.oversampling = settings.oversampling;
+    return maximizer.process (channels, numInputs, n, delayLines, dry, m);
+}
+
+void PellixAudioProcessor::applyGainMatch (juce::AudioBuffer<float>& buffer, int numInputs, bool gainMatchOn) noexcept
+{
+    const int n = buffer.getNumSamples();
+    double outputEnergy = 0.0;
+    for (int ch = 0; ch < std::min (numInputs, 2); ++ch)
+    {
+        const auto* data = buffer.getReadPointer (ch);
+        for (int i = 0; i < n; ++i)
+            outputEnergy += (double) data[i] * (double) data[i];
+    }
+
+    float match = 1.0f;
+    if (gainMatchOn && outputEnergy > 1.0e-12)
+        match = (float) juce::jlimit (0.25, 2.0, std::sqrt (inputEnergy / outputEnergy));
+
+    gainMatchRamp.setTargetValue (match);
+    applyRampedGain (gainMatchRamp, buffer.getArrayOfWritePointers(), numInputs, n);
+}
+
+void PellixAudioProcessor::updateOutputMeters (const juce::AudioBuffer<float>& buffer, int numDelayed, const BlockSettings& settings) noexcept
+{
+    outputMeter.process (buffer.getArrayOfReadPointers(), numDelayed, buffer.getNumSamples(), settings.oversampling);
+    outputTruePeakDb[0].store (outputMeter.getPeakDb (0));
+    outputTruePeakDb[1].store (outputMeter.getPeakDb (1));
+}
+
+void PellixAudioProcessor::publishGainReductions (float compressorDb, float limiterDb) noexcept
+{
+    compressorReductionDb.store (compressorDb);
+    limiterReductionDb.store (limiterDb);
+}
+
+void PellixAudioProcessor::updateLoudnessMeters (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int channels = std::min (getTotalNumInputChannels(), buffer.getNumChannels());
+    loudnessMeter.process (buffer.getArrayOfReadPointers(), channels, buffer.getNumSamples());
+    momentaryLufs.store (loudnessMeter.getMomentaryLufs());
+    shortTermLufs.store (loudnessMeter.getShortTermLufs());
+    integratedLufs.store (loudnessMeter.getIntegratedLufs());
+}
+
+void PellixAudioProcessor::applyDeltaMonitor (juce::AudioBuffer<float>& buffer, int numInputs) noexcept
+{
+    const int n = buffer.getNumSamples();
+    for (int ch = 0; ch < std::min (numInputs, 2); ++ch)
+    {
+        auto* out = buffer.getWritePointer (ch);
+        const auto* dry = dryBuffer.getReadPointer (ch);
+        for (int i = 0; i < n; ++i)
+            out[i] = (out[i] - dry[i]) * 1.75f;
+    }
+}
