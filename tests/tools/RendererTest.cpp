@@ -90,6 +90,8 @@ TEST (Renderer, BadInputFailsWithOneLineAndNoOutputFile)
     const auto threeChannels = scratch.file ("three.wav");
     writeWav (threeChannels, noiseChannels (3, 2000, 2), 48000.0);
     const auto out = scratch.file ("out.wav");
+    const auto empty = scratch.file ("empty.wav");
+    writeWav (empty, Channels (2, std::vector<float>()), 48000.0);
 
     struct Case
     {
@@ -107,6 +109,7 @@ TEST (Renderer, BadInputFailsWithOneLineAndNoOutputFile)
         { { "master", scratch.file ("missing.wav").getFullPathName(), "-o", out.getFullPathName() }, "missing.wav" },
         { { "master", garbage.getFullPathName(), "-o", out.getFullPathName() }, "garbage.wav" },
         { { "master", threeChannels.getFullPathName(), "-o", out.getFullPathName() }, "3 channels" },
+        { { "master", empty.getFullPathName(), "-o", out.getFullPathName() }, "no audio" },
         { { "master", good.getFullPathName(), "-o", good.getFullPathName() }, "input" },
         { { "master", good.getFullPathName(), "-o", out.getFullPathName(), "--frobnicate" }, "--frobnicate" },
         { { "master", good.getFullPathName(), "-o", out.getFullPathName(), "--bits", "12" }, "--bits" },

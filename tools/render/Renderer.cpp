@@ -107,6 +107,8 @@ RenderResult renderMaster (const RenderOptions& options, const ProgressCallback&
     const int numChannels = source->getNumChannels();
     const int blockSize = options.blockSize;
     const juce::int64 total = source->getLengthInSamples();
+    if (total <= 0)
+        return badInput ("'" + options.input.getFullPathName() + "' contains no audio");
 
     PellixAudioProcessor processor;
     if (auto problem = configure (processor, numChannels); problem.isNotEmpty())
