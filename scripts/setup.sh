@@ -8,6 +8,7 @@ packages=(
     juce-modules-source
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
+    libxcomposite-dev libxrender-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth
 )
