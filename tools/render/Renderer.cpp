@@ -255,6 +255,8 @@ RenderResult renderMaster (const RenderOptions& options, const ProgressCallback&
     summary.shortTermLufs = processor.getShortTermLufs();
     summary.momentaryLufs = processor.getMomentaryLufs();
     summary.truePeakDb = gainToDb (truePeak.getPeak());
+    summary.ceilingDb = settled.ceilingDb;
+    summary.maximizerOn = processor.isMaximizerSectionEnabled() && ! processor.getParameterSet().bypass->get();
     summary.compressorGainReductionDb = compressorDb;
     summary.limiterGainReductionDb = limiterDb;
     summary.correction = options.correction;
@@ -292,7 +294,11 @@ juce::String formatSummary (const RenderSummary& s)
          << "Latency:     " << s.latencySamples << " samples (removed)\n"
          << "Loudness:    " << juce::String (s.integratedLufs, 1) << " LUFS integrated, "
          << juce::String (s.shortTermLufs, 1) << " LUFS short-term at the end\n"
-         << "True peak:   " << juce::String (s.truePeakDb, 2) << " dBTP (largest)\n"
+         << "True peak:   " << juce::String (s.truePeakDb, 2) << " dBTP (largest)"
+         << (s.maximizerOn && s.truePeakDb > s.ceilingDb + 0.05f ? " - above the " + juce::String (s.ceilingDb, 1) + " dB ceiling between samples; "
+                                                  "lower the ceiling or the lift for streaming"
+                                                : juce::String())
+         << "\n"
          << "Reduction:   compressor " << juce::String (s.compressorGainReductionDb, 2) << " dB, maximizer "
          << juce::String (s.limiterGainReductionDb, 2) << " dB (largest)\n"
          << "Balance:     " << (s.balanceAvailable ? juce::String (s.balanceScore, 2) + " against " + (s.referenceUsed ? juce::String ("the reference") : s.profile)
@@ -333,6 +339,7 @@ juce::String formatJson (const RenderSummary& s)
     object->setProperty ("shortTermLufs", s.shortTermLufs);
     object->setProperty ("momentaryLufs", s.momentaryLufs);
     object->setProperty ("truePeakDb", s.truePeakDb);
+    object->setProperty ("ceilingDb", s.ceilingDb);
     object->setProperty ("compressorGainReductionDb", s.compressorGainReductionDb);
     object->setProperty ("limiterGainReductionDb", s.limiterGainReductionDb);
     object->setProperty ("latencySamples", s.latencySamples);

@@ -18,7 +18,9 @@ struct RenderSummary
     float integratedLufs = -100.0f;
     float shortTermLufs = -100.0f;
     float momentaryLufs = -100.0f;
-    float truePeakDb = -100.0f;
+    float truePeakDb = -100.0f;   // the file's, read four times oversampled
+    float ceilingDb = 0.0f;       // the maximizer's ceiling the render used
+    bool maximizerOn = true;
     float compressorGainReductionDb = 0.0f;
     float limiterGainReductionDb = 0.0f;
 
