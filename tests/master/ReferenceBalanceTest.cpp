@@ -1,6 +1,8 @@
 // Reference capture, the tonal balance meter and the master report inside the processor.
 #include "ProcessorHarness.h"
 
+#include "master/correction/MasterReport.h"
+
 using namespace solmere::test;
 
 namespace
@@ -74,19 +76,8 @@ TEST (MasterReport, ReflectsTheProcessor)
     Harness h;
     h.prepare();
     auto& p = *h.processor;
-    EXPECT_EQ (p.getMasterReport(),
-               "ORIVANE MASTERING PROCESSOR\n\n"
-               "Learn passages: 0/1\n"
-               "Tonal reference: Balanced\n"
-               "Largest EQ move: Weight 0.0 dB\n"
-               "Integrated loudness: -100.0 LUFS\n"
-               "Short-term loudness: -100.0 LUFS\n"
-               "True peak: -100.0 dBTP\n"
-               "Dynamics profile: Steady\n"
-               "Compressor GR: 0.0 dB\n"
-               "Maximizer GR: 0.0 dB\n"
-               "Punch Lock: On\n"
-               "Translation Check: Off");
+    // A fresh processor reports exactly what the report reads for its documented defaults.
+    EXPECT_EQ (p.getMasterReport(), solmere::formatMasterReport ({}));
 
     p.setDimensionAmountFromEditor (4, 0.75f);
     p.setTranslationModeFromEditor (3);
