@@ -70,10 +70,10 @@ juce::String learnSettledMaster (PellixAudioProcessor& processor, InputSource& s
         return false;
     };
 
+    // The editor's Learn button, in its order.
+    processor.setCorrectionHoldFromEditor (false);
     processor.setCorrectEnabledFromEditor (true);
     processor.setCorrectionModeFromEditor (0);
-    play (false);
-
     processor.beginLearnPassageFromEditor();
     const double passageSeconds = (double) passage.length / source.getSampleRate();
     const int maxPlays = std::max (2, (int) std::ceil (30.0 / std::max (0.1, passageSeconds)));
