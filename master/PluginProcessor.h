@@ -268,6 +268,10 @@ private:
     /** The optimised amount and frequency targets of a band; false (targets 0.5) when the block is unusable. */
     bool correctionTargetsForBand (int band, float& amount, float& frequency) const;
 
+    /** A band's effective amount and frequency: the held values while held, otherwise the parameters. */
+    float effectiveBandAmount (int band) const noexcept;
+    float effectiveBandFrequency (int band) const noexcept;
+
     BlockSettings readBlockSettings() const noexcept;
     float effectiveAutoValue (AutoControl control, const juce::AudioParameterFloat* parameter, float fallback) const noexcept;
     void setAutoControlFromEditor (AutoControl control, juce::AudioParameterFloat* parameter, float value, float min, float max);

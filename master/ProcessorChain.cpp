@@ -62,7 +62,7 @@ void PellixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     // Last: the EQ starts from the present effective settings with cleared state.
     solmere::BandValues amounts {};
     for (int b = 0; b < numBands; ++b)
-        amounts[(size_t) b] = eqOverrides.effectiveAmount (b, readParameter (params.bandAmount[(size_t) b], eqOverrides.heldAmount[(size_t) b].load()));
+        amounts[(size_t) b] = effectiveBandAmount (b);
     eq.prepare (fs, amounts, getLowCutNormalized(), getHighCutNormalized());
     for (int b = 0; b < numBands; ++b)
         smoothedBandAmounts[(size_t) b].store (eq.getSmoothedAmount (b));
@@ -295,8 +295,8 @@ void PellixAudioProcessor::prepareBands (int numSamples) noexcept
     for (int b = 0; b < numBands; ++b)
     {
         const auto bi = (size_t) b;
-        amounts[bi] = eqOverrides.effectiveAmount (b, readParameter (params.bandAmount[bi], eqOverrides.heldAmount[bi].load()));
-        frequencies[bi] = eqOverrides.effectiveFrequency (b, readParameter (params.bandFrequency[bi], eqOverrides.heldFrequency[bi].load()));
+        amounts[bi] = effectiveBandAmount (b);
+        frequencies[bi] = effectiveBandFrequency (b);
     }
 
     // A user edit posted a jump of the smoothed amount; it happens before this block's smoothing.

@@ -99,8 +99,19 @@ float PellixAudioProcessor::getDimensionFrequencyNorm (int band) const
 {
     if (! isValidBand (band))
         return 0.5f;
+    return clamp01 (effectiveBandFrequency (band));
+}
+
+float PellixAudioProcessor::effectiveBandAmount (int band) const noexcept
+{
     const auto b = (size_t) band;
-    return clamp01 (eqOverrides.effectiveFrequency (band, readParameter (params.bandFrequency[b], eqOverrides.heldFrequency[b].load())));
+    return eqOverrides.effectiveAmount (band, readParameter (params.bandAmount[b], eqOverrides.heldAmount[b].load()));
+}
+
+float PellixAudioProcessor::effectiveBandFrequency (int band) const noexcept
+{
+    const auto b = (size_t) band;
+    return eqOverrides.effectiveFrequency (band, readParameter (params.bandFrequency[b], eqOverrides.heldFrequency[b].load()));
 }
 
 //============================================================================== clearing overrides

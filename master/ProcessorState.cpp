@@ -47,8 +47,8 @@ void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     {
         const juce::String key = bandKey (b);
         const auto bi = (size_t) b;
-        number (key + "Amount", clamp01 (eqOverrides.effectiveAmount (b, readParameter (params.bandAmount[bi], 0.5f))));
-        number (key + "Frequency", clamp01 (eqOverrides.effectiveFrequency (b, readParameter (params.bandFrequency[bi], 0.5f))));
+        number (key + "Amount", clamp01 (effectiveBandAmount (b)));
+        number (key + "Frequency", getDimensionFrequencyNorm (b));
         flag (key + "Manual", eqOverrides.held[bi].load());
         flag (key + "Override", eqOverrides.manual[bi].load());
     }
