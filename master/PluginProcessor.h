@@ -378,6 +378,9 @@ private:
     std::array<std::atomic<float>, 2> inputPeakDb, outputTruePeakDb;
     std::atomic<float> momentaryLufs { -100.0f }, shortTermLufs { -100.0f }, integratedLufs { -100.0f };
     std::atomic<float> compressorReductionDb { 0.0f }, limiterReductionDb { 0.0f };
+    // The limiter's reduction per fixed frame, as the automatic lift reads it: unlike the block's
+    // largest reduction it does not depend on the host's block length.
+    std::atomic<float> limiterFrameReductionDb { 0.0f };
     std::atomic<float> stereoCorrelation { 1.0f };
     std::array<std::atomic<float>, solmere::numBands> dimensionValues, smoothedBandAmounts;
     std::atomic<int> currentDimensionState { 0 };

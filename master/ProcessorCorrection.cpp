@@ -115,7 +115,7 @@ void PellixAudioProcessor::computeDynamicsTargets (const std::array<float, 3>& d
     // would stop the lift halfway to the target.
     const float outputLufs = shortTermLufs.load();
     context.shortTermLufs = outputLufs > -70.0f ? outputLufs - getLimiterDriveDb() : outputLufs;
-    context.maximizerReductionDb = limiterReductionDb.load();
+    context.maximizerReductionDb = limiterFrameReductionDb.load();
     context.truePeakOn = isTruePeakEnabled();
     context.profile = &selectedProfile();
     solmere::computeDynamicsTargets (dynamics, context, target);

@@ -107,6 +107,7 @@ void PellixAudioProcessor::publishGainReductions (float compressorDb, float limi
 {
     compressorReductionDb.store (compressorDb);
     limiterReductionDb.store (limiterDb);
+    limiterFrameReductionDb.store (maximizer.getFrameReductionDb());
 }
 
 void PellixAudioProcessor::updateLoudnessMeters (const juce::AudioBuffer<float>& buffer) noexcept

@@ -1,6 +1,5 @@
 #include "master/dsp/Maximizer.h"
 
-#include "master/dsp/TruePeak.h"
 
 #include <juce_core/juce_core.h>
 
@@ -26,13 +25,25 @@ inline float clipToCeiling (float x, float ceiling) noexcept
 }
 } // namespace
 
-void Maximizer::prepare (double newSampleRate, int lookahead)
+void Maximizer::prepare (double newSampleRate, int newLookahead)
 {
-    jassert (newSampleRate > 0.0 && lookahead >= 1);
+    jassert (newSampleRate > 0.0 && newLookahead >= 1);
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
-    windowLength = std::max (1, lookahead + 1);
-    blockPeaks.assign ((size_t) windowLength, 0.0f);
-    previousSuffix.assign ((size_t) windowLength + 1, 0.0f);
+    lookahead = std::max (1, newLookahead);
+
+    // The look-ahead L is shared out: the reader sees a stretch D samples after its first sample
+    // arrives, the gain then glides over W samples, and the hold window is wide enough that a sample
+    // leaving the delay gets a gain at or below what the stretches from two before it to three after
+    // it need. That takes D + W + 2 <= L; at 48 kHz D = 12 and W = 34.
+    const int delay = std::min (InterSamplePeakReader::defaultTaps / 2, std::max (1, lookahead - 3));
+    reader.prepare (2 * delay);
+    averageLength = std::max (1, lookahead - delay - 2);
+    holdLength = averageLength + 5;
+
+    blockPeaks.assign ((size_t) holdLength, 0.0f);
+    previousSuffix.assign ((size_t) holdLength + 1, 0.0f);
+    averageRing.assign ((size_t) averageLength, 1.0f);
+    frameLength = std::max (1, (int) std::lround (512.0 * sampleRate / 48000.0));
     reset();
 }
 
@@ -42,9 +53,26 @@ void Maximizer::reset() noexcept
     std::fill (previousSuffix.begin(), previousSuffix.end(), 0.0f);
     blockOffset = 0;
     prefixMaximum = 0.0f;
-    for (auto& channel : history)
+    for (auto& channel : driven)
         std::fill (std::begin (channel), std::end (channel), 0.0f);
+    resetGain();
+}
+
+void Maximizer::resetGain() noexcept
+{
+    std::fill (averageRing.begin(), averageRing.end(), 1.0f);
+    averageIndex = 0;
+    averageSum = (double) averageRing.size();
+    released = 1.0f;
     gain = 1.0f;
+    resetFrames();
+}
+
+void Maximizer::resetFrames() noexcept
+{
+    framePosition = 0;
+    frameSmallest = 1.0f;
+    frameReductionDb = 0.0f;
 }
 
 float Maximizer::processOff (float* const* channels, int numChannels, int numSamples, LookaheadDelay& delay,
@@ -73,53 +101,40 @@ float Maximizer::process (float* const* channels, int numChannels, int numSample
     block.drive = std::pow (10.0f, liftDb / 20.0f);
     block.ceiling = std::pow (10.0f, ceilingDb / 20.0f);
     block.release = std::exp (-1.0f / ((float) sampleRate * (0.14f - 0.085f * speed)));
+    block.oversampling = settings.oversampling;
 
-    // The window must span exactly the delay's L samples plus the newest one.
-    const bool matches = delay.isReady() && delay.getLookahead() + 1 == windowLength;
+    // The gain's timing is fitted to the delay's L samples.
+    const bool matches = delay.isReady() && delay.getLookahead() == lookahead && holdLength > 0;
     jassert (matches);
     if (! matches || ! (block.drive < corruptAbove))
         return clipWithoutDelay (channels, numChannels, numSamples, block);
 
-    float smallestGain;
-    if (settings.oversampling >= 8)
-        smallestGain = run<8> (channels, numChannels, numSamples, delay, dryChannels, block);
-    else if (settings.oversampling >= 4)
-        smallestGain = run<4> (channels, numChannels, numSamples, delay, dryChannels, block);
-    else if (settings.oversampling >= 2)
-        smallestGain = run<2> (channels, numChannels, numSamples, delay, dryChannels, block);
-    else
-        smallestGain = run<1> (channels, numChannels, numSamples, delay, dryChannels, block);
+    const float smallestGain = run (channels, numChannels, numSamples, delay, dryChannels, block);
 
     // A gain a rounding step above unity must not read as negative reduction.
     return std::clamp (-20.0f * std::log10 (std::max (smallestGain, 1.0e-6f)), 0.0f, 100.0f) + 0.0f; // never -0
 }
 
-template <int F>
-void Maximizer::detect (float* const* channels, int detected, int start, int n, float drive) noexcept
+void Maximizer::detect (float* const* channels, int detected, int start, int n, const BlockValues& block) noexcept
 {
-    // Independent per sample: the compiler vectorises both loops.
+    const int history = reader.getTaps() - 1;
     for (int k = 0; k < detected; ++k)
     {
         float* d = driven[k];
         const float* in = channels[k] + start;
-        std::copy (std::begin (history[k]), std::end (history[k]), d);
         for (int j = 0; j < n; ++j)
-            d[j + 3] = boundedOrZero (in[j] * drive);
+            d[history + j] = boundedOrZero (in[j] * block.drive);
 
-        if (k == 0)
+        reader.read (d, n, block.oversampling, k == 0 ? peaks : channelPeaks);
+        if (k > 0)
             for (int j = 0; j < n; ++j)
-                peaks[j] = estimateTruePeakFixed<F> (d[j], d[j + 1], d[j + 2], d[j + 3]);
-        else
-            for (int j = 0; j < n; ++j)
-                peaks[j] = std::max (peaks[j], estimateTruePeakFixed<F> (d[j], d[j + 1], d[j + 2], d[j + 3]));
-
-        std::copy (d + n, d + n + 3, history[k]);
+                peaks[j] = std::max (peaks[j], channelPeaks[j]);
     }
 }
 
 void Maximizer::slideWindow (int n) noexcept
 {
-    // Replaces peaks[j] by the maximum of the newest windowLength peaks up to and including it.
+    // Replaces peaks[j] by the maximum of the newest holdLength peaks up to and including it.
     float* current = blockPeaks.data();
     float* suffix = previousSuffix.data();
     int offset = blockOffset;
@@ -132,10 +147,10 @@ void Maximizer::slideWindow (int n) noexcept
         prefix = std::max (prefix, peak);
         peaks[j] = std::max (suffix[offset + 1], prefix);
 
-        if (++offset == windowLength)
+        if (++offset == holdLength)
         {
             float running = 0.0f;
-            for (int i = windowLength - 1; i >= 0; --i)
+            for (int i = holdLength - 1; i >= 0; --i)
                 suffix[i] = running = std::max (running, current[i]);
             offset = 0;
             prefix = 0.0f;
@@ -146,37 +161,75 @@ void Maximizer::slideWindow (int n) noexcept
     prefixMaximum = prefix;
 }
 
-template <int F>
+void Maximizer::smoothGains (int n, float ceiling, float release) noexcept
+{
+    // Target: ceiling / held peak when that is above the ceiling, else 1. Written as a minimum it is
+    // the same value (W + 1e-9 rounds to W near the ceiling) and vectorises.
+    for (int j = 0; j < n; ++j)
+        peaks[j] = std::min (1.0f, ceiling / (peaks[j] + 1.0e-9f));
+
+    // Instant attack and exponential release of the held target, then the moving average: each
+    // averaged value lies between the released ones, so it glides, and since every released value
+    // in the average is at or below the targets the hold covers, so is the average.
+    float* ring = averageRing.data();
+    const double scale = 1.0 / (double) averageLength;
+    float r = released;
+    for (int j = 0; j < n; ++j)
+    {
+        const float target = peaks[j];
+        r = std::min (target, r * release + target * (1.0f - release));
+        averageSum += (double) r - (double) ring[averageIndex];
+        ring[averageIndex] = r;
+        if (++averageIndex == averageLength)
+        {
+            averageIndex = 0;
+            double exact = 0.0;
+            for (int i = 0; i < averageLength; ++i)
+                exact += (double) ring[i];
+            averageSum = exact;
+        }
+        peaks[j] = (float) (averageSum * scale);
+    }
+    released = r;
+    if (n > 0)
+        gain = peaks[n - 1];
+}
+
+void Maximizer::trackFrames (int n) noexcept
+{
+    for (int j = 0; j < n; ++j)
+    {
+        frameSmallest = std::min (frameSmallest, peaks[j]);
+        if (++framePosition == frameLength)
+        {
+            blockFrameSum += -20.0 * std::log10 (std::max ((double) frameSmallest, 1.0e-6));
+            ++blockFrames;
+            framePosition = 0;
+            frameSmallest = 1.0f;
+        }
+    }
+}
+
 float Maximizer::run (float* const* channels, int numChannels, int numSamples, LookaheadDelay& delay,
                       float* const* dryChannels, const BlockValues& block) noexcept
 {
     const int detected = std::min (numChannels, 2);
-    const float drive = block.drive;
+    const int history = reader.getTaps() - 1;
     const float ceiling = block.ceiling;
-    const float release = block.release;
-    float g = gain;
+    const float detectCeiling = ceiling * std::pow (10.0f, -ceilingMarginDb / 20.0f);
     float smallest = 1.0f;
+    blockFrameSum = 0.0;
+    blockFrames = 0;
 
     for (int start = 0; start < numSamples; start += chunkSize)
     {
         const int n = std::min (chunkSize, numSamples - start);
-        detect<F> (channels, detected, start, n, drive);
+        detect (channels, detected, start, n, block);
         slideWindow (n);
-
-        // Target: ceiling / window maximum when that is above the ceiling, else 1. Written as a
-        // minimum it is the same value (W + 1e-9 rounds to W near the ceiling) and vectorises.
+        smoothGains (n, detectCeiling, block.release);
+        trackFrames (n);
         for (int j = 0; j < n; ++j)
-            peaks[j] = std::min (1.0f, ceiling / (peaks[j] + 1.0e-9f));
-
-        // Instant attack, exponential release: min(target, target + (g - target) r) picks the
-        // target when it is below the gain and the release step otherwise.
-        for (int j = 0; j < n; ++j)
-        {
-            const float target = peaks[j];
-            g = std::min (target, target + (g - target) * release);
-            peaks[j] = g;
-            smallest = std::min (smallest, g);
-        }
+            smallest = std::min (smallest, peaks[j]);
 
         // Driven samples through the look-ahead lines (and the dry copy through its lines), then the
         // gain. Stale content from the bypass or off paths was never checked: bound it on the way out.
@@ -185,7 +238,8 @@ float Maximizer::run (float* const* channels, int numChannels, int numSamples, L
         for (int k = 0; k < detected; ++k)
         {
             audio[k] = channels[k] + start;
-            std::copy (driven[k] + 3, driven[k] + 3 + n, audio[k]);
+            std::copy (driven[k] + history, driven[k] + history + n, audio[k]);
+            std::copy (driven[k] + n, driven[k] + n + history, driven[k]);
             if (dryChannels != nullptr)
                 dry[k] = dryChannels[k] + start;
         }
@@ -198,11 +252,12 @@ float Maximizer::run (float* const* channels, int numChannels, int numSamples, L
         {
             float* x = channels[k] + start;
             for (int j = 0; j < n; ++j)
-                x[j] = clipToCeiling (boundedOrZero (x[j] * drive) * peaks[j], ceiling);
+                x[j] = clipToCeiling (boundedOrZero (x[j] * block.drive) * peaks[j], ceiling);
         }
     }
 
-    gain = g;
+    if (blockFrames > 0)
+        frameReductionDb = (float) std::clamp (blockFrameSum / blockFrames, 0.0, 100.0);
     return smallest;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "master/dsp/InterSamplePeaks.h"
 #include "master/dsp/LookaheadDelay.h"
 
 #include <vector>
@@ -15,25 +16,29 @@ struct MaximizerSettings
     int oversampling = 4;    ///< detection oversampling F: 1, 2, 4 or 8 (see truePeakOversampling)
 };
 
-/** Look-ahead brick-wall limiter. Channels 0 and 1 are driven, detected (with Catmull-Rom
-    inter-sample peaks when F >= 2) and delayed by L samples through the processor's shared
-    LookaheadDelay; a sliding maximum over the L + 1 newest peaks sets the gain, which attacks
-    instantly and releases exponentially, so a peak is already attenuated when it leaves the delay.
-    Channels above 1 are limited without delay. No output sample of a limited channel exceeds the
-    ceiling: driven samples that are NaN, infinite or beyond +600 dBFS are treated as corrupt and
-    muted (0), both for detection and for the delay, so they can neither poison the gain nor pull it
-    down to silence for the whole release; finite overloads are limited normally. */
+/** Look-ahead brick-wall limiter with a true-peak ceiling. Channels 0 and 1 are driven, read for
+    peaks between samples (a windowed-sinc interpolator at the chosen oversampling, so what a
+    converter or a standard true-peak meter reconstructs stays under the ceiling) and delayed by L
+    samples through the processor's shared LookaheadDelay. The gain needed by each stretch is held
+    over a short window, released exponentially and then averaged over the rest of the look-ahead,
+    so it glides down to its target instead of stepping, and is at or below what every stretch
+    near a sample needs when that sample leaves the delay. Channels above 1 are limited without
+    delay. No output sample of a limited channel exceeds the ceiling: driven samples that are NaN,
+    infinite or beyond +600 dBFS are treated as corrupt and muted (0), both for detection and for the
+    delay, so they can neither poison the gain nor pull it down to silence for the whole release;
+    finite overloads are limited normally. */
 class Maximizer
 {
 public:
-    /** Sizes the peak window for lookahead + 1 peaks and resets (gain 1, histories, window). */
+    /** Fits the peak reader, the hold window and the gain average into the look-ahead of
+        `lookahead` samples and resets (gain 1, histories, windows). Allocates. */
     void prepare (double sampleRate, int lookahead);
 
-    /** Empties the window, clears the histories and sets the gain to 1. */
+    /** Empties the windows, clears the histories and sets the gain to 1. */
     void reset() noexcept;
 
-    /** Sets the limiter gain to 1 without touching the rest (the bypass path). */
-    void resetGain() noexcept { gain = 1.0f; }
+    /** Sets the limiter gain to 1 and forgets the frame reduction, keeping the peak windows (the bypass path). */
+    void resetGain() noexcept;
 
     /** Limits the block in place. Channels 0..1 pass through delay's audio lines and, when
         dryChannels is not null (a valid dry copy), the dry copy passes through its dry lines.
@@ -46,43 +51,78 @@ public:
     float processOff (float* const* channels, int numChannels, int numSamples, LookaheadDelay& delay,
                       float* const* dryChannels) noexcept;
 
+    /** Samples between a driven sample's arrival and the first reading that includes it as a peak. */
+    int getDetectionDelay() const noexcept { return reader.getDelay(); }
+
+    /** Samples over which the gain glides to a new, lower target. */
+    int getGlideLength() const noexcept { return averageLength; }
+
     /** The present limiter gain (linear, 0..1). */
     float getGain() const noexcept { return gain; }
 
+    /** The limiter's reduction as the automatic lift reads it, in dB: the mean over the fixed frames
+        completed in the last processed block of each frame's largest reduction (the previous value
+        when no frame completed). Frames of 512 samples at 48 kHz, whatever the host's block length. */
+    float getFrameReductionDb() const noexcept { return frameReductionDb; }
+
+    /** Peaks are kept this far under the ceiling (dB), so readers that interpolate a little
+        differently from ours stay under it too: the loudness standard's own four-times filter reads
+        sines up to 0.2 dB above their true peak. */
+    static constexpr float ceilingMarginDb = 0.15f;
+
 private:
     static constexpr int chunkSize = 256;
+    static constexpr int maxHistory = InterSamplePeakReader::defaultTaps - 1;
 
     struct BlockValues
     {
         float drive, ceiling, release;
+        int oversampling;
     };
 
-    template <int F>
     float run (float* const* channels, int numChannels, int numSamples, LookaheadDelay& delay,
                float* const* dryChannels, const BlockValues& block) noexcept;
 
-    template <int F>
-    void detect (float* const* channels, int detected, int start, int n, float drive) noexcept;
+    void detect (float* const* channels, int detected, int start, int n, const BlockValues& block) noexcept;
     void slideWindow (int n) noexcept;
+    void smoothGains (int n, float ceiling, float release) noexcept;
+    void trackFrames (int n) noexcept;
+    void resetFrames() noexcept;
     float clipWithoutDelay (float* const* channels, int numChannels, int numSamples, const BlockValues& block) noexcept;
 
     double sampleRate = 44100.0;
+    int lookahead = 0;
+    InterSamplePeakReader reader;
 
-    // Sliding maximum over windowLength = L + 1 peaks in van Herk / Gil-Werman form: the stream is cut
-    // into blocks of windowLength; the maximum is max(suffix maximum of the previous block, prefix
-    // maximum of the current one). Branch-free, amortised O(1), the same maxima as a monotonic deque.
-    int windowLength = 0;
+    // Sliding maximum over holdLength peaks in van Herk / Gil-Werman form: the stream is cut into
+    // blocks of holdLength; the maximum is max(suffix maximum of the previous block, prefix maximum
+    // of the current one). Branch-free, amortised O(1), the same maxima as a monotonic deque.
+    int holdLength = 0;
     std::vector<float> blockPeaks;     // peaks of the current block
     std::vector<float> previousSuffix; // suffix maxima of the previous block, plus a 0 sentinel
     int blockOffset = 0;
     float prefixMaximum = 0.0f;
 
-    float history[2][3] {};
+    // Moving average of the released gain over averageLength samples; the sum is rebuilt from the
+    // ring each time the index wraps, so it never drifts.
+    int averageLength = 1;
+    std::vector<float> averageRing;
+    int averageIndex = 0;
+    double averageSum = 0.0;
+    float released = 1.0f;
     float gain = 1.0f;
 
-    // Per-chunk scratch, sized at compile time: driven samples behind their three-sample history,
-    // detected peaks, then window maxima, then gains.
-    float driven[2][chunkSize + 3] {};
+    int frameLength = 512;
+    int framePosition = 0;
+    float frameSmallest = 1.0f;
+    double blockFrameSum = 0.0;
+    int blockFrames = 0;
+    float frameReductionDb = 0.0f;
+
+    // Per-chunk scratch, sized at compile time: driven samples behind the reader's history, detected
+    // peaks, then held peaks, then gains.
+    float driven[2][maxHistory + chunkSize] {};
+    float channelPeaks[chunkSize] {};
     float peaks[chunkSize] {};
 };
 } // namespace solmere

@@ -1,15 +1,11 @@
 #pragma once
 
+#include "master/dsp/InterSamplePeaks.h"
+
 namespace solmere
 {
 /** Largest |sample| of a block; NaN samples are skipped. */
 float blockPeak (const float* samples, int numSamples) noexcept;
-
-/** Largest estimated true peak of a block: every segment between neighbouring samples is read with
-    estimateTruePeak at the given oversampling; `previousSample` supplies x(-1) and receives the
-    block's last sample. Samples past the end repeat the last one. With oversampling < 2 this is the
-    plain sample peak. */
-float blockTruePeak (const float* samples, int numSamples, float& previousSample, int oversampling) noexcept;
 
 /** Input peak meter of channels 0 and 1, before any gain, with the shared hold rule. */
 class InputPeakMeter
@@ -29,12 +25,14 @@ private:
 };
 
 /** Output true-peak meter of channels 0 and 1 with the shared hold rule and the maximizer's
-    oversampling; keeps the last sample of each channel for the next block. */
+    oversampling, read with the maximizer's own interpolator so it agrees with standard true-peak
+    meters. Each channel keeps the samples a segment needs across block edges (no invented samples),
+    so a block's reading lags the block by the interpolator's delay of a few samples. */
 class OutputTruePeakMeter
 {
 public:
-    /** Clears the sample history; the readings are kept. */
-    void prepare() noexcept;
+    /** Sizes the readers and clears their history; the readings are kept. Allocates. */
+    void prepare();
 
     /** Clears the history and sets both readings to -100 dB. */
     void reset() noexcept;
@@ -46,7 +44,7 @@ public:
     float getPeakDb (int channel) const noexcept { return peakDb[channel < 1 ? 0 : 1]; }
 
 private:
-    float history[2] {};
+    StreamingPeakReader readers[2];
     float peakDb[2] { -100.0f, -100.0f };
 };
 } // namespace solmere

@@ -34,7 +34,9 @@ inline float estimateTruePeakFixed (float p0, float p1, float p2, float p3) noex
 }
 
 /** Estimated peak magnitude between p1 and p2 for an oversampling factor of 1, 2, 4 or 8
-    (any other value of 2 or more is read as the next lower of those). */
+    (any other value of 2 or more is read as the next lower of those). A quick four-point estimate:
+    it under-reads bright material by a dB or more, so the maximizer and the output meter read
+    peaks with InterSamplePeakReader instead. */
 inline float estimateTruePeak (float p0, float p1, float p2, float p3, int oversampling) noexcept
 {
     if (oversampling >= 8) return estimateTruePeakFixed<8> (p0, p1, p2, p3);

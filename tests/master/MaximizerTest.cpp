@@ -1,6 +1,6 @@
 #include "master/dsp/LookaheadDelay.h"
 #include "master/dsp/Maximizer.h"
-#include "master/dsp/TruePeak.h"
+#include "tests/master/TruePeakReference.h"
 
 #include <gtest/gtest.h>
 
@@ -205,8 +205,9 @@ TEST (Maximizer, TheGainAloneHoldsTheCeiling)
     }
 }
 
-// After a spike has left the window the gain returns to 1 exponentially with a time constant of
-// 140 ms at speed 0 down to 55 ms at speed 1.
+// After a spike has left the hold the gain returns to 1 exponentially with a time constant of
+// 140 ms at speed 0 down to 55 ms at speed 1; the glide averages the released gain, which keeps
+// the ratio of the remaining reductions at two instants exactly exponential.
 TEST (Maximizer, ReleasesWithTheSpeedDependentTimeConstant)
 {
     struct Case { float speed; double seconds; };
@@ -215,53 +216,57 @@ TEST (Maximizer, ReleasesWithTheSpeedDependentTimeConstant)
     for (const auto& c : cases)
     {
         Rig rig (fs);
-        const int spikeAt = 500, probeGainAt = 2000;
+        const int spikeAt = 500, first = 1500, second = 2500;
         const float probe = 0.01f;
         std::vector<std::vector<float>> x (2, std::vector<float> (4000, probe));
         x[0][spikeAt] = 1.0f;
         rig.run (x, 4000, settingsWith (0.0f, -6.0f, 1, c.speed));
 
-        // The spike is the newest sample of two detected segments; it leaves the window
-        // L + 2 samples later, and the release starts from c / (1 + 1e-9).
-        const double floorGain = (double) ceilingGain (-6.0f) / (1.0 + 1.0e-9);
-        const int released = probeGainAt - (spikeAt + 2 + rig.lookahead);
-        const double expected = 1.0 - (1.0 - floorGain) * std::exp (-released / (fs * c.seconds));
-        EXPECT_NEAR (x[1][probeGainAt] / probe, expected, 1.0e-4) << "speed " << c.speed;
-        EXPECT_NEAR (x[1][(size_t) (spikeAt + 2 + rig.lookahead)] / probe, floorGain, 1.0e-6) << "still held";
+        const double floorGain = (double) ceilingGain (-6.0f - solmere::Maximizer::ceilingMarginDb);
+        const double ratio = (1.0 - (double) (x[1][second] / probe)) / (1.0 - (double) (x[1][first] / probe));
+        EXPECT_NEAR (ratio, std::exp (-(second - first) / (fs * c.seconds)), 2.0e-3) << "speed " << c.speed;
+        EXPECT_NEAR (x[1][(size_t) (spikeAt + rig.lookahead)] / probe, floorGain, 1.0e-5) << "still held";
     }
 }
 
 // A single full-scale spike on a quiet probe: the gain is already down when the spike leaves the
-// delay (the spike lands on the ceiling), it falls as soon as the spike has been detected and not
-// before, and the probe is attenuated on every sample in between.
+// delay (the spike lands just under the ceiling), it starts to fall once the spike has been read
+// and not before, and it glides down in equal steps instead of jumping.
 TEST (Maximizer, AnticipatesASpikeByTheLookahead)
 {
     for (double fs : { 44100.0, 48000.0, 96000.0 })
     {
         Rig rig (fs);
         const int L = rig.lookahead, spikeAt = 1000;
+        const int D = rig.maximizer.getDetectionDelay(), W = rig.maximizer.getGlideLength();
         std::vector<std::vector<float>> x (2, std::vector<float> (4000, 0.1f));
         x[0][spikeAt] = 1.0f;
         rig.run (x, 256, settingsWith (0.0f, -1.5f, 1));
 
         const float ceiling = ceilingGain (-1.5f);
+        const float floorGain = ceilingGain (-1.5f - solmere::Maximizer::ceilingMarginDb);
         SCOPED_TRACE (fs);
-        EXPECT_NEAR (x[0][(size_t) (spikeAt + L)], ceiling, 1.0e-6f);
-        EXPECT_EQ (x[1][(size_t) spikeAt], 0.1f) << "the spike has not been detected yet";
-        for (int i = spikeAt + 1; i <= spikeAt + L; ++i)
-            ASSERT_NEAR (x[1][(size_t) i], 0.1f * ceiling, 1.0e-6f) << i;
+        EXPECT_LE (D + W + 2, L) << "the read and the glide fit in the look-ahead";
+        EXPECT_LE (x[0][(size_t) (spikeAt + L)], ceiling);
+        EXPECT_NEAR (x[0][(size_t) (spikeAt + L)], floorGain, 1.0e-6f);
+        EXPECT_EQ (x[1][(size_t) (spikeAt + D - 1)], 0.1f) << "the spike has not been read yet";
+        const float step = 0.1f * (1.0f - floorGain) / (float) W;
+        for (int i = spikeAt + D; i < spikeAt + D + W; ++i)
+            ASSERT_NEAR (x[1][(size_t) (i - 1)] - x[1][(size_t) i], step, 1.0e-6f) << i;
+        for (int i = spikeAt + D + W - 1; i <= spikeAt + L; ++i)
+            ASSERT_NEAR (x[1][(size_t) i], 0.1f * floorGain, 1.0e-6f) << i;
         EXPECT_EQ (x[1][(size_t) (L - 1)], 0.0f) << "the delay starts empty";
         EXPECT_EQ (x[1][(size_t) L], 0.1f);
     }
 }
 
-// On a steady sine at fs/4 sampled 45 degrees off its crests the samples sit 3 dB under the
-// peak the cubic sees: with true-peak detection the output's estimated true peak is at the
-// ceiling; with sample-peak detection only the samples are.
+// A sine at fs/4 sampled 45 degrees off its crests has its true peak exactly sqrt(2) above its
+// samples. With true-peak detection the crests between samples land on the ceiling (less the
+// margin); with sample-peak detection only the samples do.
 TEST (Maximizer, TruePeakDetectionKeepsInterSamplePeaksUnderTheCeiling)
 {
     const float ceiling = ceilingGain (-1.0f);
-    for (int F : { 1, 4, 8 })
+    for (int F : { 1, 2, 4, 8 })
     {
         Rig rig (48000.0);
         std::vector<std::vector<float>> x (2, std::vector<float> (48000));
@@ -269,33 +274,101 @@ TEST (Maximizer, TruePeakDetectionKeepsInterSamplePeaksUnderTheCeiling)
             x[0][(size_t) i] = x[1][(size_t) i] = (float) std::sin (pi / 2.0 * i + pi / 4.0);
         rig.run (x, 512, settingsWith (6.0f, -1.0f, F));
 
-        float samplePeak = 0.0f, truePeak = 0.0f;
-        const auto& y = x[0];
-        for (size_t i = 24000; i + 3 < y.size(); ++i)
-        {
-            samplePeak = std::max (samplePeak, std::abs (y[i + 1]));
-            truePeak = std::max (truePeak, solmere::estimateTruePeak (y[i], y[i + 1], y[i + 2], y[i + 3], 8));
-        }
+        float samplePeak = 0.0f;
+        for (size_t i = 24000; i < x[0].size(); ++i)
+            samplePeak = std::max (samplePeak, std::abs (x[0][i]));
+        const double truePeak = (double) samplePeak * std::sqrt (2.0);
         SCOPED_TRACE (F);
         if (F == 1)
-        {
-            EXPECT_NEAR (samplePeak, ceiling, 1.0e-5f);
-            EXPECT_GT (truePeak, ceiling * 1.2f);
-        }
+            EXPECT_NEAR (samplePeak, ceilingGain (-1.0f - solmere::Maximizer::ceilingMarginDb), 1.0e-5f);
         else
+            EXPECT_NEAR (testing_reference::toDb (truePeak), -1.0 - (double) solmere::Maximizer::ceilingMarginDb, 0.02);
+        EXPECT_LE (samplePeak, ceiling);
+    }
+}
+
+// Bright, dense and square material driven 9 dB into the limiter, read as the loudness standard
+// reads true peak: at most 0.1 dB over the ceiling, at four and eight times oversampling and at
+// 44.1 and 48 kHz. (Finer readers are checked on rendered files against ffmpeg's meter.)
+TEST (Maximizer, CeilingHoldsForIndependentTruePeakReaders)
+{
+    enum Kind { whiteNoise, brightNoise, sweep, square, highSquare };
+    const char* names[] = { "full-scale white noise", "noise above 4 kHz", "sweep to 20 kHz", "997 Hz square", "5 kHz square" };
+    for (double fs : { 44100.0, 48000.0 })
+    {
+        const int length = (int) (0.6 * fs);
+        for (int kind : { whiteNoise, brightNoise, sweep, square, highSquare })
         {
-            EXPECT_NEAR (truePeak, ceiling, 1.0e-5f);
+            std::vector<std::vector<float>> input (2, std::vector<float> ((size_t) length));
+            std::mt19937 rng (3);
+            std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
+            float previous = 0.0f;
+            for (int i = 0; i < length; ++i)
+            {
+                const double t = i / fs;
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    float v = 0.0f;
+                    switch (kind)
+                    {
+                        case whiteNoise: v = uniform (rng); break;
+                        case brightNoise: { const float u = uniform (rng); v = 0.7f * (u - previous); previous = u; break; }
+                        case sweep: v = (float) std::sin (2.0 * pi * (20.0 * t + (20000.0 - 20.0) / (2.0 * 0.6) * t * t) + ch); break;
+                        case square: v = std::fmod (t * 997.0 + 0.1 * ch, 1.0) < 0.5 ? 1.0f : -1.0f; break;
+                        case highSquare: v = std::fmod (t * 5000.0 + 0.1 * ch, 1.0) < 0.5 ? 1.0f : -1.0f; break;
+                    }
+                    input[(size_t) ch][(size_t) i] = v;
+                }
+            }
+
+            for (int F : { 4, 8 })
+            {
+                Rig rig (fs);
+                auto x = input;
+                rig.run (x, 512, settingsWith (9.0f, -1.0f, F));
+                SCOPED_TRACE (testing::Message() << names[kind] << ", " << fs << " Hz, F " << F);
+                for (const auto& channel : x)
+                    EXPECT_LE (testing_reference::toDb (testing_reference::standardTruePeak (channel, 2000)), -1.0 + 0.1);
+            }
         }
     }
 }
 
-// Full-scale DC against a -6 dB ceiling asks for exactly 6 dB (sample-peak detection: a cubic
-// through the step would add its overshoot).
+// The worst case for a stepped gain: a tone sitting at the ceiling, then a burst 6 dB louder. The
+// gain glides down over the look-ahead (no step larger than the glide's) and the burst's true peak
+// stays under the ceiling.
+TEST (Maximizer, GlidesIntoALouderBurst)
+{
+    const double fs = 48000.0;
+    Rig rig (fs);
+    const int length = 24000, burstAt = 12000;
+    std::vector<std::vector<float>> x (2, std::vector<float> ((size_t) length));
+    const float ceiling = ceilingGain (-1.0f);
+    for (int i = 0; i < length; ++i)
+        x[0][(size_t) i] = x[1][(size_t) i] = (float) ((i < burstAt ? 0.85 : 1.7) * (double) ceiling * std::sin (2.0 * pi * 3000.0 * i / fs));
+    const auto input = x;
+    rig.run (x, 512, settingsWith (0.0f, -1.0f, 4));
+
+    const int W = rig.maximizer.getGlideLength();
+    double largestStep = 0.0;
+    for (int i = burstAt - 100; i < burstAt + 200; ++i)
+    {
+        // The gain is the ratio of output to delayed input wherever the input is not near zero.
+        const float in0 = input[0][(size_t) (i - rig.lookahead)], in1 = input[0][(size_t) (i + 1 - rig.lookahead)];
+        if (std::abs (in0) > 0.3f && std::abs (in1) > 0.3f)
+            largestStep = std::max (largestStep, std::abs ((double) x[0][(size_t) i] / (double) in0 - (double) x[0][(size_t) (i + 1)] / (double) in1));
+    }
+    EXPECT_LT (largestStep, 0.5 * 1.1 / W + 1.0e-4) << "a 6 dB step would change the gain by 0.5 at once";
+    EXPECT_LE (testing_reference::toDb (testing_reference::standardTruePeak (x[0], 1000)), -1.0 + 0.1);
+}
+
+// Full-scale DC against a -6 dB ceiling asks for exactly 6 dB and the margin (sample-peak detection:
+// an interpolation through the step would add its ringing).
 TEST (Maximizer, PublishesTheDeepestGainOfTheBlock)
 {
     Rig rig (48000.0);
     std::vector<std::vector<float>> x (2, std::vector<float> (4800, 1.0f));
-    EXPECT_NEAR (rig.run (x, 4800, settingsWith (0.0f, -6.0f, 1)), 6.0f, 1.0e-3f);
+    EXPECT_NEAR (rig.run (x, 4800, settingsWith (0.0f, -6.0f, 1)), 6.0f + solmere::Maximizer::ceilingMarginDb, 1.0e-3f);
 
     // Quiet input afterwards: the gain releases (55 ms at speed 1) and the reduction returns to
     // about 0 (the single-precision release stalls within 1e-4 of unity, under 0.001 dB).

@@ -94,6 +94,48 @@ TEST (OutputTruePeakMeter, CatchesPeaksBetweenSamplesOnlyWhenOversampling)
     }
 }
 
+// Sines whose crests fall between samples, as in the broadcast loudness meters' true-peak
+// conformance signals: fs/4 on and 45 degrees off its crests, fs/6 at 60 degrees, fs/8 at
+// 67.5 degrees (at -6 dB), and fs/4 at 45 degrees with its samples at full scale (+3 dB true peak).
+// A conforming meter reads within +0.2 / -0.4 dB, whatever the host's block length: a block edge
+// must not invent samples.
+TEST (OutputTruePeakMeter, ReadsConformanceSinesWithinTolerance)
+{
+    struct Case { double cyclesPerSample, phaseDegrees, amplitudeDb; };
+    const Case cases[] = { { 0.25, 0.0, -6.0 }, { 0.25, 45.0, -6.0 }, { 1.0 / 6.0, 60.0, -6.0 },
+                           { 0.125, 67.5, -6.0 }, { 0.25, 45.0, 3.0103 } };
+    for (const auto& c : cases)
+    {
+        // Cosine so the phase is measured from a crest.
+        const auto x = sine (9600, c.cyclesPerSample, c.phaseDegrees * pi / 180.0 + pi / 2.0, std::pow (10.0, c.amplitudeDb / 20.0));
+        for (int F : { 2, 4, 8 })
+        {
+            for (int blockSize : { 1, 7, 64, 512 })
+            {
+                solmere::OutputTruePeakMeter meter;
+                meter.prepare();
+                float highest = -100.0f;
+                for (int start = 0; start < (int) x.size(); start += blockSize)
+                {
+                    const float* channels[] = { x.data() + start };
+                    meter.process (channels, 1, std::min (blockSize, (int) x.size() - start), F);
+                    // The tone's abrupt start rings like any step; its reading has fallen away by now.
+                    if (start >= 4800)
+                        highest = std::max (highest, meter.getPeakDb (0));
+                }
+                SCOPED_TRACE (testing::Message() << c.cyclesPerSample << " cycles/sample at " << c.phaseDegrees
+                                                 << " degrees, F " << F << ", blocks of " << blockSize);
+                EXPECT_LE (highest, c.amplitudeDb + 0.2);
+                EXPECT_GE (highest, c.amplitudeDb - 0.4);
+                if (blockSize >= 64)
+                {
+                    EXPECT_GE (meter.getPeakDb (0), c.amplitudeDb - 0.4) << "a steady tone holds its reading";
+                }
+            }
+        }
+    }
+}
+
 TEST (OutputTruePeakMeter, FallsByTheHoldFactorPerBlockDownToTheFloor)
 {
     solmere::OutputTruePeakMeter meter;

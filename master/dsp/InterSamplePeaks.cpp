@@ -1,0 +1,148 @@
+#include "master/dsp/InterSamplePeaks.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace solmere
+{
+namespace
+{
+// Zeroth-order modified Bessel function of the first kind, for the Kaiser window.
+double besselI0 (double x)
+{
+    double sum = 1.0, term = 1.0;
+    for (int k = 1; k < 50; ++k)
+    {
+        term *= (x / (2.0 * k)) * (x / (2.0 * k));
+        sum += term;
+        if (term < 1.0e-17 * sum)
+            break;
+    }
+    return sum;
+}
+
+// A Kaiser window of beta 7 over 24 taps a phase: flat within 0.01 dB to 0.4 fs. Content closer to
+// Nyquist, which full-band noise and hard limiting put there, is still read well enough that the
+// limited output stays under the ceiling on standard true-peak meters (16 taps were 0.3 dB short).
+constexpr double kaiserBeta = 7.0;
+constexpr double pi = 3.14159265358979323846;
+
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+ // The reader is the hottest loop of the maximizer: a wider build where the processor has one.
+ #define SOLMERE_WIDE_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+#else
+ #define SOLMERE_WIDE_CLONES
+#endif
+
+// Eight outputs at a time, the taps in the inner loop: the compiler keeps the eight sums in vector
+// registers and reads x once per tap.
+SOLMERE_WIDE_CLONES
+void readPhases (const float* x, int n, int taps, const float* coefficients, int firstPhase, int phaseStep,
+                 float* peaks) noexcept
+{
+    constexpr int lanes = 8;
+    for (int k = firstPhase; k < InterSamplePeakReader::maxPhases; k += phaseStep)
+    {
+        const float* c = coefficients + (size_t) (k - 1) * (size_t) taps;
+        int j = 0;
+        for (; j + lanes <= n; j += lanes)
+        {
+            float sum[lanes] {};
+            for (int i = 0; i < taps; ++i)
+            {
+                const float ci = c[i];
+                const float* xi = x + j + i;
+                for (int l = 0; l < lanes; ++l)
+                    sum[l] += ci * xi[l];
+            }
+            for (int l = 0; l < lanes; ++l)
+                peaks[j + l] = std::max (peaks[j + l], std::abs (sum[l]));
+        }
+        for (; j < n; ++j)
+        {
+            float sum = 0.0f;
+            for (int i = 0; i < taps; ++i)
+                sum += c[i] * x[j + i];
+            peaks[j] = std::max (peaks[j], std::abs (sum));
+        }
+    }
+}
+constexpr float overload = 1.0e5f;
+} // namespace
+
+void InterSamplePeakReader::prepare (int newTaps)
+{
+    assert (newTaps >= 2 && newTaps <= 64 && newTaps % 2 == 0);
+    taps = std::clamp (newTaps - newTaps % 2, 2, 64);
+    coefficients.assign ((size_t) (maxPhases - 1) * (size_t) taps, 0.0f);
+
+    const int delay = taps / 2;
+    const double halfSpan = (double) delay;
+    const double windowNorm = besselI0 (kaiserBeta);
+    for (int k = 1; k < maxPhases; ++k)
+    {
+        // Tap i sits at i - (delay - 1) samples from the segment's start; the phase reads t = k / 8.
+        const double t = (double) k / (double) maxPhases;
+        double row[64] {};
+        double sum = 0.0;
+        for (int i = 0; i < taps; ++i)
+        {
+            const double u = t - (double) (i - (delay - 1));
+            const double sinc = std::sin (pi * u) / (pi * u);
+            const double w = u / halfSpan;
+            const double window = std::abs (w) < 1.0 ? besselI0 (kaiserBeta * std::sqrt (1.0 - w * w)) / windowNorm : 0.0;
+            row[i] = sinc * window;
+            sum += row[i];
+        }
+        // Unity gain at DC, so a constant signal reads its own level between samples.
+        for (int i = 0; i < taps; ++i)
+            coefficients[(size_t) (k - 1) * (size_t) taps + (size_t) i] = (float) (row[i] / sum);
+    }
+}
+
+void InterSamplePeakReader::read (const float* x, int n, int oversampling, float* peaks) const noexcept
+{
+    assert (taps > 0);
+    const int delay = taps / 2;
+    for (int j = 0; j < n; ++j)
+        peaks[j] = std::abs (x[j + delay - 1]);
+
+    const int step = oversampling >= 8 ? 1 : oversampling >= 4 ? 2 : oversampling >= 2 ? 4 : 0;
+    if (step > 0 && n > 0)
+        readPhases (x, n, taps, coefficients.data(), step, step, peaks);
+}
+
+void StreamingPeakReader::prepare (int taps)
+{
+    reader.prepare (taps);
+    buffer.assign ((size_t) (reader.getTaps() - 1 + chunk), 0.0f);
+}
+
+void StreamingPeakReader::reset() noexcept
+{
+    std::fill (buffer.begin(), buffer.end(), 0.0f);
+}
+
+float StreamingPeakReader::process (const float* samples, int numSamples, int oversampling) noexcept
+{
+    const int history = reader.getTaps() - 1;
+    float* b = buffer.data();
+    float peak = 0.0f;
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const int n = std::min (chunk, numSamples - start);
+        for (int j = 0; j < n; ++j)
+        {
+            // NaN reads as silence and infinity as an overload the interpolation can still add up.
+            const float x = samples[start + j];
+            b[history + j] = std::isnan (x) ? 0.0f : std::clamp (x, -overload, overload);
+        }
+        reader.read (b, n, oversampling, peaks);
+        for (int j = 0; j < n; ++j)
+            peak = std::max (peak, peaks[j]);
+        std::copy (b + n, b + n + history, b);
+    }
+    return peak;
+}
+} // namespace solmere
