@@ -68,7 +68,7 @@ public:
     /** Peaks are kept this far under the ceiling (dB), so readers that interpolate a little
         differently from ours stay under it too: the loudness standard's own four-times filter reads
         sines up to 0.2 dB above their true peak. */
-    static constexpr float ceilingMarginDb = 0.15f;
+    static constexpr float ceilingMarginDb = 0.2f;
 
 private:
     static constexpr int chunkSize = 256;
