@@ -35,31 +35,83 @@ constexpr double pi = 3.14159265358979323846;
  #define SOLMERE_WIDE_CLONES
 #endif
 
-// Eight outputs at a time, the taps in the inner loop: the compiler keeps the eight sums in vector
-// registers and reads x once per tap.
+// One phase's |value| over n outputs, folded into peaks by maximum. Sixteen outputs at a time in
+// two vectors of eight, the taps in the inner loop: each tap is one broadcast coefficient, two
+// unaligned loads and two multiply-adds, and x is read from cache once per tap.
+#if defined(__GNUC__)
+typedef float Lanes __attribute__ ((vector_size (32)));
+
+// Vectors travel by reference: passing them by value would depend on the clone's instruction set.
+#define SOLMERE_LOAD_LANES(v, p) __builtin_memcpy (&(v), (p), sizeof (Lanes))
+
+inline void foldPeaks (float* p, const Lanes& sum) noexcept
+{
+    const Lanes negative = -sum;
+    const Lanes magnitude = sum > negative ? sum : negative;
+    Lanes old;
+    SOLMERE_LOAD_LANES (old, p);
+    const Lanes larger = old > magnitude ? old : magnitude;
+    __builtin_memcpy (p, &larger, sizeof (larger));
+}
+
 SOLMERE_WIDE_CLONES
+int readPhaseVectors (const float* x, int n, int taps, const float* c, float* peaks) noexcept
+{
+    int j = 0;
+    for (; j + 16 <= n; j += 16)
+    {
+        Lanes a {}, b {}, u, v;
+        for (int i = 0; i < taps; ++i)
+        {
+            const float ci = c[i];
+            SOLMERE_LOAD_LANES (u, x + j + i);
+            SOLMERE_LOAD_LANES (v, x + j + i + 8);
+            a += ci * u;
+            b += ci * v;
+        }
+        foldPeaks (peaks + j, a);
+        foldPeaks (peaks + j + 8, b);
+    }
+    for (; j + 8 <= n; j += 8)
+    {
+        Lanes a {}, u;
+        for (int i = 0; i < taps; ++i)
+        {
+            SOLMERE_LOAD_LANES (u, x + j + i);
+            a += c[i] * u;
+        }
+        foldPeaks (peaks + j, a);
+    }
+    if (j < n)
+    {
+        // The last few outputs go through the same vector arithmetic on a zero-padded copy, so an
+        // output's value never depends on where a block happened to end.
+        const int rest = n - j;
+        float padded[8 + 64] {}, values[8];
+        std::copy (x + j, x + j + rest + taps - 1, padded);
+        Lanes a {}, u;
+        for (int i = 0; i < taps; ++i)
+        {
+            SOLMERE_LOAD_LANES (u, padded + i);
+            a += c[i] * u;
+        }
+        __builtin_memcpy (values, &a, sizeof (values));
+        for (int l = 0; l < rest; ++l)
+            peaks[j + l] = std::max (peaks[j + l], std::abs (values[l]));
+    }
+    return n;
+}
+#else
+int readPhaseVectors (const float*, int, int, const float*, float*) noexcept { return 0; }
+#endif
+
 void readPhases (const float* x, int n, int taps, const float* coefficients, int firstPhase, int phaseStep,
                  float* peaks) noexcept
 {
-    constexpr int lanes = 8;
     for (int k = firstPhase; k < InterSamplePeakReader::maxPhases; k += phaseStep)
     {
         const float* c = coefficients + (size_t) (k - 1) * (size_t) taps;
-        int j = 0;
-        for (; j + lanes <= n; j += lanes)
-        {
-            float sum[lanes] {};
-            for (int i = 0; i < taps; ++i)
-            {
-                const float ci = c[i];
-                const float* xi = x + j + i;
-                for (int l = 0; l < lanes; ++l)
-                    sum[l] += ci * xi[l];
-            }
-            for (int l = 0; l < lanes; ++l)
-                peaks[j + l] = std::max (peaks[j + l], std::abs (sum[l]));
-        }
-        for (; j < n; ++j)
+        for (int j = readPhaseVectors (x, n, taps, c, peaks); j < n; ++j)
         {
             float sum = 0.0f;
             for (int i = 0; i < taps; ++i)
@@ -68,6 +120,7 @@ void readPhases (const float* x, int n, int taps, const float* coefficients, int
         }
     }
 }
+
 constexpr float overload = 1.0e5f;
 } // namespace
 
