@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs. Safe to run again: it only calls apt-get
-# when something is missing.
+# when something is missing. ffmpeg is for the tests: its ebur128 filter is the independent
+# loudness meter the renderer's loudness figures are checked against.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
     libxcomposite-dev libxrender-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth
+    ffmpeg
 )
 
 missing=()

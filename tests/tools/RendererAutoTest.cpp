@@ -8,30 +8,6 @@ using namespace solmere::render::test;
 
 namespace
 {
-/** Seeded stereo pink noise (a sum of one-pole filtered white noises), about -20 dBFS RMS. */
-Channels pinkNoise (int length, unsigned seed)
-{
-    std::mt19937 random (seed);
-    std::uniform_real_distribution<float> white (-1.0f, 1.0f);
-    Channels out (2, std::vector<float> ((size_t) length));
-    for (auto& channel : out)
-    {
-        float b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0;
-        for (auto& x : channel)
-        {
-            const float w = white (random);
-            b0 = 0.99886f * b0 + w * 0.0555179f;
-            b1 = 0.99332f * b1 + w * 0.0750759f;
-            b2 = 0.96900f * b2 + w * 0.1538520f;
-            b3 = 0.86650f * b3 + w * 0.3104856f;
-            b4 = 0.55000f * b4 + w * 0.5329522f;
-            b5 = -0.7616f * b5 - w * 0.0168980f;
-            x = 0.025f * (b0 + b1 + b2 + b3 + b4 + b5 + w * 0.5362f);
-        }
-    }
-    return out;
-}
-
 double rmsDb (const std::vector<float>& x, size_t from, size_t to)
 {
     double sum = 0.0;
@@ -70,8 +46,8 @@ TEST (RendererAuto, MovesARaisedBandBackAndLandsNearTheTarget)
     for (const auto& s : { plain, bright })
     {
         // Near the target: the lift holds back a little for dynamic material and for heavy limiting.
-        EXPECT_GT (s.integratedLufs, -14.0f - 3.0f);
-        EXPECT_LT (s.integratedLufs, -14.0f + 0.5f);
+        EXPECT_GT (s.loudness.integratedLufs, -14.0f - 3.0f);
+        EXPECT_LT (s.loudness.integratedLufs, -14.0f + 0.5f);
         EXPECT_LE (s.truePeakDb, -1.5f + 1.0f);
         const auto audio = readWav (s.output);
         float peak = 0.0f;
@@ -163,13 +139,6 @@ Channels brightNoise (int length, unsigned seed)
         }
     }
     return out;
-}
-
-juce::var renderJson (const juce::StringArray& args)
-{
-    const auto result = runRenderer (args);
-    EXPECT_EQ (result.exitCode, 0) << args.joinIntoString (" ") << ": " << result.output;
-    return juce::JSON::parse (result.output);
 }
 } // namespace
 

@@ -142,7 +142,7 @@ TEST (Renderer, HelpDocumentsEveryOption)
     const auto result = runRenderer ({ "--help" });
     EXPECT_EQ (result.exitCode, 0);
     for (const auto* option : { "-o, --output", "--demo", "--demo-seconds", "--block", "--bits", "--set", "--auto", "--mode", "--passage",
-                                "--profile", "--target", "--reference", "--report", "--save-state", "--load-state", "--json",
+                                "--profile", "--target", "--integrated", "--reference", "--report", "--save-state", "--load-state", "--json",
                                 "--no-progress", "--help" })
         EXPECT_TRUE (result.output.contains (option)) << option;
 }
@@ -166,8 +166,9 @@ TEST (Renderer, DemoRenderPrintsASummaryOrJson)
     ASSERT_EQ (json.exitCode, 0) << json.output;
     const auto parsed = juce::JSON::parse (json.output);
     ASSERT_TRUE (parsed.isObject()) << json.output;
-    for (const auto* key : { "integratedLufs", "shortTermLufs", "momentaryLufs", "truePeakDb", "compressorGainReductionDb",
-                             "limiterGainReductionDb", "latencySamples" })
+    for (const auto* key : { "integratedLufs", "loudnessRangeLu", "maxMomentaryLufs", "maxShortTermLufs", "input", "truePeakDb",
+                             "truePeakToleranceDb", "truePeakAboveCeiling", "compressorGainReductionDb", "limiterGainReductionDb",
+                             "latencySamples", "balanceSeconds", "manual" })
         EXPECT_TRUE (parsed.hasProperty (key)) << key;
     EXPECT_EQ ((int) parsed["latencySamples"], 48);
 }

@@ -16,6 +16,25 @@ namespace
         out = std::strtod (start, &end);
         return end != start && *end == '\0' && std::isfinite (out);
     }
+
+    /** A choice written as its number, with or without its unit: "-14", "-14.0" and "-14.0 LUFS"
+        all name the choice "-14 LUFS". Returns -1 when no choice has that number. */
+    int choiceByNumber (const juce::StringArray& choices, const juce::String& text)
+    {
+        double wanted = 0.0;
+        const auto unit = text.fromFirstOccurrenceOf (" ", false, false).trim();
+        if (! parseNumber (text.upToFirstOccurrenceOf (" ", false, false), wanted))
+            return -1;
+        for (int i = 0; i < choices.size(); ++i)
+        {
+            double number = 0.0;
+            const auto choiceUnit = choices[i].fromFirstOccurrenceOf (" ", false, false).trim();
+            if (parseNumber (choices[i].upToFirstOccurrenceOf (" ", false, false), number) && std::abs (number - wanted) < 1.0e-9
+                && (unit.isEmpty() || unit.equalsIgnoreCase (choiceUnit)))
+                return i;
+        }
+        return -1;
+    }
 } // namespace
 
 juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
@@ -49,6 +68,8 @@ juce::String parsePlainValue (const juce::RangedAudioParameter& parameter, const
         int index = choice->choices.indexOf (value, true);
         if (index < 0 && value.isNotEmpty() && value.containsOnly ("0123456789") && value.length() < 4)
             index = value.getIntValue() < choice->choices.size() ? value.getIntValue() : -1;
+        if (index < 0)
+            index = choiceByNumber (choice->choices, value);
         if (index < 0)
             return "'" + value + "' is not a choice of " + id + " (choices: 0-" + juce::String (choice->choices.size() - 1)
                    + " or " + choice->choices.joinIntoString (", ") + ")";

@@ -1,5 +1,8 @@
 #include "tools/render/RenderOptions.h"
 
+#include <cmath>
+#include <cstdlib>
+
 namespace solmere::render
 {
 namespace
@@ -16,6 +19,21 @@ namespace
         return trimmed.getIntValue();
     }
 } // namespace
+
+std::optional<double> parseLufs (const juce::String& text)
+{
+    auto t = text.trim();
+    if (t.endsWithIgnoreCase ("LUFS"))
+        t = t.dropLastCharacters (4).trim();
+    if (t.isEmpty() || ! t.containsOnly ("+-0123456789."))
+        return std::nullopt;
+    const auto* start = t.toRawUTF8();
+    char* end = nullptr;
+    const double value = std::strtod (start, &end);
+    if (end == start || *end != '\0' || ! std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
 
 juce::String helpText()
 {
@@ -34,14 +52,25 @@ juce::String helpText()
            "  --bits 16|24|32f      output sample format (default 24); 16 and 24 bits get TPDF dither\n"
            "  --set ID=VALUE        set a host parameter by identifier, in plain units: numbers for\n"
            "                        continuous parameters (dB for gains), on/off for switches, an index\n"
-           "                        or the choice text for choices; repeat for several\n"
+           "                        or the choice text for choices; repeat for several. A control the\n"
+           "                        automatic mastering drives (bands, cuts, glue, speed, mix, width,\n"
+           "                        limiterDrive, limiterCeiling) becomes yours, as one touched in the\n"
+           "                        editor: the correction leaves it where you set it\n"
            "  --auto                automatic mastering (the default unless --set correct=off): a listening\n"
            "                        pass learns the loudest 8 s of the input (or --passage), then the whole\n"
            "                        file is rendered from its first sample with that settled master held\n"
            "  --mode learn|follow   learn: as above (default); follow: the correction adapts through the song\n"
            "  --passage START-END   the passage to learn from, in seconds (for example 30-38)\n"
            "  --profile NAME        dynamic profile: Balanced, Loud, Open, Punch, Warm, Clear, Dense, Natural\n"
-           "  --target LUFS         loudness target: -14, -12, -10 or -9\n"
+           "  --target LUFS         the automatic lift's loudness target: -14, -12, -10 or -9 (default -10).\n"
+           "                        The lift aims at it on the short-term loudness of the learned passage\n"
+           "                        (the loudest), so a whole file usually reads below it; the summary says\n"
+           "                        by how much\n"
+           "  --integrated LUFS     deliver the file at this integrated loudness (-40 to -3, for example -14),\n"
+           "                        within 0.5 LU: renders, measures the file and sets the lift (for quieter\n"
+           "                        requests also the overall gain) again, over a few passes; the ceiling\n"
+           "                        holds. When the lift range or the maximizer cannot get there, the\n"
+           "                        summary says why\n"
            "  --reference FILE      capture a reference track's tonal balance (8 s of its loudest passage)\n"
            "                        and master towards it instead of the profile\n"
            "  --report FILE         write the master report (plain text) after the render\n"
@@ -174,9 +203,24 @@ ParseResult parseArguments (const juce::StringArray& args)
         else if (arg == "--target")
         {
             const auto value = needValue (arg);
-            if (! value || ! juce::StringArray { "-14", "-12", "-10", "-9" }.contains (value->trim()))
-                return fail ("--target takes -14, -12, -10 or -9 (LUFS)");
-            options.target = value->trim() + " LUFS";
+            const auto lufs = value ? parseLufs (*value) : std::nullopt;
+            int choice = -1;
+            for (int target : { -14, -12, -10, -9 })
+                if (lufs && std::abs (*lufs - target) < 1.0e-9)
+                    choice = target;
+            if (choice == -1)
+                return fail ("--target takes -14, -12, -10 or -9 (LUFS); to deliver a file at another integrated "
+                             "loudness use --integrated");
+            options.target = juce::String (choice) + " LUFS";
+        }
+        else if (arg == "--integrated")
+        {
+            const auto value = needValue (arg);
+            const auto lufs = value ? parseLufs (*value) : std::nullopt;
+            if (! lufs || *lufs < lowestDeliveryLufs || *lufs > highestDeliveryLufs)
+                return fail ("--integrated needs an integrated loudness in LUFS from " + juce::String ((int) lowestDeliveryLufs)
+                             + " to " + juce::String ((int) highestDeliveryLufs) + " (for example -14)");
+            options.integrated = *lufs;
         }
         else if (arg == "--reference" || arg == "--report" || arg == "--save-state" || arg == "--load-state")
         {
@@ -221,6 +265,19 @@ ParseResult parseArguments (const juce::StringArray& args)
         return fail ("--auto and --set correct=off contradict each other");
     const bool stateDecides = options.loadState != juce::File() && ! autoRequested && ! modeGiven;
     options.correction = correctOff ? CorrectionRun::off : (stateDecides ? CorrectionRun::fromState : mode);
+
+    if (options.integrated)
+    {
+        for (const auto& [id, value] : options.settings)
+        {
+            const auto lower = value.toLowerCase();
+            if (id == "limiterDrive")
+                return fail ("--integrated sets the lift itself; leave out --set limiterDrive");
+            if ((id == "maximizerEnabled" && juce::StringArray { "off", "false", "0" }.contains (lower))
+                || (id == "bypass" && juce::StringArray { "on", "true", "1" }.contains (lower)))
+                return fail ("--integrated needs the maximizer: it reaches the loudness with the lift, under the ceiling");
+        }
+    }
 
     if (options.reference != juce::File() && options.loadState != juce::File())
         return fail ("use either --reference or --load-state: a saved state carries its own reference");

@@ -40,6 +40,7 @@ struct RenderOptions
     std::optional<std::pair<double, double>> passage;            // seconds, start and end
     juce::String profile;                                         // a "Dynamic Profile" choice text
     juce::String target;                                          // a "Loudness Target" choice text
+    std::optional<double> integrated;                             // deliver the file at this integrated loudness, LUFS
     juce::File reference;                                         // a track whose tonal balance to aim at
     juce::File report, saveState, loadState;
     bool json = false;
@@ -59,4 +60,10 @@ ParseResult parseArguments (const juce::StringArray& args);
 
 /** The --help text. */
 juce::String helpText();
+
+/** A loudness in LUFS as a user writes it: "-14", "-14.0", "-14 LUFS"; nothing when it is not one. */
+std::optional<double> parseLufs (const juce::String& text);
+
+/** The lowest and highest integrated loudness --integrated accepts, LUFS. */
+inline constexpr double lowestDeliveryLufs = -40.0, highestDeliveryLufs = -3.0;
 } // namespace solmere::render

@@ -57,6 +57,14 @@ void TruePeakReader::process (int channel, const float* samples, int numSamples)
         push (channel, samples[i]);
 }
 
+float TruePeakReader::toleranceDb (double sampleRate) noexcept
+{
+    constexpr double pi = 3.141592653589793;
+    const double fs = sampleRate > 0.0 ? sampleRate : 44100.0;
+    const double highest = std::min (20000.0, 0.5 * fs);
+    return (float) (-20.0 * std::log10 (std::cos (pi * highest / (4.0 * fs))));
+}
+
 void TruePeakReader::finish()
 {
     for (size_t ch = 0; ch < history.size(); ++ch)

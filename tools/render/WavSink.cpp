@@ -63,6 +63,9 @@ bool WavSink::write (const juce::AudioBuffer<float>& buffer, int start, int coun
 
     // The writer takes left-justified 32-bit integers and keeps the top bits; quantising to the
     // target grid here, with dither of one LSB triangular, keeps that step exact.
+    // A sample of exactly zero is written as zero, undithered: zero lies on every grid, so there is
+    // no quantisation error for dither to decorrelate, and digital silence in stays digital silence
+    // out (the "auto-black" of mastering dithers) instead of becoming a hiss of +-1 LSB.
     const int bits = bitsFor (format);
     const float scale = (float) (1 << (bits - 1));
     const int shift = 32 - bits;
@@ -77,8 +80,13 @@ bool WavSink::write (const juce::AudioBuffer<float>& buffer, int start, int coun
         int* out = quantised[(size_t) ch].data();
         for (int i = 0; i < count; ++i)
         {
-            const float dither = ((float) random() + (float) random()) * toUnit - 1.0f;
             const float x = std::isfinite (in[i]) ? in[i] : 0.0f;
+            if (x == 0.0f)
+            {
+                out[i] = 0;
+                continue;
+            }
+            const float dither = ((float) random() + (float) random()) * toUnit - 1.0f;
             const float code = std::nearbyint (x * scale + dither);
             const int q = (int) juce::jlimit (-(float) maxCode - 1.0f, (float) maxCode, code);
             out[i] = (int) ((unsigned int) q << shift);

@@ -11,7 +11,8 @@
 namespace solmere::render
 {
 /** Writes a WAV file through a temporary file beside the target: the target appears complete
-    (commit succeeded) or not at all. Integer formats are quantised here with TPDF dither. */
+    (commit succeeded) or not at all. Integer formats are quantised here with TPDF dither; samples
+    of exactly zero (digital silence) are written as zero without dither. */
 class WavSink
 {
 public:

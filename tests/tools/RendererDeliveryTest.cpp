@@ -1,0 +1,212 @@
+// --integrated: a file delivered at the integrated loudness asked for, the ceiling kept, or a plain
+// reason why not.
+#include "RendererTestSupport.h"
+
+#include "tools/render/LoudnessDelivery.h"
+
+#include <functional>
+
+using namespace solmere::render;
+using namespace solmere::render::test;
+
+namespace
+{
+struct SearchRun
+{
+    DeliverySettings delivered;
+    double lufs = 0.0;
+    int passes = 0;
+    bool met = false;
+    juce::String reason;
+};
+
+/** Runs the search against a model of the file's loudness as a function of lift and overall gain,
+    starting from the settled lift, as the renderer does with real passes. */
+SearchRun runSearch (double requested, float userGainDb, float settledLiftDb, const std::function<double (DeliverySettings)>& loudness)
+{
+    DeliverySearch search (requested, userGainDb);
+    std::vector<std::pair<DeliverySettings, double>> passes;
+    std::optional<DeliverySettings> next = DeliverySettings { settledLiftDb, userGainDb };
+    while (next)
+    {
+        // Both controls move in their parameters' 0.1 dB steps and stay in range.
+        EXPECT_GE (next->liftDb, 0.0f);
+        EXPECT_LE (next->liftDb, 9.0f);
+        EXPECT_GE (next->overallGainDb, -18.0f);
+        if (passes.size() > 0)
+        {
+            EXPECT_NEAR (next->liftDb * 10.0f, std::round (next->liftDb * 10.0f), 1.0e-3f);
+            EXPECT_NEAR (next->overallGainDb * 10.0f, std::round (next->overallGainDb * 10.0f), 1.0e-3f);
+        }
+        const double lufs = loudness (*next);
+        passes.emplace_back (*next, lufs);
+        next = search.record (passes.back().first, lufs, 0.0f);
+        if (passes.size() > 10)
+            break;
+    }
+    const auto& best = passes[(size_t) search.getBestPass()];
+    return { best.first, best.second, search.getPassCount(), search.isMet(), search.getReason() };
+}
+} // namespace
+
+TEST (RendererDelivery, TheSearchFindsTheLiftForTheRequest)
+{
+    // Below the maximizer, loudness rises one LU per dB of lift.
+    auto run = runSearch (-14.0, 0.0f, 2.6f, [] (DeliverySettings s) { return -18.0 + (double) s.liftDb + (double) s.overallGainDb; });
+    EXPECT_TRUE (run.met);
+    EXPECT_NEAR (run.lufs, -14.0, DeliverySearch::aimLu);
+    EXPECT_LE (run.passes, 2);
+
+    // Into the maximizer each dB of lift buys less loudness.
+    const auto limited = [] (DeliverySettings s) { return -20.0 + 8.0 * (1.0 - std::exp (-(double) s.liftDb / 4.0)) + (double) s.overallGainDb; };
+    run = runSearch (-14.0, 0.0f, 1.0f, limited);
+    EXPECT_TRUE (run.met);
+    EXPECT_NEAR (run.lufs, -14.0, DeliverySearch::aimLu);
+    EXPECT_NEAR (run.delivered.liftDb, 4.0 * std::log (4.0), 0.45); // 0.2 LU at half a LU per dB
+    EXPECT_LE (run.passes, DeliverySearch::maxPasses);
+
+    // A request quieter than the file with no lift lowers the overall gain, the lift at 0.
+    run = runSearch (-14.0, -1.0f, 2.6f, [] (DeliverySettings s) { return -7.0 + (double) s.liftDb + (double) s.overallGainDb; });
+    EXPECT_TRUE (run.met);
+    EXPECT_NEAR (run.lufs, -14.0, DeliverySearch::aimLu);
+    EXPECT_EQ (run.delivered.liftDb, 0.0f);
+    EXPECT_NEAR (run.delivered.overallGainDb, -7.0f, 0.25f);
+}
+
+TEST (RendererDelivery, TheSearchSaysWhyARequestIsOutOfReach)
+{
+    const auto limited = [] (DeliverySettings s) { return -20.0 + 8.0 * (1.0 - std::exp (-(double) s.liftDb / 4.0)) + (double) s.overallGainDb; };
+    auto run = runSearch (-10.0, 0.0f, 2.6f, limited);
+    EXPECT_FALSE (run.met);
+    EXPECT_EQ (run.delivered.liftDb, 9.0f) << "the closest pass is kept";
+    EXPECT_TRUE (run.reason.contains ("9 dB maximum")) << run.reason;
+
+    // A maximizer that swallows the lift: stop instead of crushing the file for nothing.
+    run = runSearch (-12.0, 0.0f, 2.6f, [] (DeliverySettings s) { return -15.0 + 0.05 * (double) s.liftDb; });
+    EXPECT_FALSE (run.met);
+    EXPECT_TRUE (run.reason.contains ("into the maximizer")) << run.reason;
+    EXPECT_LE (run.passes, 3);
+
+    run = runSearch (-40.0, -10.0f, 2.6f, [] (DeliverySettings s) { return -6.0 + (double) s.liftDb + (double) s.overallGainDb; });
+    EXPECT_FALSE (run.met);
+    EXPECT_EQ (run.delivered.overallGainDb, -18.0f);
+    EXPECT_TRUE (run.reason.contains ("-18 dB minimum")) << run.reason;
+
+    // Just outside the aim but inside the promise still counts as met, with no reason given.
+    run = runSearch (-14.0, 0.0f, 9.0f, [] (DeliverySettings s) { return -14.4 + 0.0 * (double) s.liftDb; });
+    EXPECT_TRUE (run.met);
+    EXPECT_TRUE (run.reason.isEmpty());
+}
+
+namespace
+{
+/** Dynamic material: pink-noise hits on every beat over a bed, in quiet and loud sections of 5 s:
+    about -19.6 LUFS with peaks at -2.4 dBFS, a crest factor near 17 dB and a range of 6 LU. */
+Channels dynamicMix (int length, double rate)
+{
+    auto out = pinkNoise (length, 101);
+    for (auto& channel : out)
+        for (int i = 0; i < length; ++i)
+        {
+            const double t = i / rate;
+            const double section = std::fmod (t, 10.0) < 5.0 ? 0.5 : 1.0;
+            channel[(size_t) i] *= (float) (3.0 * section * (0.6 + std::exp (-std::fmod (t, 0.5) / 0.06)));
+        }
+    return out;
+}
+
+/** Dense material: pink noise softly saturated, about -17.3 LUFS with peaks at -7.8 dBFS. */
+Channels denseMix (int length)
+{
+    auto out = pinkNoise (length, 202);
+    for (auto& channel : out)
+        for (auto& x : channel)
+            x = 0.6f * std::tanh (4.0f * x);
+    return out;
+}
+
+float samplePeak (const Channels& audio)
+{
+    float peak = 0.0f;
+    for (const auto& channel : audio)
+        for (float x : channel)
+            peak = std::max (peak, std::abs (x));
+    return peak;
+}
+} // namespace
+
+TEST (RendererDelivery, DynamicAndDenseFilesAreDeliveredAtTheRequestWithTheCeilingKept)
+{
+    ScratchDir scratch;
+    const double rate = 48000.0;
+    const int length = (int) rate * 20;
+    writeWav (scratch.file ("dynamic.wav"), dynamicMix (length, rate), rate);
+    writeWav (scratch.file ("dense.wav"), denseMix (length), rate);
+
+    for (const auto* name : { "dynamic.wav", "dense.wav" })
+        for (const auto* request : { "-14", "-18.5" })
+        {
+            SCOPED_TRACE (juce::String (name) + " at " + request);
+            const auto output = scratch.file ("out.wav");
+            const auto json = renderJson ({ "master", scratch.file (name).getFullPathName(), "-o", output.getFullPathName(), "--integrated",
+                                            request, "--json" });
+            const double requested = juce::String (request).getDoubleValue();
+            ASSERT_TRUE (json["delivery"].isObject());
+            EXPECT_TRUE ((bool) json["delivery"]["met"]) << json["delivery"]["reason"].toString();
+            EXPECT_NEAR ((double) json["integratedLufs"], requested, 0.5);
+            EXPECT_EQ ((double) json["ceilingDb"], -1.5) << "the ceiling is never moved";
+
+            const auto audio = readWav (output);
+            EXPECT_LE (samplePeak (audio), std::pow (10.0f, -1.5f / 20.0f) * 1.0001f) << "no sample above the ceiling";
+
+            // An independent meter agrees the file is where it was asked to be.
+            const auto reading = readEbur128 (output);
+            if (reading.available)
+            {
+                EXPECT_NEAR (reading.integrated, requested, 0.5);
+            }
+
+            const auto manual = json["manual"].getArray();
+            ASSERT_NE (manual, nullptr);
+            EXPECT_FALSE (manual->contains ("limiterDrive")) << "the lift is the delivery's, not the user's";
+        }
+}
+
+TEST (RendererDelivery, AnUnreachableRequestSaysWhyAndStillSucceeds)
+{
+    ScratchDir scratch;
+    writeWav (scratch.file ("dense.wav"), denseMix (48000 * 12), 48000.0);
+    const juce::StringArray command { "master", scratch.file ("dense.wav").getFullPathName(), "-o", scratch.file ("out.wav").getFullPathName(),
+                                      "--integrated", "-3.0" };
+    const auto text = runRenderer (command);
+    EXPECT_EQ (text.exitCode, 0) << text.output;
+    EXPECT_TRUE (text.output.contains ("Delivery:    -3.0 LUFS integrated asked")) << text.output;
+    EXPECT_TRUE (text.output.contains ("not reachable")) << text.output;
+    EXPECT_TRUE (scratch.file ("out.wav").existsAsFile());
+
+    auto jsonCommand = command;
+    jsonCommand.add ("--json");
+    const auto json = renderJson (jsonCommand);
+    EXPECT_FALSE ((bool) json["delivery"]["met"]);
+    EXPECT_TRUE (json["delivery"]["reason"].toString().isNotEmpty());
+    EXPECT_LE (samplePeak (readWav (scratch.file ("out.wav"))), std::pow (10.0f, -1.5f / 20.0f) * 1.0001f);
+}
+
+TEST (RendererDelivery, ContradictoryRequestsAreBadInput)
+{
+    ScratchDir scratch;
+    writeWav (scratch.file ("in.wav"), pinkNoise (48000 * 2, 9), 48000.0);
+    for (const auto& args : { juce::StringArray { "--integrated", "-14", "--set", "limiterDrive=3" },
+                              juce::StringArray { "--integrated", "-14", "--set", "maximizerEnabled=off" },
+                              juce::StringArray { "--integrated", "-14", "--set", "bypass=on" },
+                              juce::StringArray { "--integrated", "-60" }, juce::StringArray { "--integrated", "loud" },
+                              juce::StringArray { "--integrated" } })
+    {
+        juce::StringArray command { "master", scratch.file ("in.wav").getFullPathName(), "-o", scratch.file ("out.wav").getFullPathName() };
+        command.addArray (args);
+        const auto result = runRenderer (command);
+        EXPECT_EQ (result.exitCode, 2) << args.joinIntoString (" ") << ": " << result.output;
+        EXPECT_TRUE (result.output.contains ("--integrated")) << result.output;
+        EXPECT_FALSE (scratch.file ("out.wav").exists());
+    }
+}

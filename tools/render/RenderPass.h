@@ -1,0 +1,26 @@
+#pragma once
+
+#include "master/PluginProcessor.h"
+#include "tools/render/AudioSources.h"
+#include "tools/render/Renderer.h"
+#include "tools/render/WavSink.h"
+
+namespace solmere::render
+{
+/** What one pass over the file measured: the output as written and the input as read. */
+struct PassFigures
+{
+    LoudnessFigures output, input;
+    float truePeakDb = -100.0f;
+    float compressorDb = 0.0f, limiterDb = 0.0f; // largest gain reductions
+    BalanceResult balance;                        // of the output's non-silent audio
+    double balanceSeconds = 0.0;
+};
+
+/** Plays the whole source through the processor from its first sample, removes the processor's
+    latency (so output sample n lines up with input sample n) and writes every sample to the sink,
+    measuring as it goes. The processor must have been started with startRenderPass. Progress goes
+    from 0 to 1. Returns an error (writing failed) or an empty string. */
+juce::String renderPass (PellixAudioProcessor& processor, InputSource& source, WavSink& sink, int blockSize,
+                         PassFigures& figures, const std::function<void (double)>& progress);
+} // namespace solmere::render

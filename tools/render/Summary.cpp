@@ -1,0 +1,297 @@
+// The renderer's summary, as text and as JSON, and the master report of a rendered file.
+#include "tools/render/FileReport.h"
+#include "tools/render/Renderer.h"
+
+namespace solmere::render
+{
+namespace
+{
+    const char* correctionName (CorrectionRun run)
+    {
+        return run == CorrectionRun::learnThenHold ? "learn"
+             : run == CorrectionRun::follow        ? "follow"
+             : run == CorrectionRun::fromState     ? "state"
+                                                   : "off";
+    }
+
+    bool measured (float lufs) { return lufs > -99.95f; }
+
+    juce::String lufs (float value) { return juce::String (value, 1) + " LUFS"; }
+
+    /** A loudness, or why a meter shows none. */
+    juce::String lufsOr (float value, const char* missing) { return measured (value) ? lufs (value) : juce::String (missing); }
+
+    /** "2.6 LU below", "0.4 LU above", "right on" a reference loudness. */
+    juce::String difference (float value, float reference)
+    {
+        const float d = value - reference;
+        if (std::abs (d) < 0.05f)
+            return "right on";
+        return juce::String (std::abs (d), 1) + " LU " + (d < 0.0f ? "below" : "above");
+    }
+
+    bool isManual (const RenderSummary::Settled& s, const char* id) { return s.manual.contains (id); }
+
+    /** The mark of a control the correction left alone. */
+    juce::String mark (const RenderSummary::Settled& s, const char* id)
+    {
+        if (juce::String (id) == "limiterDrive" && s.liftForDelivery)
+            return " (set for --integrated)";
+        return isManual (s, id) ? " (set by you)" : "";
+    }
+
+    /** The loudness target line: the automatic lift's target, what the file reached and the difference. */
+    juce::String targetLine (const RenderSummary& s)
+    {
+        const auto target = juce::String ((int) s.loudnessTargetLufs) + " LUFS";
+        const auto reached = "the whole file reads " + lufs (s.loudness.integratedLufs) + " integrated, "
+                             + difference (s.loudness.integratedLufs, s.loudnessTargetLufs) + " it";
+        if (isManual (s.settled, "limiterDrive"))
+            return target + ", not in use: you set the lift (" + reached + ")";
+
+        const juce::String aim = s.correction == CorrectionRun::learnThenHold ? "the automatic lift aims at it on the learned passage's short-term loudness"
+                               : s.correction == CorrectionRun::follow        ? "the automatic lift follows it on the short-term loudness of the music as it plays"
+                                                                               : "the automatic lift aims at it on short-term loudness (the learned passage's, once learned)";
+        return target + ": " + aim + ";\n             " + reached
+               + (std::abs (s.loudness.integratedLufs - s.loudnessTargetLufs) >= 0.5f
+                      ? ". For a file at " + target + " integrated, use --integrated " + juce::String ((int) s.loudnessTargetLufs)
+                      : juce::String());
+    }
+
+    juce::String deliveryLine (const RenderSummary& s)
+    {
+        const auto& d = s.delivery;
+        juce::String text;
+        text << juce::String (d.requestedLufs, 1) << " LUFS integrated asked, " << lufs (s.loudness.integratedLufs) << " delivered";
+        if (d.met)
+            text << " (lift " << juce::String (d.liftDb, 1) << " dB, overall gain " << juce::String (d.overallGainDb, 1) << " dB; "
+                 << d.passes << (d.passes == 1 ? " pass)" : " passes)");
+        else
+            text << ", " << difference (s.loudness.integratedLufs, (float) d.requestedLufs) << " the request: not reachable, "
+                 << d.reason << " (kept the closest of " << d.passes << (d.passes == 1 ? " pass)" : " passes)");
+        return text;
+    }
+
+    juce::var lufsVar (float value) { return measured (value) ? juce::var (value) : juce::var(); }
+
+    juce::var figuresJson (const LoudnessFigures& f)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("integratedLufs", lufsVar (f.integratedLufs));
+        o->setProperty ("loudnessRangeLu", f.rangeLu);
+        o->setProperty ("maxMomentaryLufs", lufsVar (f.maxMomentaryLufs));
+        o->setProperty ("maxShortTermLufs", lufsVar (f.maxShortTermLufs));
+        return juce::var (o);
+    }
+} // namespace
+
+bool isTruePeakAboveCeiling (const RenderSummary& s)
+{
+    return s.maximizerOn && s.truePeakDb > s.ceilingDb + s.truePeakToleranceDb;
+}
+
+juce::String formatSummary (const RenderSummary& s)
+{
+    const auto seconds = s.sampleRate > 0.0 ? (double) s.numFrames / s.sampleRate : 0.0;
+    const auto& out = s.loudness;
+    const auto& in = s.inputLoudness;
+    juce::String text;
+    text << "Output:      " << s.output.getFullPathName() << "\n"
+         << "Format:      " << juce::String (seconds, 2) << " s, " << juce::String (s.sampleRate, 0) << " Hz, "
+         << (s.numChannels == 1 ? "mono" : "stereo") << ", " << (s.bitsPerSample == 32 ? "32-bit float" : juce::String (s.bitsPerSample) + "-bit") << "\n"
+         << "Latency:     " << s.latencySamples << " samples (removed)\n";
+
+    text << "Loudness:    " << lufsOr (out.integratedLufs, "below the -70 LUFS gate") << " integrated";
+    if (measured (out.integratedLufs) && measured (in.integratedLufs))
+    {
+        const float change = out.integratedLufs - in.integratedLufs;
+        text << ", " << (std::abs (change) < 0.05f ? juce::String ("as loud as")
+                                                   : juce::String (std::abs (change), 1) + " LU " + (change > 0.0f ? "louder" : "quieter") + " than")
+             << " the input (" << lufs (in.integratedLufs) << ")";
+    }
+    text << "\n";
+
+    if (s.delivery.requested)
+        text << "Delivery:    " << deliveryLine (s) << "\n";
+    else if (s.correctOn && measured (out.integratedLufs))
+        text << "Target:      " << targetLine (s) << "\n";
+
+    text << "Range:       " << juce::String (out.rangeLu, 1) << " LU loudness range (EBU Tech 3342; input " << juce::String (in.rangeLu, 1) << " LU)\n"
+         << "Loudest:     momentary " << lufsOr (out.maxMomentaryLufs, "n/a (under 0.4 s)") << ", short-term "
+         << lufsOr (out.maxShortTermLufs, "n/a (under 3 s)") << " (input " << lufsOr (in.maxMomentaryLufs, "n/a") << " and "
+         << lufsOr (in.maxShortTermLufs, "n/a") << ")\n";
+
+    text << "True peak:   " << juce::String (s.truePeakDb, 2) << " dBTP (largest)";
+    if (isTruePeakAboveCeiling (s))
+        text << " - above the " << juce::String (s.ceilingDb, 1) << " dB ceiling by " << juce::String (s.truePeakDb - s.ceilingDb, 2)
+             << " dB, more than four-times readings can differ (" << juce::String (s.truePeakToleranceDb, 2)
+             << " dB); lower the ceiling or the lift for streaming";
+    text << "\n"
+         << "Reduction:   compressor " << juce::String (s.compressorGainReductionDb, 2) << " dB, maximizer "
+         << juce::String (s.limiterGainReductionDb, 2) << " dB (largest)\n";
+
+    text << "Balance:     ";
+    if (s.balanceAvailable)
+    {
+        text << juce::String (s.balanceScore, 2) << " against " << (s.referenceUsed ? juce::String ("the reference") : s.profile)
+             << " over the file's " << juce::String (s.balanceSeconds, 1) << " s of non-silent audio";
+        if (s.balanceFocusHint != 0)
+            text << ", furthest off: " << bands[(size_t) (std::abs (s.balanceFocusHint) - 1)].displayName
+                 << (s.balanceFocusHint > 0 ? " (too much)" : " (too little)");
+    }
+    else
+    {
+        text << "not enough evidence (" << juce::String (s.balanceSeconds, 1) << " s of non-silent audio; 3 s needed)";
+    }
+    text << "\n";
+
+    if (s.correction == CorrectionRun::off)
+        return text;
+
+    const auto& c = s.settled;
+    text << "Correction:  " << (s.correction == CorrectionRun::learnThenHold ? "learned " + juce::String (s.passageStartSeconds, 1) + "-"
+                                                                                     + juce::String (s.passageEndSeconds, 1) + " s, then held"
+                                                                               : juce::String (correctionName (s.correction)))
+         << "; profile " << s.profile << ", target " << s.loudnessTarget
+         << (s.learnedDynamics.isNotEmpty() ? ", dynamics " + s.learnedDynamics : juce::String()) << "\n"
+         << "Settled EQ:  ";
+    for (int b : bandsInFrequencyOrder)
+        text << bands[(size_t) b].displayName << " " << juce::String (c.bandGainDb[b], 1) << " dB @ "
+             << juce::roundToInt (c.bandFrequencyHz[b]) << " Hz" << mark (c, bands[(size_t) b].key) << (b == air ? "\n" : ", ");
+    text << "Settled:     low cut " << (c.lowCutHz > 0.0f ? juce::String (c.lowCutHz, 1) + " Hz" : juce::String ("off")) << mark (c, "lowCut")
+         << ", high cut " << (c.highCutHz > 0.0f ? juce::String (juce::roundToInt (c.highCutHz)) + " Hz" : juce::String ("off")) << mark (c, "highCut")
+         << ", glue " << juce::String (c.glue, 2) << mark (c, "compressorGlue")
+         << ", speed " << juce::String (c.speed, 2) << mark (c, "compressorSpeed")
+         << ", mix " << juce::String (c.mix, 2) << mark (c, "compressorMix")
+         << ", width " << juce::String (c.width, 3) << mark (c, "stereoWidth")
+         << ", lift " << juce::String (c.liftDb, 2) << " dB" << mark (c, "limiterDrive")
+         << ", ceiling " << juce::String (c.ceilingDb, 2) << " dB" << mark (c, "limiterCeiling") << "\n";
+    return text;
+}
+
+juce::String formatJson (const RenderSummary& s)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("output", s.output.getFullPathName());
+    object->setProperty ("sampleRate", s.sampleRate);
+    object->setProperty ("channels", s.numChannels);
+    object->setProperty ("frames", s.numFrames);
+    object->setProperty ("integratedLufs", lufsVar (s.loudness.integratedLufs));
+    object->setProperty ("loudnessRangeLu", s.loudness.rangeLu);
+    object->setProperty ("maxMomentaryLufs", lufsVar (s.loudness.maxMomentaryLufs));
+    object->setProperty ("maxShortTermLufs", lufsVar (s.loudness.maxShortTermLufs));
+    object->setProperty ("input", figuresJson (s.inputLoudness));
+    object->setProperty ("truePeakDb", s.truePeakDb);
+    object->setProperty ("truePeakToleranceDb", s.truePeakToleranceDb);
+    object->setProperty ("truePeakAboveCeiling", isTruePeakAboveCeiling (s));
+    object->setProperty ("ceilingDb", s.ceilingDb);
+    object->setProperty ("compressorGainReductionDb", s.compressorGainReductionDb);
+    object->setProperty ("limiterGainReductionDb", s.limiterGainReductionDb);
+    object->setProperty ("latencySamples", s.latencySamples);
+    object->setProperty ("balanceScore", s.balanceScore);
+    object->setProperty ("balanceAvailable", s.balanceAvailable);
+    object->setProperty ("balanceFocusHint", s.balanceFocusHint);
+    object->setProperty ("balanceSeconds", s.balanceSeconds);
+    object->setProperty ("correction", correctionName (s.correction));
+    object->setProperty ("reference", s.referenceUsed);
+    if (s.correction != CorrectionRun::off)
+    {
+        object->setProperty ("profile", s.profile);
+        object->setProperty ("loudnessTarget", s.loudnessTarget);
+        object->setProperty ("loudnessTargetLufs", s.loudnessTargetLufs);
+        if (s.correctOn && ! s.delivery.requested && measured (s.loudness.integratedLufs))
+            object->setProperty ("integratedMinusTargetLu", s.loudness.integratedLufs - s.loudnessTargetLufs);
+        if (s.correction == CorrectionRun::learnThenHold)
+        {
+            object->setProperty ("passageStartSeconds", s.passageStartSeconds);
+            object->setProperty ("passageEndSeconds", s.passageEndSeconds);
+            object->setProperty ("learnedDynamics", s.learnedDynamics);
+        }
+    }
+    if (s.delivery.requested)
+    {
+        auto* d = new juce::DynamicObject();
+        d->setProperty ("requestedLufs", s.delivery.requestedLufs);
+        d->setProperty ("integratedLufs", lufsVar (s.loudness.integratedLufs));
+        d->setProperty ("met", s.delivery.met);
+        d->setProperty ("passes", s.delivery.passes);
+        d->setProperty ("limiterDriveDb", s.delivery.liftDb);
+        d->setProperty ("overallGainDb", s.delivery.overallGainDb);
+        d->setProperty ("reason", s.delivery.reason);
+        object->setProperty ("delivery", juce::var (d));
+    }
+
+    juce::Array<juce::var> manual;
+    for (const auto& id : s.settled.manual)
+        if (! (id == "limiterDrive" && s.settled.liftForDelivery))
+            manual.add (id);
+    object->setProperty ("manual", manual);
+
+    auto* settled = new juce::DynamicObject();
+    for (int b = 0; b < numBands; ++b)
+    {
+        settled->setProperty (juce::String (bands[(size_t) b].key) + "GainDb", s.settled.bandGainDb[b]);
+        settled->setProperty (juce::String (bands[(size_t) b].key) + "FrequencyHz", s.settled.bandFrequencyHz[b]);
+    }
+    settled->setProperty ("lowCutHz", s.settled.lowCutHz);
+    settled->setProperty ("highCutHz", s.settled.highCutHz);
+    settled->setProperty ("compressorGlue", s.settled.glue);
+    settled->setProperty ("compressorSpeed", s.settled.speed);
+    settled->setProperty ("compressorMix", s.settled.mix);
+    settled->setProperty ("stereoWidth", s.settled.width);
+    settled->setProperty ("limiterDriveDb", s.settled.liftDb);
+    settled->setProperty ("limiterCeilingDb", s.settled.ceilingDb);
+    object->setProperty ("settled", juce::var (settled));
+    return juce::JSON::toString (juce::var (object), true);
+}
+
+//============================================================================== report
+MasterReportValues reportValues (const PellixAudioProcessor& p, const PassFigures& figures)
+{
+    MasterReportValues v;
+    v.passageCount = p.getLearnPassageCount();
+    v.learnedPresent = p.hasLearnedProfile();
+    v.referencePresent = p.hasReferenceProfile();
+    v.profileIndex = clampMasterProfile (p.getSourceContext());
+    for (int b = 0; b < numBands; ++b)
+        v.amounts[(size_t) b] = p.isBandHeld (b) ? p.getHeldAmount (b) : p.getSmoothedBandAmount (b);
+    v.integratedLufs = figures.output.integratedLufs;
+    v.shortTermLufs = figures.output.maxShortTermLufs;
+    v.outputTruePeakDb = { figures.truePeakDb, figures.truePeakDb };
+    v.dynamicsClass = p.getLearnedDynamicsProfile();
+    v.compressorReductionDb = figures.compressorDb;
+    v.maximizerReductionDb = figures.limiterDb;
+    v.punchLock = p.isPunchLockEnabled();
+    v.translationMode = juce::jlimit (0, 3, p.getTranslationMode());
+    return v;
+}
+
+juce::String formatFileReport (const MasterReportValues& values, const RenderSummary& s)
+{
+    auto lines = juce::StringArray::fromLines (formatMasterReport (values));
+    for (auto& line : lines)
+    {
+        if (line.startsWith ("Integrated loudness: ") && ! measured (values.integratedLufs))
+            line = "Integrated loudness: below the -70 LUFS gate";
+        else if (line.startsWith ("Short-term loudness: "))
+            line = measured (values.shortTermLufs) ? line + " (loudest 3 s)" : "Short-term loudness: n/a (the file is shorter than 3 s)";
+        else if (line.startsWith ("True peak: "))
+            line << " (read four times oversampled)";
+        else if (line.startsWith ("Compressor GR: ") || line.startsWith ("Maximizer GR: "))
+            line << " (largest)";
+    }
+
+    juce::String text = lines.joinIntoString ("\n");
+    text << "\n\nLevels above are measured over the whole rendered file.\n"
+         << "Loudness range: " << juce::String (s.loudness.rangeLu, 1) << " LU\n"
+         << "Momentary loudness: " << lufsOr (s.loudness.maxMomentaryLufs, "n/a") << " (loudest 400 ms)\n"
+         << "Input: " << lufsOr (s.inputLoudness.integratedLufs, "below the -70 LUFS gate") << " integrated, range "
+         << juce::String (s.inputLoudness.rangeLu, 1) << " LU, loudest short-term " << lufsOr (s.inputLoudness.maxShortTermLufs, "n/a");
+    if (s.delivery.requested)
+        text << "\nDelivery: " << deliveryLine (s);
+    else if (s.correctOn && measured (s.loudness.integratedLufs))
+        text << "\nLoudness target: " << juce::String ((int) s.loudnessTargetLufs) << " LUFS; the whole file reads "
+             << difference (s.loudness.integratedLufs, s.loudnessTargetLufs) << " it";
+    return text;
+}
+} // namespace solmere::render
