@@ -255,14 +255,14 @@ TEST (RendererFigures, TheReportGivesTheFilesFiguresNotTheLastBlocks)
     EXPECT_FALSE (report.contains ("-100.0")) << report;
 }
 
-TEST (RendererTruePeak, ToleranceIsTheWorstCaseOfAFourTimesReading)
+TEST (RendererTruePeak, ReadsSinesWithinTheFourTimesBlindSpot)
 {
-    EXPECT_NEAR (TruePeakReader::toleranceDb (48000.0), 0.474, 0.001);
-    EXPECT_NEAR (TruePeakReader::toleranceDb (44100.0), 0.563, 0.001);
-    EXPECT_NEAR (TruePeakReader::toleranceDb (96000.0), 0.117, 0.001);
-    EXPECT_NEAR (TruePeakReader::toleranceDb (8000.0), 0.688, 0.001); // the standard's figure at Nyquist
+    EXPECT_NEAR (TruePeakReader::worstUnderReadDb (48000.0), 0.474, 0.001);
+    EXPECT_NEAR (TruePeakReader::worstUnderReadDb (44100.0), 0.563, 0.001);
+    EXPECT_NEAR (TruePeakReader::worstUnderReadDb (96000.0), 0.117, 0.001);
+    EXPECT_NEAR (TruePeakReader::worstUnderReadDb (8000.0), 0.688, 0.001); // the standard's figure at Nyquist
 
-    // The reader never reads high, and reads low by at most the tolerance: sines up to 20 kHz at every
+    // The reader never reads high, and reads low by at most the blind spot: sines up to 20 kHz at every
     // phase, including those whose crests fall halfway between the reader's points (a quarter and a
     // third of the rate repeat the same points forever).
     for (double rate : { 44100.0, 48000.0, 96000.0 })
@@ -282,7 +282,7 @@ TEST (RendererTruePeak, ToleranceIsTheWorstCaseOfAFourTimesReading)
                 reader.finish();
                 const double error = 20.0 * std::log10 ((double) reader.getPeak() / 0.5);
                 ASSERT_LE (error, 0.01) << rate << " Hz rate, " << frequency << " Hz";
-                ASSERT_GE (error, -TruePeakReader::toleranceDb (rate)) << rate << " Hz rate, " << frequency << " Hz";
+                ASSERT_GE (error, -TruePeakReader::worstUnderReadDb (rate)) << rate << " Hz rate, " << frequency << " Hz";
             }
 }
 
@@ -291,7 +291,7 @@ TEST (RendererTruePeak, WarnsOnlyBeyondTheReadersTolerance)
     RenderSummary s;
     s.sampleRate = 48000.0;
     s.ceilingDb = -1.5f;
-    s.truePeakToleranceDb = TruePeakReader::toleranceDb (48000.0);
+    s.truePeakToleranceDb = TruePeakReader::warningToleranceDb;
     const auto warned = [&s] (float truePeak)
     {
         s.truePeakDb = truePeak;
@@ -300,9 +300,9 @@ TEST (RendererTruePeak, WarnsOnlyBeyondTheReadersTolerance)
         return flagged;
     };
     EXPECT_FALSE (warned (-1.5f));
-    EXPECT_FALSE (warned (-1.4f));  // 0.1 dB over: fine for delivery, within what the reading can tell
-    EXPECT_FALSE (warned (-1.05f));
-    EXPECT_TRUE (warned (-1.0f));   // 0.5 dB over: more than any four-times reading explains
+    EXPECT_FALSE (warned (-1.4f));  // 0.1 dB over: fine for delivery, within what meters may read high
+    EXPECT_FALSE (warned (-1.35f));
+    EXPECT_TRUE (warned (-1.25f));  // 0.25 dB over: more than a conforming meter explains
     EXPECT_TRUE (warned (0.2f));
     s.maximizerOn = false;          // no ceiling to hold
     EXPECT_FALSE (warned (0.2f));

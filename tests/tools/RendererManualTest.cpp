@@ -38,8 +38,8 @@ TEST (RendererManual, SetAutomaticControlsStayWhereTheyWereSet)
     writeWav (scratch.file ("pink.wav"), pinkNoise (48000 * 10, 12), 48000.0);
     const auto in = scratch.file ("pink.wav").getFullPathName();
 
-    // The issue's three, each of which the automatic values used to replace (-1.58, 3.58 and 0.67)...
-    const std::vector<Expectation> issue {
+    // Three that the automatic values used to replace (with -1.58, 3.58 and 0.67)...
+    const std::vector<Expectation> replacedBefore {
         { "limiterCeiling", "-3", "limiterCeilingDb", -3.0, "limiterCeiling" },
         { "limiterDrive", "0", "limiterDriveDb", 0.0, "limiterDrive" },
         { "compressorGlue", "0", "compressorGlue", 0.0, "compressorGlue" },
@@ -56,7 +56,7 @@ TEST (RendererManual, SetAutomaticControlsStayWhereTheyWereSet)
 
     for (const char* mode : { "learn", "follow" })
     {
-        for (const auto* group : { &issue, &others })
+        for (const auto* group : { &replacedBefore, &others })
         {
             SCOPED_TRACE (mode);
             juce::StringArray command { "master", in, "-o", scratch.file ("out.wav").getFullPathName(), "--mode", mode, "--bits", "32f" };

@@ -7,7 +7,7 @@
 namespace solmere::render
 {
 /** The tonal balance of a whole file's non-silent audio, against the same expected shares and
-    scored by the same rule as the processor's balance meter (Part 2.4). The processor's meter
+    scored by the same rule as the processor's balance meter. The processor's meter
     reads the last few seconds (2 s smoothing) and forgets everything after half a second of
     silence, so its reading at the end of a file describes the file's ending; this one averages
     the band powers of every non-silent 100 ms of the file. Its band split is the meter's: six
@@ -20,8 +20,8 @@ public:
     /** Analyses the next samples of channels 0 and (when present) 1. */
     void process (const float* const* channels, int numChannels, int numSamples);
 
-    /** Score and focus of everything analysed so far against the expected shares (band order of
-        Part 1.1); available once 3 s of non-silent audio were analysed, as the meter's score is. */
+    /** Score and focus of everything analysed so far against the expected shares (in band
+        order); available once 3 s of non-silent audio were analysed, as the meter's score is. */
     BalanceResult read (const std::array<double, 7>& expectedShares) const;
 
     /** Seconds of non-silent audio analysed. */

@@ -12,7 +12,7 @@ namespace solmere::render
     largest gain reductions. */
 MasterReportValues reportValues (const PellixAudioProcessor& processor, const PassFigures& figures);
 
-/** The master report of a rendered file: the processor's report (Part 2.6) with its level lines
+/** The master report of a rendered file: the processor's report with its level lines
     labelled as figures of the whole file, followed by what a loudness meter adds (loudness range,
     loudest momentary loudness, the input's figures). */
 juce::String formatFileReport (const MasterReportValues& values, const RenderSummary& summary);

@@ -16,7 +16,7 @@ namespace
         Setter setter;
     };
 
-    // The editor's setter of each control with an automatic value (Part 2.1): it sets the manual
+    // The editor's setter of each control with an automatic value: it sets the manual
     // flag, stores the value as the automatic value and sets the parameter.
     constexpr AutomaticControl automaticControls[] {
         { "compressorGlue", PellixAudioProcessor::autoCompressorGlue, &PellixAudioProcessor::setCompressorGlueFromEditor },

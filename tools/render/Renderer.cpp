@@ -207,7 +207,7 @@ RenderResult renderMaster (const RenderOptions& options, const ProgressCallback&
     summary.loudness = best->figures.output;
     summary.inputLoudness = best->figures.input;
     summary.truePeakDb = best->figures.truePeakDb;
-    summary.truePeakToleranceDb = TruePeakReader::toleranceDb (sampleRate);
+    summary.truePeakToleranceDb = TruePeakReader::warningToleranceDb;
     summary.ceilingDb = best->settled.ceilingDb;
     summary.maximizerOn = best->maximizerOn;
     summary.compressorGainReductionDb = best->figures.compressorDb;

@@ -39,7 +39,7 @@ struct RenderSummary
     LoudnessFigures loudness;        // of the output file
     LoudnessFigures inputLoudness;   // of the input
     float truePeakDb = -100.0f;      // the file's, read four times oversampled
-    float truePeakToleranceDb = 0.5f; // how closely that reading can tell (TruePeakReader::toleranceDb)
+    float truePeakToleranceDb = 0.5f; // how far above the ceiling a reading may lie before it matters
     float ceilingDb = 0.0f;          // the maximizer's ceiling the render used
     bool maximizerOn = true;
     float compressorGainReductionDb = 0.0f; // largest over the file

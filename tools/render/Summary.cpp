@@ -124,7 +124,7 @@ juce::String formatSummary (const RenderSummary& s)
     text << "True peak:   " << juce::String (s.truePeakDb, 2) << " dBTP (largest)";
     if (isTruePeakAboveCeiling (s))
         text << " - above the " << juce::String (s.ceilingDb, 1) << " dB ceiling by " << juce::String (s.truePeakDb - s.ceilingDb, 2)
-             << " dB, more than four-times readings can differ (" << juce::String (s.truePeakToleranceDb, 2)
+             << " dB, more than true-peak meters may read high (" << juce::String (s.truePeakToleranceDb, 2)
              << " dB); lower the ceiling or the lift for streaming";
     text << "\n"
          << "Reduction:   compressor " << juce::String (s.compressorGainReductionDb, 2) << " dB, maximizer "

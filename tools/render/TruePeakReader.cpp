@@ -57,7 +57,7 @@ void TruePeakReader::process (int channel, const float* samples, int numSamples)
         push (channel, samples[i]);
 }
 
-float TruePeakReader::toleranceDb (double sampleRate) noexcept
+float TruePeakReader::worstUnderReadDb (double sampleRate) noexcept
 {
     constexpr double pi = 3.141592653589793;
     const double fs = sampleRate > 0.0 ? sampleRate : 44100.0;

@@ -22,13 +22,16 @@ public:
     /** Largest magnitude seen, linear. */
     float getPeak() const noexcept { return peak; }
 
-    /** How far apart two four-times readers may read the same true peak at this sample rate, in dB:
-        a peak can fall between the points a reader looks at, and for content up to 20 kHz (or the
-        Nyquist frequency, if lower) the worst case reads cos(pi f / 4 fs) low: 0.56 dB at 44.1 kHz,
-        0.47 dB at 48 kHz, 0.12 dB at 96 kHz, the standard's 0.69 dB at the Nyquist frequency. The
-        interpolation itself reads sines within 0.01 dB. The maximizer's own detector is a four-times
-        reader too, so a file read up to this much above the ceiling held it as far as such readers can tell. */
-    static float toleranceDb (double sampleRate) noexcept;
+    /** How far this reader can read low at this sample rate, in dB: a peak can fall between the four
+        points it looks at, and for content up to 20 kHz (or the Nyquist frequency, if lower) the worst
+        case reads cos(pi f / 4 fs) low: 0.56 dB at 44.1 kHz, 0.47 dB at 48 kHz, 0.12 dB at 96 kHz, the
+        standard's 0.69 dB at the Nyquist frequency. The interpolation itself reads sines within 0.01 dB.
+        Every four-times meter shares this blind spot, since all of them look at the same points. */
+    static float worstUnderReadDb (double sampleRate) noexcept;
+
+    /** How far above the ceiling a reading may lie before it matters, in dB: conforming true-peak
+        meters may read up to 0.2 dB high, and the maximizer keeps standard readings within 0.1 dB. */
+    static constexpr float warningToleranceDb = 0.2f;
 
 private:
     static constexpr int tapsPerPhase = 32;
