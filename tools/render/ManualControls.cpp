@@ -62,11 +62,9 @@ juce::String applyMasterSetting (PellixAudioProcessor& processor, const juce::St
     if (! isAutomaticControl (id))
         return applySetting (processor, id, text);
 
-    auto* parameter = findParameter (processor, id);
-    if (parameter == nullptr)
-        return "unknown parameter '" + id + "'";
+    juce::RangedAudioParameter* parameter = nullptr;
     float normalised = 0.0f;
-    if (auto error = parsePlainValue (*parameter, text, normalised); error.isNotEmpty())
+    if (auto error = parseSetting (processor, id, text, parameter, normalised); error.isNotEmpty())
         return error;
 
     // In the parameter's own units and steps, so the value the render uses is the one it reports.

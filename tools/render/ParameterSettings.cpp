@@ -90,14 +90,20 @@ juce::String parsePlainValue (const juce::RangedAudioParameter& parameter, const
     return {};
 }
 
+juce::String parseSetting (juce::AudioProcessor& processor, const juce::String& id, const juce::String& text,
+                           juce::RangedAudioParameter*& parameterOut, float& normalisedOut)
+{
+    parameterOut = findParameter (processor, id);
+    if (parameterOut == nullptr)
+        return "unknown parameter '" + id + "'";
+    return parsePlainValue (*parameterOut, text, normalisedOut);
+}
+
 juce::String applySetting (juce::AudioProcessor& processor, const juce::String& id, const juce::String& text)
 {
-    auto* parameter = findParameter (processor, id);
-    if (parameter == nullptr)
-        return "unknown parameter '" + id + "'";
-
+    juce::RangedAudioParameter* parameter = nullptr;
     float normalised = 0.0f;
-    if (auto error = parsePlainValue (*parameter, text, normalised); error.isNotEmpty())
+    if (auto error = parseSetting (processor, id, text, parameter, normalised); error.isNotEmpty())
         return error;
 
     parameter->beginChangeGesture();

@@ -12,6 +12,11 @@ juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, cons
     Returns an error naming the problem, or an empty string on success. */
 juce::String parsePlainValue (const juce::RangedAudioParameter& parameter, const juce::String& text, float& normalisedOut);
 
+/** Finds the parameter named `id` and parses `text` for it (see parsePlainValue); returns a one-line
+    error, or an empty string with parameterOut and normalisedOut set. */
+juce::String parseSetting (juce::AudioProcessor& processor, const juce::String& id, const juce::String& text,
+                           juce::RangedAudioParameter*& parameterOut, float& normalisedOut);
+
 /** Sets a parameter from ID and plain-unit text as a host would, or returns a one-line error. */
 juce::String applySetting (juce::AudioProcessor& processor, const juce::String& id, const juce::String& text);
 } // namespace solmere::render
