@@ -294,7 +294,11 @@ private:
     void applyOverallGain (juce::AudioBuffer<float>& buffer, int numInputs, float overallGainDb) noexcept;
     bool copyDry (const juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
     void runBypassPath (juce::AudioBuffer<float>& buffer, int numDelayed) noexcept;
-    void analyseBlock (const juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
+    /** Walks the block's completed analysis frames: publishes each frame's measurements and runs the
+        reference capture, the 1.2 s averages, the Learn capture and the dimension tracking on it.
+        Returns the samples of the usable frames among them (what the correction may move by). */
+    int analyseFrames (const juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
+    void publishAnalysis() noexcept;
     void trackAnalysisDimensions (int numSamples) noexcept;
     void prepareBands (int numSamples) noexcept;
     void prepareCuts (int numSamples) noexcept;

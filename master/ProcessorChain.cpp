@@ -163,15 +163,10 @@ void PellixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (! settings.bypassed)
         applyOverallGain (buffer, numInputs, settings.overallGainDb);
     const bool dryValid = copyDry (buffer, numInputs);
-    analyseBlock (buffer, numInputs);
-    const auto& features = analysis.getFeatures();
-    updateReferenceCapture (features.shares.data(), n);
-    analysis.updateAverages (n);
-    updateLearningCapture (features.shares.data(), features.crestDb, features.rmsDb, features.transientMeasure,
-                           features.sideToMidRatio, features.correlation, n);
+    const int usableSamples = analyseFrames (buffer, numInputs);
     applyPendingMoveIfAny();
-    trackAnalysisDimensions (n);
-    updateAutomaticCorrection (n);
+    if (analysis.getNumFrameMarks() > 0)
+        updateAutomaticCorrection (usableSamples);
     prepareBands (n);
     prepareCuts (n);
     updateDimensionState();
@@ -259,11 +254,32 @@ bool PellixAudioProcessor::copyDry (const juce::AudioBuffer<float>& buffer, int 
     return true;
 }
 
-void PellixAudioProcessor::analyseBlock (const juce::AudioBuffer<float>& buffer, int numInputs) noexcept
+int PellixAudioProcessor::analyseFrames (const juce::AudioBuffer<float>& buffer, int numInputs) noexcept
 {
     if (dynamicsMeasurementResetRequest.exchange (false))
         analysis.resetDynamicsAverages();
-    analysis.analyse (buffer.getArrayOfReadPointers(), numInputs, buffer.getNumSamples());
+
+    // Steps 8-10 and 12 run once per completed analysis frame, whatever the host's block length.
+    const int frameLength = analysis.getFrameLength();
+    int usableSamples = 0;
+    analysis.beginBlock (buffer.getArrayOfReadPointers(), numInputs, buffer.getNumSamples());
+    while (analysis.nextFrame())
+    {
+        publishAnalysis();
+        const auto& features = analysis.getFeatures();
+        updateReferenceCapture (features.shares.data(), frameLength);
+        analysis.updateAverages (frameLength);
+        updateLearningCapture (features.shares.data(), features.crestDb, features.rmsDb, features.transientMeasure,
+                               features.sideToMidRatio, features.correlation, frameLength);
+        trackAnalysisDimensions (frameLength);
+        if (isBlockUsable())
+            usableSamples += frameLength;
+    }
+    return usableSamples;
+}
+
+void PellixAudioProcessor::publishAnalysis() noexcept
+{
     const auto& f = analysis.getFeatures();
     monoRms.store (f.monoRms);
     monoPeak.store (f.monoPeak);

@@ -10,6 +10,7 @@ const MasterProfile& PellixAudioProcessor::selectedProfile() const noexcept
     return masterProfiles[(size_t) clampMasterProfile (getSourceContext())];
 }
 
+// The last completed analysis frame is usable (inside the frame walk: the frame being handled).
 bool PellixAudioProcessor::isBlockUsable() const noexcept
 {
     return monoRms.load() >= 0.006f && monoPeak.load() <= 0.96f;

@@ -5,6 +5,9 @@
 using namespace solmere;
 
 //============================================================================== the engine (audio thread)
+// Runs once per host block in which at least one analysis frame completed; numSamples is the length of
+// the usable frames among them, so the movements advance with the usable audio measured, not with the
+// host's block length. A block whose completed frames were all unusable moves nothing (numSamples 0).
 void PellixAudioProcessor::updateAutomaticCorrection (int numSamples) noexcept
 {
     const bool correct = readParameter (params.correct, false);
@@ -20,7 +23,7 @@ void PellixAudioProcessor::updateAutomaticCorrection (int numSamples) noexcept
     if (! correct)
         snapshotTaken.store (false);
 
-    if (correct && isBlockUsable() && anySectionOn)
+    if (correct && numSamples > 0 && anySectionOn)
     {
         const bool holdEngaged = hold && ! previousHold;
         const bool fresh = holdEngaged ? ! learned.present.load() : true;

@@ -13,24 +13,66 @@ void PellixAudioProcessor::runBypassPath (juce::AudioBuffer<float>& buffer, int 
     delayLines.delayBlock (buffer.getArrayOfWritePointers(), nullptr, numDelayed, buffer.getNumSamples());
 }
 
+namespace
+{
+// Channel pointers advanced to a stretch of the block; the processor runs mono or stereo.
+struct StretchChannels
+{
+    static constexpr int capacity = 2;
+    float* pointers[capacity] {};
+
+    StretchChannels (float* const* channels, int numChannels, int start) noexcept
+    {
+        jassert (numChannels <= capacity);
+        for (int ch = 0; ch < std::min (numChannels, capacity); ++ch)
+            pointers[ch] = channels[ch] + start;
+    }
+};
+
+// The stages that follow a per-frame feature run stretch by stretch, each stretch under the analysis
+// frame that governs it (BlockAnalysis::forEachStretch); a layout wider than stereo runs as one stretch.
+template <typename Stage>
+void forEachStretch (const BlockAnalysis& analysis, float* const* channels, int numChannels, int numSamples, Stage&& stage)
+{
+    if (numChannels > StretchChannels::capacity)
+    {
+        const auto& latest = analysis.getFeatures();
+        stage (channels, numSamples, FrameMark { numSamples, latest.crest, latest.allChannelPeak });
+        return;
+    }
+
+    analysis.forEachStretch (numSamples, [&] (int start, int length, const FrameMark& mark)
+    {
+        const StretchChannels stretch (channels, numChannels, start);
+        stage (stretch.pointers, length, mark);
+    });
+}
+} // namespace
+
 void PellixAudioProcessor::runEqStage (juce::AudioBuffer<float>& buffer, int numInputs, const BlockSettings& settings) noexcept
 {
     // With the correction on, the trim keeps boosts and hot input from eating the maximizer's headroom.
-    float trimDb = 0.0f;
-    if (settings.correctOn && settings.eqOn)
-    {
-        const float largestBoost = std::max (0.0f, eq.maxCurrentGainDb());
-        const float peak = analysis.getFeatures().allChannelPeak;
-        const float t = peak < 0.82f ? 0.0f : (std::min (peak, 1.0f) - 0.82f) / 0.18f;
-        const float g = 0.85f * t + 0.25f * largestBoost;
-        trimDb = -juce::jlimit (0.0f, 2.0f, g);
-    }
-    eqTrimRamp.setTargetValue (std::pow (10.0f, trimDb * 0.05f));
+    // The peak is the analysis frame's, so the trim follows the same frames at any block size.
+    const bool trimOn = settings.correctOn && settings.eqOn;
+    const float largestBoost = trimOn ? std::max (0.0f, eq.maxCurrentGainDb()) : 0.0f;
 
     auto* const* channels = buffer.getArrayOfWritePointers();
     if (settings.eqOn)
         eq.process (channels, numInputs, buffer.getNumSamples());
-    applyRampedGain (eqTrimRamp, channels, numInputs, buffer.getNumSamples());
+
+    forEachStretch (analysis, channels, numInputs, buffer.getNumSamples(), [&] (float* const* stretch, int length, const FrameMark& frame)
+    {
+        float trimDb = 0.0f;
+        if (trimOn)
+        {
+            const float peak = frame.allChannelPeak;
+            const float t = peak < 0.82f ? 0.0f : (std::min (peak, 1.0f) - 0.82f) / 0.18f;
+            const float g = 0.85f * t + 0.25f * largestBoost;
+            trimDb = -juce::jlimit (0.0f, 2.0f, g);
+        }
+        eqTrimRamp.setTargetValue (std::pow (10.0f, trimDb * 0.05f));
+        applyRampedGain (eqTrimRamp, stretch, numInputs, length);
+    });
 }
 
 float PellixAudioProcessor::runCompressor (juce::AudioBuffer<float>& buffer, int numInputs, const BlockSettings& settings) noexcept
@@ -48,8 +90,16 @@ float PellixAudioProcessor::runCompressor (juce::AudioBuffer<float>& buffer, int
     c.punchLock = settings.punchLockOn;
     c.crestAverageDb = analysis.getCrestDbAverage();
     c.transientAverage = analysis.getTransientAverage();
-    c.blockCrest = analysis.getFeatures().crest;
-    return compressor.process (buffer.getArrayOfWritePointers(), numInputs, buffer.getNumSamples(), c);
+
+    // The punch factor follows the crest of the analysis frame that governs each stretch.
+    float largestReduction = compressor.getEnvelopeDb();
+    forEachStretch (analysis, buffer.getArrayOfWritePointers(), numInputs, buffer.getNumSamples(),
+                    [&] (float* const* stretch, int length, const FrameMark& frame)
+                    {
+                        c.blockCrest = frame.crest;
+                        largestReduction = std::max (largestReduction, compressor.process (stretch, numInputs, length, c));
+                    });
+    return largestReduction;
 }
 
 void PellixAudioProcessor::runStereoWidth (juce::AudioBuffer<float>& buffer, int numInputs, const BlockSettings& settings) noexcept

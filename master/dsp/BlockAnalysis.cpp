@@ -66,10 +66,16 @@ float largestMagnitude (const float* data, int numSamples) noexcept
 }
 } // namespace
 
+int BlockAnalysis::frameLengthFor (double rate) noexcept
+{
+    return std::max (1, (int) std::lround ((double) referenceFrameLength * rate / 48000.0));
+}
+
 void BlockAnalysis::prepare (double newSampleRate) noexcept
 {
     jassert (newSampleRate > 0.0);
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    frameLength = frameLengthFor (sampleRate);
 
     const auto fs = (float) sampleRate;
     for (size_t f = 0; f < coefficients.size(); ++f)
@@ -78,6 +84,11 @@ void BlockAnalysis::prepare (double newSampleRate) noexcept
     lowPass.fill (0.0f);
     previousShares.fill (0.0f);
     features = {};
+    frame = {};
+    frameFill = 0;
+    blockChannels = nullptr;
+    blockNumChannels = blockLength = blockPosition = 0;
+    numMarks = 0;
     correlation = 1.0f;
     sideToMid = 0.0f;
     subShare = 0.0f;
@@ -93,39 +104,82 @@ void BlockAnalysis::resetDynamicsAverages() noexcept
     transientAverage = 0.08f;
 }
 
-void BlockAnalysis::analyse (const float* const* channels, int numChannels, int numSamples) noexcept
+void BlockAnalysis::beginBlock (const float* const* channels, int numChannels, int numSamples) noexcept
 {
     jassert (numChannels > 0 && numSamples > 0 && channels != nullptr);
-    if (numChannels <= 0 || numSamples <= 0)
-        return;
+    const bool valid = channels != nullptr && numChannels > 0 && numSamples > 0;
+    blockChannels = channels;
+    blockNumChannels = valid ? numChannels : 0;
+    blockLength = valid ? numSamples : 0;
+    blockPosition = 0;
+    numMarks = 0;
+}
+
+bool BlockAnalysis::nextFrame() noexcept
+{
+    if (blockPosition >= blockLength)
+        return false;
+
+    // One stretch: the rest of the block, or the rest of the frame in progress when that is shorter.
+    const int count = std::min (blockLength - blockPosition, frameLength - frameFill);
+    accumulate (blockPosition, count);
+    blockPosition += count;
+    frameFill += count;
+    if (frameFill < frameLength)
+        return false;
+
+    finishFrame();
+    addMark();
+    return true;
+}
+
+int BlockAnalysis::analyse (const float* const* channels, int numChannels, int numSamples) noexcept
+{
+    beginBlock (channels, numChannels, numSamples);
+    int frames = 0;
+    while (nextFrame())
+        ++frames;
+    return frames;
+}
+
+void BlockAnalysis::accumulate (int start, int count) noexcept
+{
+    const int numChannels = blockNumChannels;
+    const float* const* channels = blockChannels;
 
     SplitSums sums;
     if (numChannels == 1)
-        sums = runSplit ([c = channels[0]] (int i) { return c[i]; }, numSamples, coefficients, lowPass);
+        sums = runSplit ([c = channels[0] + start] (int i) { return c[i]; }, count, coefficients, lowPass);
     else if (numChannels == 2)
-        sums = runSplit ([l = channels[0], r = channels[1]] (int i) { return (l[i] + r[i]) / 2.0f; },
-                         numSamples, coefficients, lowPass);
+        sums = runSplit ([l = channels[0] + start, r = channels[1] + start] (int i) { return (l[i] + r[i]) / 2.0f; },
+                         count, coefficients, lowPass);
     else
-        sums = runSplit ([channels, numChannels] (int i)
+        sums = runSplit ([channels, numChannels, start] (int i)
                          {
                              float sum = 0.0f;
                              for (int ch = 0; ch < numChannels; ++ch)
-                                 sum += channels[ch][i];
+                                 sum += channels[ch][start + i];
                              return sum / (float) numChannels;
                          },
-                         numSamples, coefficients, lowPass);
+                         count, coefficients, lowPass);
 
-    float allPeak = 0.0f;
+    for (int b = 0; b < numBands; ++b)
+        frame.band[b] += sums.band[b];
+    frame.mono += sums.mono;
+    frame.sub += sums.sub;
+    frame.ultra += sums.ultra;
+    frame.peak = std::max (frame.peak, sums.peak);
+
     for (int ch = 0; ch < numChannels; ++ch)
-        allPeak = std::max (allPeak, largestMagnitude (channels[ch], numSamples));
+        frame.allPeak = std::max (frame.allPeak, largestMagnitude (channels[ch] + start, count));
 
-    float sideEnergy = 0.0f;
-    double sumLL = 0.0, sumRR = 0.0, sumLR = 0.0;
     if (numChannels >= 2)
     {
-        const float* left = channels[0];
-        const float* right = channels[1];
-        for (int i = 0; i < numSamples; ++i)
+        const float* left = channels[0] + start;
+        const float* right = channels[1] + start;
+        float sideEnergy = 0.0f;
+        double sumLL = 0.0, sumRR = 0.0, sumLR = 0.0;
+        for (int i = 0; i < count; ++i)
         {
             const float side = (left[i] - right[i]) * 0.5f;
             sideEnergy += side * side;
@@ -133,11 +187,22 @@ void BlockAnalysis::analyse (const float* const* channels, int numChannels, int 
             sumRR += (double) right[i] * (double) right[i];
             sumLR += (double) left[i] * (double) right[i];
         }
+        frame.side += sideEnergy;
+        frame.sumLL += sumLL;
+        frame.sumRR += sumRR;
+        frame.sumLR += sumLR;
     }
+}
+
+void BlockAnalysis::finishFrame() noexcept
+{
+    const FrameSums sums = frame;
+    frame = {};
+    frameFill = 0;
 
     bool finite = std::isfinite (sums.mono) && std::isfinite (sums.sub) && std::isfinite (sums.ultra)
-               && std::isfinite (sums.peak) && std::isfinite (allPeak) && std::isfinite (sideEnergy)
-               && std::isfinite (sumLL) && std::isfinite (sumRR) && std::isfinite (sumLR);
+               && std::isfinite (sums.peak) && std::isfinite (sums.allPeak) && std::isfinite (sums.side)
+               && std::isfinite (sums.sumLL) && std::isfinite (sums.sumRR) && std::isfinite (sums.sumLR);
     for (auto e : sums.band)
         finite = finite && std::isfinite (e);
     for (auto y : lowPass)
@@ -152,17 +217,17 @@ void BlockAnalysis::analyse (const float* const* channels, int numChannels, int 
         return;
     }
 
-    const auto n = (float) numSamples;
+    const auto n = (float) frameLength;
     features.finite = true;
     features.monoRms = std::sqrt (sums.mono / n);
     features.monoPeak = sums.peak;
-    features.allChannelPeak = allPeak;
+    features.allChannelPeak = sums.allPeak;
     features.activity = clamp01 (6.0f * features.monoRms);
 
     const float energyFloor = std::max (sums.mono, 1.0e-9f);
     features.subShare = std::clamp (sums.sub / energyFloor, 0.0f, 1.0f);
     features.ultraShare = std::clamp (sums.ultra / energyFloor, 0.0f, 1.0f);
-    const float slow = blockSmoothing (4.0f, numSamples, sampleRate);
+    const float slow = blockSmoothing (4.0f, frameLength, sampleRate);
     subShare = subShare + (features.subShare - subShare) * slow;
     ultraShare = ultraShare + (features.ultraShare - ultraShare) * slow;
 
@@ -179,23 +244,31 @@ void BlockAnalysis::analyse (const float* const* channels, int numChannels, int 
     features.transientMeasure = flux;
     previousShares = features.shares;
 
-    if (numChannels == 1)
+    if (blockNumChannels == 1)
     {
         features.correlation = 1.0f;
         features.sideToMidRatio = 0.0f;
     }
     else
     {
-        features.sideToMidRatio = std::min (2.0f, std::sqrt (sideEnergy / (sums.mono + 1.0e-9f)));
-        features.correlation = (float) std::clamp (sumLR / std::sqrt (sumLL * sumRR + 1.0e-18), -1.0, 1.0);
+        features.sideToMidRatio = std::min (2.0f, std::sqrt (sums.side / (sums.mono + 1.0e-9f)));
+        features.correlation = (float) std::clamp (sums.sumLR / std::sqrt (sums.sumLL * sums.sumRR + 1.0e-18), -1.0, 1.0);
     }
-    const float stereo = blockSmoothing (1.0f, numSamples, sampleRate);
+    const float stereo = blockSmoothing (1.0f, frameLength, sampleRate);
     correlation = correlation + (features.correlation - correlation) * stereo;
     sideToMid = sideToMid + (features.sideToMidRatio - sideToMid) * stereo;
 
     features.crest = features.monoPeak / std::max (features.monoRms, 1.0e-6f);
     features.crestDb = std::max (0.0f, 20.0f * std::log10 (std::max (1.0f, features.crest)));
     features.rmsDb = gainToDb (features.monoRms);
+}
+
+void BlockAnalysis::addMark() noexcept
+{
+    // A block longer than maxFrameMarks frames: its last frames share the last mark, which keeps the newest values.
+    const int index = std::min (numMarks, maxFrameMarks - 1);
+    marks[(size_t) index] = { blockPosition, features.crest, features.allChannelPeak };
+    numMarks = index + 1;
 }
 
 void BlockAnalysis::updateAverages (int numSamples) noexcept
@@ -209,14 +282,14 @@ void BlockAnalysis::updateAverages (int numSamples) noexcept
     transientAverage = transientAverage + (features.transientMeasure - transientAverage) * a;
 }
 
-bool BlockAnalysis::isUsableBlock() const noexcept
+bool BlockAnalysis::isUsableFrame() const noexcept
 {
     return features.monoRms >= usableRms && features.monoPeak <= usablePeak;
 }
 
 void BlockAnalysis::trackDimensions (const BandValues& expectedShares, int numSamples) noexcept
 {
-    if (! isUsableBlock())
+    if (! isUsableFrame())
         return;
 
     const float a = blockSmoothing (2.4f, numSamples, sampleRate);

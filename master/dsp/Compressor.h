@@ -12,7 +12,7 @@ struct CompressorSettings
     bool punchLock = true;           ///< gentler ratio, slower attack, reduction limited to 3.5 dB
     float crestAverageDb = 10.0f;    ///< 1.2 s average of the block crest in dB
     float transientAverage = 0.08f;  ///< 1.2 s average of the transient measure
-    float blockCrest = 1.0f;         ///< this block's mono peak / mono RMS (linear)
+    float blockCrest = 1.0f;         ///< mono peak / mono RMS (linear) of the analysis frame governing these samples
 };
 
 /** Glue compressor with a soft 6 dB knee, an RMS/peak blended detector whose gain computer runs

@@ -17,11 +17,7 @@ TEST (BlockAnalysis, SilenceReadsAsQuietAndMovesNothing)
     analysis.prepare (48000.0);
     Feeder feed { analysis };
     for (int i = 0; i < 10; ++i)
-    {
-        feed.block ([] (long long) { return std::make_pair (0.0f, 0.0f); }, 512);
-        analysis.updateAverages (512);
-        analysis.trackDimensions (masterProfiles[0].shares, 512);
-    }
+        feed.walk ([] (long long) { return std::make_pair (0.0f, 0.0f); }, 512, &masterProfiles[0].shares);
     const auto& f = analysis.getFeatures();
     EXPECT_LT (sumOf (f.shares), 1.0e-6f);
     EXPECT_EQ (f.monoRms, 0.0f);
@@ -37,13 +33,14 @@ TEST (BlockAnalysis, SilenceReadsAsQuietAndMovesNothing)
 TEST (BlockAnalysis, SharesFollowTheOnePoleSplit)
 {
     for (double fs : { 44100.0, 48000.0, 96000.0 })
-        for (double hz : { 60.0, 150.0, 350.0, 1000.0, 2200.0, 4500.0, 10000.0 })
+        for (int periods : { 1, 2, 4, 11, 23, 48, 107 }) // about 94 Hz to 10 kHz
         {
+            const double hz = wholePeriodsPerFrame (periods, fs); // whole periods in every frame
             SCOPED_TRACE (testing::Message() << fs << " Hz rate, " << hz << " Hz sine");
             BlockAnalysis analysis;
             analysis.prepare (fs);
             Feeder feed { analysis };
-            const int second = (int) fs; // whole periods of every integer frequency
+            const int second = (int) fs;
             feed.block (sine (hz, fs, 0.4f, 0.4f), second);
             feed.block (sine (hz, fs, 0.4f, 0.4f), second);
 
@@ -62,8 +59,10 @@ TEST (BlockAnalysis, SharesFollowTheOnePoleSplit)
 
 TEST (BlockAnalysis, SubAndUltraSharesAreTheOuterOnePoles)
 {
+    // Each tone fits whole periods into a frame (the frame's share of a lower tone depends on its phase).
     struct Case { double hz, fs; };
-    const Case cases[] { { 20.0, 48000.0 }, { 40.0, 44100.0 }, { 18000.0, 48000.0 }, { 30000.0, 96000.0 } };
+    const Case cases[] { { wholePeriodsPerFrame (1, 48000.0), 48000.0 }, { wholePeriodsPerFrame (1, 44100.0), 44100.0 },
+                         { 18000.0, 48000.0 }, { 30000.0, 96000.0 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.hz);
@@ -89,7 +88,7 @@ TEST (BlockAnalysis, LevelPeakAndCrestOfSines)
         BlockAnalysis analysis;
         analysis.prepare (48000.0);
         Feeder feed { analysis, c.channels };
-        feed.block (sine (1000.0, 48000.0, c.left, c.right), 480); // ten whole periods, a sample on every crest
+        feed.block (sine (750.0, 48000.0, c.left, c.right), 512); // one frame: eight whole periods, a sample on every crest
 
         const double left = c.left, right = c.right;
         const double mono = c.channels == 2 ? (left + right) / 2.0 : left;
@@ -116,10 +115,10 @@ TEST (BlockAnalysis, StereoImageTargets)
 
     struct Case { const char* name; int channels; Signal signal; double correlation, sideToMid; };
     const Case cases[] {
-        { "identical", 2, sine (1000.0, fs, 0.5f, 0.5f), 1.0f, 0.0f },
-        { "opposite", 2, sine (1000.0, fs, 0.5f, -0.5f), -1.0f, 2.0f }, // sqrt(side / ~0) is limited to 2
-        { "half right", 2, sine (1000.0, fs, 0.5f, 0.25f), 1.0f, 1.0f / 3.0f },
-        { "quadrature", 2, sine (1000.0, fs, 0.5f, 0.5f, pi / 2.0), 0.0f, 1.0f },
+        { "identical", 2, sine (750.0, fs, 0.5f, 0.5f), 1.0f, 0.0f },
+        { "opposite", 2, sine (750.0, fs, 0.5f, -0.5f), -1.0f, 2.0f }, // sqrt(side / ~0) is limited to 2
+        { "half right", 2, sine (750.0, fs, 0.5f, 0.25f), 1.0f, 1.0f / 3.0f },
+        { "quadrature", 2, sine (750.0, fs, 0.5f, 0.5f, pi / 2.0), 0.0f, 1.0f },
         { "mono noise", 1, [&] (long long i) { return std::make_pair (noise[(size_t) i], 0.0f); }, 1.0f, 0.0f },
     };
     for (const auto& c : cases)
@@ -128,11 +127,11 @@ TEST (BlockAnalysis, StereoImageTargets)
         BlockAnalysis analysis;
         analysis.prepare (fs);
         Feeder feed { analysis, c.channels };
-        feed.block (c.signal, 4800);
+        EXPECT_EQ (feed.block (c.signal, 4800), 9); // nine whole frames of 512 and part of a tenth
         EXPECT_NEAR (analysis.getFeatures().correlation, c.correlation, 1.0e-4);
         EXPECT_NEAR (analysis.getFeatures().sideToMidRatio, c.sideToMid, 1.0e-4);
-        // One block of a 1 s one-pole.
-        const double a = 1.0 - std::exp (-0.1);
+        // Nine frames of a 1 s one-pole.
+        const double a = 1.0 - std::exp (-9.0 * 512.0 / fs);
         EXPECT_NEAR (analysis.getCorrelation(), 1.0 + (c.correlation - 1.0) * a, 1.0e-5);
         EXPECT_NEAR (analysis.getSideToMidRatio(), c.sideToMid * a, 1.0e-5);
     }
@@ -144,11 +143,7 @@ TEST (BlockAnalysis, PrepareRestoresTheStartValues)
     analysis.prepare (48000.0);
     Feeder feed { analysis };
     for (int i = 0; i < 200; ++i)
-    {
-        feed.block (sine (50.0, 48000.0, 0.7f, -0.2f), 960);
-        analysis.updateAverages (960);
-        analysis.trackDimensions (masterProfiles[0].shares, 960);
-    }
+        feed.walk (sine (50.0, 48000.0, 0.7f, -0.2f), 960, &masterProfiles[0].shares);
     analysis.prepare (44100.0);
     EXPECT_EQ (analysis.getCorrelation(), 1.0f);
     EXPECT_EQ (analysis.getSideToMidRatio(), 0.0f);
@@ -165,43 +160,51 @@ TEST (BlockAnalysis, NonFiniteInputLeavesNoTrace)
 {
     const float inf = std::numeric_limits<float>::infinity();
     const auto tone = sine (700.0, 48000.0, 0.4f, 0.3f, 0.3);
-    for (float bad : { std::numeric_limits<float>::quiet_NaN(), inf, -inf, 1.0e30f })
-    {
-        SCOPED_TRACE (bad);
-        BlockAnalysis analysis, fresh;
-        analysis.prepare (48000.0);
-        fresh.prepare (48000.0);
-        Feeder feed { analysis }, freshFeed { fresh };
-        for (int i = 0; i < 20; ++i)
+    const auto* expected = &masterProfiles[0].shares;
+    // Blocks of one frame, and blocks of 300 whose frames straddle two blocks.
+    for (int blockSize : { 512, 300 })
+        for (float bad : { std::numeric_limits<float>::quiet_NaN(), inf, -inf, 1.0e30f })
         {
-            feed.block (tone, 480);
-            analysis.updateAverages (480);
-            analysis.trackDimensions (masterProfiles[0].shares, 480);
+            SCOPED_TRACE (testing::Message() << "blocks of " << blockSize << ", bad value " << bad);
+            BlockAnalysis analysis, fresh;
+            analysis.prepare (48000.0);
+            fresh.prepare (48000.0);
+            Feeder feed { analysis }, freshFeed { fresh };
+            while (feed.position < 20 * 512)
+                feed.walk (tone, blockSize, expected);
+            const float correlation = analysis.getCorrelation(), crest = analysis.getCrestDbAverage();
+            const auto dimensions = analysis.getDimensions();
+
+            // The frame holding the bad sample (the one in progress, at sample 17 of the block) ends
+            // in this block or the next: it reads as silence and moves nothing.
+            const long long frameEnd = (feed.position / 512 + 1) * 512;
+            feed.walk (tone, blockSize, expected, bad, 17);
+            if (feed.position < frameEnd)
+                feed.walk (tone, blockSize, expected);
+            ASSERT_LT (feed.position - frameEnd, 512) << "the test walks past the bad frame";
+            EXPECT_FALSE (analysis.getFeatures().finite);
+            EXPECT_EQ (analysis.getCorrelation(), correlation);
+            EXPECT_EQ (analysis.getCrestDbAverage(), crest);
+            EXPECT_EQ (analysis.getDimensions(), dimensions);
+
+            // The split restarts from zero at the frame's end, exactly as a freshly prepared analysis would:
+            // the next whole frame measures what the fresh analysis measures from that sample on.
+            const int rest = (int) (frameEnd + 512 - feed.position);
+            const int freshLength = (int) (feed.position - frameEnd);
+            freshFeed.position = frameEnd;
+            if (freshLength > 0)
+                freshFeed.block (tone, freshLength);
+            feed.walk (tone, rest, expected);
+            freshFeed.block (tone, rest);
+            ASSERT_EQ (feed.position, frameEnd + 512);
+            ASSERT_EQ (freshFeed.position, frameEnd + 512);
+            EXPECT_TRUE (analysis.getFeatures().finite);
+            for (int b = 0; b < numBands; ++b)
+                EXPECT_NEAR (analysis.getFeatures().shares[(size_t) b], fresh.getFeatures().shares[(size_t) b], 1.0e-6f);
+            for (float v : { analysis.getCorrelation(), analysis.getSideToMidRatio(), analysis.getSubShare(), analysis.getUltraShare(),
+                             analysis.getCrestDbAverage(), analysis.getRmsDbAverage(), analysis.getTransientAverage() })
+                EXPECT_TRUE (std::isfinite (v));
+            for (float v : analysis.getDimensions())
+                EXPECT_TRUE (std::isfinite (v));
         }
-        const float correlation = analysis.getCorrelation(), crest = analysis.getCrestDbAverage();
-        const auto dimensions = analysis.getDimensions();
-
-        feed.block (tone, 480, bad, 17);
-        analysis.updateAverages (480);
-        analysis.trackDimensions (masterProfiles[0].shares, 480);
-        EXPECT_FALSE (analysis.getFeatures().finite);
-        EXPECT_EQ (analysis.getCorrelation(), correlation);
-        EXPECT_EQ (analysis.getCrestDbAverage(), crest);
-        EXPECT_EQ (analysis.getDimensions(), dimensions);
-
-        // The split restarts from zero, exactly as a freshly prepared analysis would.
-        freshFeed.position = feed.position;
-        feed.block (tone, 480);
-        freshFeed.block (tone, 480);
-        analysis.updateAverages (480);
-        analysis.trackDimensions (masterProfiles[0].shares, 480);
-        EXPECT_TRUE (analysis.getFeatures().finite);
-        for (int b = 0; b < numBands; ++b)
-            EXPECT_FLOAT_EQ (analysis.getFeatures().shares[(size_t) b], fresh.getFeatures().shares[(size_t) b]);
-        for (float v : { analysis.getCorrelation(), analysis.getSideToMidRatio(), analysis.getSubShare(), analysis.getUltraShare(),
-                         analysis.getCrestDbAverage(), analysis.getRmsDbAverage(), analysis.getTransientAverage() })
-            EXPECT_TRUE (std::isfinite (v));
-        for (float v : analysis.getDimensions())
-            EXPECT_TRUE (std::isfinite (v));
-    }
 }

@@ -25,6 +25,12 @@ inline Signal sine (double hz, double fs, double leftAmp, double rightAmp, doubl
     };
 }
 
+// A frequency with exactly k periods in one analysis frame, so every frame measures whole periods.
+inline double wholePeriodsPerFrame (int k, double fs)
+{
+    return k * fs / solmere::BlockAnalysis::frameLengthFor (fs);
+}
+
 // Feeds consecutive blocks of a signal the way the chain does; a bad value can replace one left sample.
 struct Feeder
 {
@@ -32,7 +38,16 @@ struct Feeder
     int numChannels = 2;
     long long position = 0;
 
-    void block (const Signal& signal, int n, float badValue = 0.0f, int badAt = -1)
+    // One host block; without per-frame steps (the split, the frame features and the stereo and
+    // sub/ultra smoothing only). Returns the number of frames completed.
+    int block (const Signal& signal, int n, float badValue = 0.0f, int badAt = -1)
+    {
+        return walk (signal, n, nullptr, badValue, badAt);
+    }
+
+    // One host block walked frame by frame as the chain does it: after each completed frame the
+    // 1.2 s averages and the dimension tracking move by one frame. Returns the number of frames completed.
+    int walk (const Signal& signal, int n, const solmere::BandValues* expectedShares, float badValue = 0.0f, int badAt = -1)
     {
         std::vector<float> left ((size_t) n), right ((size_t) n), third ((size_t) n);
         for (int i = 0; i < n; ++i)
@@ -43,8 +58,19 @@ struct Feeder
         if (badAt >= 0)
             left[(size_t) badAt] = badValue;
         const float* channels[] { left.data(), right.data(), third.data() };
-        analysis.analyse (channels, numChannels, n);
+        int frames = 0;
+        analysis.beginBlock (channels, numChannels, n);
+        while (analysis.nextFrame())
+        {
+            ++frames;
+            if (expectedShares != nullptr)
+            {
+                analysis.updateAverages (analysis.getFrameLength());
+                analysis.trackDimensions (*expectedShares, analysis.getFrameLength());
+            }
+        }
         position += n;
+        return frames;
     }
 };
 

@@ -38,7 +38,18 @@ struct Feeder
     double phase = 0.0;
 };
 
-float followFactor (double seconds) { return 1.0f - std::exp (-(float) blockSize / ((float) seconds * 48000.0f)); }
+// The analysis measures frames of 512 samples at 48 kHz, whatever the block length; the capture and
+// the correction advance by whole frames.
+constexpr int frameLength = 512;
+
+float frameFactor (double seconds) { return 1.0f - std::exp (-(float) frameLength / ((float) seconds * 48000.0f)); }
+
+// Usable audio captured after whole frames covering at least the given seconds of a steady tone.
+double capturedSeconds (double seconds, bool partialFrameCounts)
+{
+    const double frames = seconds * 48000.0 / frameLength;
+    return (partialFrameCounts ? std::ceil (frames) : std::floor (frames)) * frameLength / 48000.0;
+}
 } // namespace
 
 TEST (CorrectionEngine, LearnWithoutAProfileConvergesFastOnItsFirstBlock)
@@ -53,12 +64,15 @@ TEST (CorrectionEngine, LearnWithoutAProfileConvergesFastOnItsFirstBlock)
     h.set ("correct", 1.0f);
     float targets[7], frequencies[7];
     p.computeOptimizedTargets (targets, frequencies);
-    feed.blocks (1);
+    feed.blocks (1); // 4 s ended on a frame boundary: this block of 480 completes no frame, nothing moves
+    EXPECT_FALSE (p.isBandHeld (2));
+    feed.blocks (1); // one frame completes here
     float after[7], afterFrequencies[7];
     p.computeOptimizedTargets (after, afterFrequencies);
-    // The first block restarts Learn from the present amounts (0.5) with the 0.82 s time constant.
+    // The first completed frame restarts Learn from the present amounts (0.5) with the 0.82 s time
+    // constant, moving by one frame.
     for (int b = 0; b < 7; ++b)
-        EXPECT_NEAR (p.getHeldAmount (b), 0.5f + followFactor (0.82) * (after[b] - 0.5f), 1.0e-5f) << b;
+        EXPECT_NEAR (p.getHeldAmount (b), 0.5f + frameFactor (0.82) * (after[b] - 0.5f), 1.0e-5f) << b;
     EXPECT_GT (std::abs (after[2] - 0.5f), 0.05f) << "a 1 kHz sine asks for a clarity move";
 
     // And it converges towards the live targets.
@@ -89,7 +103,9 @@ TEST (CorrectionEngine, PassageLengthFollowsTheProfile)
             feed.blocks (1);
             ++blocks;
         }
-        EXPECT_EQ (blocks, (int) std::lround (c.seconds * 100.0)) << p.getSourceContextName (c.profile);
+        // The passage closes with the first whole frame that brings it to its length.
+        const double samples = capturedSeconds (c.seconds, true) * 48000.0;
+        EXPECT_EQ (blocks, (int) std::ceil (samples / blockSize)) << p.getSourceContextName (c.profile);
         EXPECT_TRUE (p.hasLearnedProfile());
         EXPECT_EQ (p.getLearnPassageCount(), 1);
         EXPECT_FLOAT_EQ (p.getLearnCaptureProgress(), 1.0f);
@@ -110,7 +126,7 @@ TEST (CorrectionEngine, ASecondLearnRequestClosesOnlyAfterTwoAndAHalfSeconds)
     p.beginLearnPassageFromEditor();
     feed.blocks (1);
     EXPECT_EQ (p.getLearnCaptureState(), 1) << "too early: ignored";
-    EXPECT_NEAR (p.getLearnCaptureProgress(), 1.01f / 7.5f, 1.0e-3f);
+    EXPECT_NEAR (p.getLearnCaptureProgress(), (float) (capturedSeconds (1.01, false) / 7.5), 1.0e-6f);
 
     feed.seconds (2.0);
     p.beginLearnPassageFromEditor();
@@ -129,7 +145,8 @@ TEST (CorrectionEngine, SilenceDoesNotCountTowardsThePassage)
     feed.seconds (3.0);
     feed.seconds (5.0, 1000.0, 0.0f);
     EXPECT_EQ (p.getLearnCaptureState(), 1);
-    EXPECT_NEAR (p.getLearnCaptureProgress(), 3.0f / 7.5f, 1.0e-3f);
+    // The frame that straddles the end of the tone is still loud enough to count.
+    EXPECT_NEAR (p.getLearnCaptureProgress(), (float) (capturedSeconds (3.0, true) / 7.5), 1.0e-6f);
 }
 
 TEST (CorrectionEngine, ChangingTheProfileDiscardsACaptureAndTheLearnedProfile)
