@@ -259,7 +259,8 @@ int PellixAudioProcessor::analyseFrames (const juce::AudioBuffer<float>& buffer,
     if (dynamicsMeasurementResetRequest.exchange (false))
         analysis.resetDynamicsAverages();
 
-    // Steps 8-10 and 12 run once per completed analysis frame, whatever the host's block length.
+    // Analysis, reference and Learn capture, averages and dimension tracking run once per completed
+    // analysis frame, whatever the host's block length.
     const int frameLength = analysis.getFrameLength();
     int usableSamples = 0;
     analysis.beginBlock (buffer.getArrayOfReadPointers(), numInputs, buffer.getNumSamples());
