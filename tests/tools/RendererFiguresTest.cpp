@@ -286,6 +286,31 @@ TEST (RendererTruePeak, ReadsSinesWithinTheFourTimesBlindSpot)
             }
 }
 
+TEST (RendererTruePeak, ReadsTheSameHoweverTheFileIsCut)
+{
+    // Quarter-rate bursts 45 degrees off their crests (samples at 0.707, true peak 1), one short and
+    // straddling sample 256, one later and longer: their peaks lie only between samples, so a reader
+    // that lost samples where it was fed in pieces would read them differently.
+    std::vector<float> x (6000, 0.0f);
+    for (int i = 0; i < 12; ++i)
+        x[(size_t) (250 + i)] = (float) std::sin (0.5 * juce::MathConstants<double>::pi * i + 0.25 * juce::MathConstants<double>::pi);
+    for (int i = 0; i < 3000; ++i)
+        x[(size_t) (2000 + i)] = (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 0.23 * i + 0.4));
+
+    const auto read = [&] (size_t piece)
+    {
+        TruePeakReader reader (2);
+        for (size_t start = 0; start < x.size(); start += piece)
+            reader.process (1, x.data() + start, (int) std::min (piece, x.size() - start));
+        reader.finish();
+        return reader.getPeak();
+    };
+    const float whole = read (x.size());
+    EXPECT_GT (whole, 0.75f); // above every sample: the reading comes from between them
+    for (size_t piece : { 1, 7, 31, 32, 255, 256, 257, 1000 })
+        EXPECT_EQ (read (piece), whole) << piece << " samples at a time";
+}
+
 TEST (RendererTruePeak, WarnsOnlyBeyondTheReadersTolerance)
 {
     RenderSummary s;

@@ -1,5 +1,8 @@
 #include "RendererTestSupport.h"
 #include "tools/render/TruePeakReader.h"
+#include "tools/render/WavSink.h"
+
+#include <cstdlib>
 
 using namespace solmere::render;
 using namespace solmere::render::test;
@@ -78,6 +81,38 @@ TEST (Renderer, IntegerOutputIsDitheredOntoTheGrid)
         sum += (double) code;
     }
     EXPECT_NEAR (sum / length, 100.25, 0.02);                 // no bias: rounding plus dither averages out
+}
+
+TEST (Renderer, RendersTheSameFileEveryTimeInOneProcess)
+{
+    // The demo's noise and the dither draw from the renderer's own seeded generators: a second render
+    // in the same process, after the C library's generator has been reseeded and drawn from, gives
+    // the same bytes.
+    for (auto format : { SampleFormat::int16, SampleFormat::int24 })
+    {
+        ScratchDir scratch;
+        RenderOptions options;
+        options.program = "master";
+        options.demo = true;
+        options.demoSeconds = 3.0;
+        options.format = format;
+        options.progress = false;
+        options.correction = CorrectionRun::off;
+
+        options.output = scratch.file ("first.wav");
+        ASSERT_EQ (renderMaster (options).exitCode, 0);
+        ::srandom (1234u);
+        for (int i = 0; i < 1000; ++i)
+            (void) ::random();
+        options.output = scratch.file ("second.wav");
+        ASSERT_EQ (renderMaster (options).exitCode, 0);
+
+        juce::MemoryBlock first, second;
+        ASSERT_TRUE (scratch.file ("first.wav").loadFileAsData (first));
+        ASSERT_TRUE (scratch.file ("second.wav").loadFileAsData (second));
+        EXPECT_GT (first.getSize(), 3u * 48000u * 2u * 2u);
+        EXPECT_TRUE (first == second) << WavSink::bitsFor (format) << " bits";
+    }
 }
 
 TEST (Renderer, BadInputFailsWithOneLineAndNoOutputFile)

@@ -1,5 +1,7 @@
 #include "tools/render/AutoMaster.h"
 
+#include "master/EditorCommands.h"
+
 namespace solmere::render
 {
 PassageRange findLoudestPassage (InputSource& source, double seconds)
@@ -54,8 +56,9 @@ juce::String learnSettledMaster (PellixAudioProcessor& processor, InputSource& s
     juce::AudioBuffer<float> buffer (source.getNumChannels(), blockSize);
     juce::MidiBuffer midi;
 
-    // Plays the passage once; with stopOnHold, stops on the block after which the processor asks for Hold.
-    auto play = [&] (bool stopOnHold)
+    // Plays the passage once, and stops on the block after which the processor asks for Hold, engaging
+    // it as the editor does.
+    auto playUntilHold = [&]
     {
         source.seek (passage.start);
         for (juce::int64 done = 0; done < passage.length; done += blockSize)
@@ -64,30 +67,21 @@ juce::String learnSettledMaster (PellixAudioProcessor& processor, InputSource& s
             buffer.setSize (source.getNumChannels(), n, false, false, true);
             source.read (buffer, n);
             processor.processBlock (buffer, midi);
-            if (stopOnHold && processor.consumeLearnAutoHoldRequestFromEditor())
+            if (solmere::engageHoldIfAsked (processor))
                 return true;
         }
         return false;
     };
 
-    // The editor's Learn button, in its order.
-    processor.setCorrectionHoldFromEditor (false);
-    processor.setCorrectEnabledFromEditor (true);
-    processor.setCorrectionModeFromEditor (0);
-    processor.beginLearnPassageFromEditor();
+    solmere::pressLearn (processor);
     const double passageSeconds = (double) passage.length / source.getSampleRate();
     const int maxPlays = std::max (2, (int) std::ceil (30.0 / std::max (0.1, passageSeconds)));
     bool asked = false;
     for (int i = 0; i < maxPlays && ! asked; ++i)
-        asked = play (true);
+        asked = playUntilHold();
     if (! asked)
         return "could not learn from the passage: too little of it is usable (quieter than about -44 dBFS RMS, "
                "or peaking above 0.96); lower the level with --set overallGain=-3, or choose another --passage";
-
-    // What the editor does when it takes the auto-hold request.
-    processor.setCorrectEnabledFromEditor (true);
-    processor.setCorrectionHoldFromEditor (true);
-    processor.setCorrectionModeFromEditor (1);
 
     // One more block lets the engine take its Hold snapshot; then the bridge publishes, as its timer would.
     source.seek (passage.start);

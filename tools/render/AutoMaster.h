@@ -16,10 +16,10 @@ struct PassageRange
     or the whole input when it is shorter. Reads the source from its start. */
 PassageRange findLoudestPassage (InputSource& source, double seconds = 8.0);
 
-/** Plays the passage to the processor the way a user would: presses Learn as the editor's button does
-    (Hold off, correct on, Learn mode, begin a passage), plays the passage (again if needed) until the
-    processor completes it and asks for Hold, and engages Hold as the editor does (correct on, Hold on,
-    Follow). Returns an error message, or an empty string when the master is settled and held. */
+/** Plays the passage to the processor the way a user would: presses Learn (solmere::pressLearn), plays
+    the passage (again if needed) until the processor completes it and asks for Hold, and engages Hold
+    as the editor does (solmere::engageHoldIfAsked). Returns an error message, or an empty string when
+    the master is settled and held. */
 juce::String learnSettledMaster (PellixAudioProcessor& processor, InputSource& source, PassageRange passage, int blockSize);
 } // namespace solmere::render
 

@@ -27,7 +27,7 @@ DemoMix::DemoMix (double rate) : sampleRate (rate > 0.0 ? rate : 48000.0) {}
 
 float DemoMix::noise()
 {
-    return (float) random() / (float) std::minstd_rand::max() * 2.0f - 1.0f;
+    return (float) noiseSource() / (float) std::minstd_rand::max() * 2.0f - 1.0f;
 }
 
 void DemoMix::render (float* left, float* right, int numSamples)

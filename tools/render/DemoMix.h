@@ -24,7 +24,7 @@ private:
 
     double sampleRate;
     int64_t position = 0;
-    std::minstd_rand random { 20261213u };
+    std::minstd_rand noiseSource { 20261213u }; // its own, so every mix is the same whatever else draws numbers
     double kickPhase = 0.0, bassPhase = 0.0, snarePhase = 0.0;
     double chordPhases[3][2] {};
     float hatHighPass = 0.0f, hatPrevious = 0.0f;

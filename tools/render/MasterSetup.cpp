@@ -1,5 +1,6 @@
 #include "tools/render/MasterSetup.h"
 
+#include "master/EditorCommands.h"
 #include "tools/render/ManualControls.h"
 #include "tools/render/ParameterSettings.h"
 
@@ -76,11 +77,7 @@ juce::String settleMaster (PellixAudioProcessor& processor, const RenderOptions&
         return learnSettledMaster (processor, source, passage, blockSize);
 
     if (options.correction == CorrectionRun::follow)
-    {
-        processor.setCorrectEnabledFromEditor (true);
-        processor.setCorrectionModeFromEditor (1);
-        processor.setCorrectionHoldFromEditor (false);
-    }
+        solmere::pressFollow (processor);
     return {};
 }
 

@@ -1,6 +1,8 @@
 #include "tools/render/RenderPass.h"
 
 #include "tools/render/FileBalance.h"
+#include "tools/render/FileReport.h"
+#include "tools/render/ManualControls.h"
 #include "tools/render/ProgrammeLoudness.h"
 #include "tools/render/TruePeakReader.h"
 
@@ -23,6 +25,27 @@ namespace
         }
         const float* pointers[2] {};
     };
+
+    RenderSummary::Settled settledControls (const PellixAudioProcessor& p)
+    {
+        RenderSummary::Settled s;
+        for (int b = 0; b < numBands; ++b)
+        {
+            const auto& band = bands[(size_t) b];
+            s.bandGainDb[b] = amountToDb (p.getSmoothedBandAmount (b));
+            s.bandFrequencyHz[b] = band.lowHz * std::pow (band.highHz / band.lowHz, p.getDimensionFrequencyNorm (b));
+        }
+        s.lowCutHz = p.getLowCutHz();
+        s.highCutHz = p.getHighCutHz();
+        s.glue = p.getCompressorGlue();
+        s.speed = p.getCompressorSpeed();
+        s.mix = p.getCompressorMix();
+        s.width = p.getStereoWidth();
+        s.liftDb = p.getLimiterDriveDb();
+        s.ceilingDb = p.getLimiterCeilingDb();
+        s.manual = manualControls (p);
+        return s;
+    }
 } // namespace
 
 juce::String renderPass (PellixAudioProcessor& processor, InputSource& source, WavSink& sink, int blockSize,
@@ -96,5 +119,24 @@ juce::String renderPass (PellixAudioProcessor& processor, InputSource& source, W
     figures.balance = balance.read (expected);
     figures.balanceSeconds = balance.getAnalysedSeconds();
     return {};
+}
+
+PassRecord recordPass (PellixAudioProcessor& processor, std::unique_ptr<WavSink> sink, const PassFigures& figures)
+{
+    PassRecord r;
+    r.sink = std::move (sink);
+    r.figures = figures;
+    r.settled = settledControls (processor);
+    r.report = reportValues (processor, figures);
+    processor.getStateInformation (r.state);
+    r.profile = processor.getSourceContextName (processor.getSourceContext());
+    r.loudnessTarget = processor.getParameterSet().loudnessTarget->getCurrentChoiceName();
+    r.learnedDynamics = processor.hasLearnedProfile() ? processor.dynamicsProfileName (processor.getLearnedDynamicsProfile()) : juce::String();
+    r.maximizerOn = processor.isMaximizerSectionEnabled() && ! processor.getParameterSet().bypass->get();
+    r.referenceUsed = processor.hasReferenceProfile();
+    r.overallGainDb = processor.getOverallGainDb();
+    r.correctOn = processor.isCorrectEnabled();
+    r.latencySamples = processor.getLatencySamples();
+    return r;
 }
 } // namespace solmere::render

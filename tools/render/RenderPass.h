@@ -1,9 +1,12 @@
 #pragma once
 
 #include "master/PluginProcessor.h"
+#include "master/correction/MasterReport.h"
 #include "tools/render/AudioSources.h"
-#include "tools/render/Renderer.h"
+#include "tools/render/Summary.h"
 #include "tools/render/WavSink.h"
+
+#include <functional>
 
 namespace solmere::render
 {
@@ -23,4 +26,21 @@ struct PassFigures
     from 0 to 1. Returns an error (writing failed) or an empty string. */
 juce::String renderPass (PellixAudioProcessor& processor, InputSource& source, WavSink& sink, int blockSize,
                          PassFigures& figures, const std::function<void (double)>& progress);
+
+/** Everything a pass leaves that the summary, the report and the saved state need. */
+struct PassRecord
+{
+    std::unique_ptr<WavSink> sink;
+    PassFigures figures;
+    RenderSummary::Settled settled;
+    MasterReportValues report;
+    juce::MemoryBlock state;
+    juce::String profile, loudnessTarget, learnedDynamics;
+    bool maximizerOn = true, referenceUsed = false, correctOn = false;
+    float overallGainDb = 0.0f;
+    int latencySamples = 0;
+};
+
+/** Takes the finished pass's file and figures, and reads from the processor what the render settled on. */
+PassRecord recordPass (PellixAudioProcessor& processor, std::unique_ptr<WavSink> sink, const PassFigures& figures);
 } // namespace solmere::render

@@ -1,6 +1,12 @@
 // The renderer's summary, as text and as JSON, and the master report of a rendered file.
+#include "tools/render/Summary.h"
+
+#include "tools/render/AudioSources.h"
+#include "tools/render/AutoMaster.h"
 #include "tools/render/FileReport.h"
-#include "tools/render/Renderer.h"
+#include "tools/render/LoudnessDelivery.h"
+#include "tools/render/RenderPass.h"
+#include "tools/render/TruePeakReader.h"
 
 namespace solmere::render
 {
@@ -84,6 +90,53 @@ namespace
         return juce::var (o);
     }
 } // namespace
+
+RenderSummary summarise (const RenderOptions& options, const InputSource& source, const PassageRange& passage,
+                         const PassRecord& kept, const DeliverySearch* delivery)
+{
+    const double sampleRate = source.getSampleRate();
+    RenderSummary summary;
+    summary.output = options.output;
+    summary.sampleRate = sampleRate;
+    summary.numChannels = source.getNumChannels();
+    summary.numFrames = source.getLengthInSamples();
+    summary.bitsPerSample = WavSink::bitsFor (options.format);
+    summary.latencySamples = kept.latencySamples;
+    summary.loudness = kept.figures.output;
+    summary.inputLoudness = kept.figures.input;
+    summary.truePeakDb = kept.figures.truePeakDb;
+    summary.truePeakToleranceDb = TruePeakReader::warningToleranceDb;
+    summary.ceilingDb = kept.settled.ceilingDb;
+    summary.maximizerOn = kept.maximizerOn;
+    summary.compressorGainReductionDb = kept.figures.compressorDb;
+    summary.limiterGainReductionDb = kept.figures.limiterDb;
+    summary.correction = options.correction;
+    summary.correctOn = kept.correctOn;
+    summary.passageStartSeconds = (double) passage.start / sampleRate;
+    summary.passageEndSeconds = (double) (passage.start + passage.length) / sampleRate;
+    summary.profile = kept.profile;
+    summary.loudnessTarget = kept.loudnessTarget;
+    summary.loudnessTargetLufs = (float) parseLufs (kept.loudnessTarget).value_or (-10.0);
+    summary.learnedDynamics = kept.learnedDynamics;
+    summary.settled = kept.settled;
+    summary.balanceScore = kept.figures.balance.score;
+    summary.balanceAvailable = kept.figures.balance.available;
+    summary.balanceFocusHint = MasterBalanceMeter::focusHint (kept.figures.balance);
+    summary.balanceSeconds = kept.figures.balanceSeconds;
+    summary.referenceUsed = kept.referenceUsed;
+    if (delivery != nullptr)
+    {
+        auto& d = summary.delivery;
+        d.requested = true;
+        d.requestedLufs = *options.integrated;
+        d.met = delivery->isMet();
+        d.passes = delivery->getPassCount();
+        d.liftDb = kept.settled.liftDb;
+        d.overallGainDb = kept.overallGainDb;
+        d.reason = delivery->getReason();
+    }
+    return summary;
+}
 
 bool isTruePeakAboveCeiling (const RenderSummary& s)
 {

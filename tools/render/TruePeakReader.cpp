@@ -6,7 +6,7 @@
 namespace solmere::render
 {
 TruePeakReader::TruePeakReader (int numChannels)
-    : history ((size_t) std::max (1, numChannels)), filled ((size_t) std::max (1, numChannels), 0)
+    : history ((size_t) std::max (1, numChannels))
 {
     // Phase p interpolates at m + p/4 from x[m-15] .. x[m+16]: tap k weighs x[m - 15 + k].
     constexpr double pi = 3.141592653589793;
@@ -29,32 +29,49 @@ TruePeakReader::TruePeakReader (int numChannels)
         for (float& t : taps)
             t /= sum;
     }
-    for (auto& h : history)
-        h.fill (0.0f);
+    for (auto& window : history)
+        window.fill (0.0f);
 }
 
-void TruePeakReader::push (int channel, float x)
+void TruePeakReader::readChunk (const Window& window, int numSamples) noexcept
 {
-    auto& h = history[(size_t) channel];
-    std::move (h.begin() + 1, h.end(), h.begin());
-    h.back() = std::isfinite (x) ? x : 0.0f;
+    // Window i is window[i] .. window[i + 31], its newest sample at i + 31. Each interpolated point is
+    // summed tap by tap in the same order as a sample-by-sample reader would; the loops run across
+    // the chunk's points so they vectorise without changing a single rounding.
+    for (int i = 0; i < numSamples; ++i)
+        peak = std::max (peak, std::abs (window[(size_t) (i + tapsPerPhase / 2 - 1)]));
 
-    // The point between x[m] and x[m+1], with m sixteen samples back.
-    const float centre = h[tapsPerPhase / 2 - 1];
-    peak = std::max (peak, std::abs (centre));
+    std::array<float, chunk> sums;
     for (const auto& taps : phases)
     {
-        float sum = 0.0f;
+        sums.fill (0.0f);
         for (int k = 0; k < tapsPerPhase; ++k)
-            sum += taps[(size_t) k] * h[(size_t) k];
-        peak = std::max (peak, std::abs (sum));
+        {
+            const float tap = taps[(size_t) k];
+            const float* x = window.data() + k;
+            for (int i = 0; i < numSamples; ++i)
+                sums[(size_t) i] += tap * x[i];
+        }
+        for (int i = 0; i < numSamples; ++i)
+            peak = std::max (peak, std::abs (sums[(size_t) i]));
     }
 }
 
 void TruePeakReader::process (int channel, const float* samples, int numSamples)
 {
-    for (int i = 0; i < numSamples; ++i)
-        push (channel, samples[i]);
+    auto& window = history[(size_t) channel];
+    for (int done = 0; done < numSamples;)
+    {
+        const int n = std::min (chunk, numSamples - done);
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = samples[done + i];
+            window[(size_t) (carried + i)] = std::isfinite (x) ? x : 0.0f;
+        }
+        readChunk (window, n);
+        std::copy (window.begin() + n, window.begin() + n + carried, window.begin());
+        done += n;
+    }
 }
 
 float TruePeakReader::worstUnderReadDb (double sampleRate) noexcept
@@ -67,8 +84,8 @@ float TruePeakReader::worstUnderReadDb (double sampleRate) noexcept
 
 void TruePeakReader::finish()
 {
+    const std::array<float, tapsPerPhase / 2> silence {};
     for (size_t ch = 0; ch < history.size(); ++ch)
-        for (int i = 0; i < tapsPerPhase / 2; ++i)
-            push ((int) ch, 0.0f);
+        process ((int) ch, silence.data(), (int) silence.size());
 }
 } // namespace solmere::render

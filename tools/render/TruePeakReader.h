@@ -35,11 +35,16 @@ public:
 
 private:
     static constexpr int tapsPerPhase = 32;
-    void push (int channel, float x);
+    static constexpr int carried = tapsPerPhase - 1; // samples a window reaches back
+    static constexpr int chunk = 256;                // samples read per step
+
+    /** A channel's last samples, then the next chunk: every window lies whole inside it. */
+    using Window = std::array<float, carried + chunk>;
+
+    void readChunk (const Window& window, int numSamples) noexcept;
 
     std::array<std::array<float, tapsPerPhase>, 3> phases {};
-    std::vector<std::array<float, tapsPerPhase>> history;
-    std::vector<int> filled;
+    std::vector<Window> history;
     float peak = 0.0f;
 };
 } // namespace solmere::render

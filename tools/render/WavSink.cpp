@@ -86,7 +86,7 @@ bool WavSink::write (const juce::AudioBuffer<float>& buffer, int start, int coun
                 out[i] = 0;
                 continue;
             }
-            const float dither = ((float) random() + (float) random()) * toUnit - 1.0f;
+            const float dither = ((float) ditherSource() + (float) ditherSource()) * toUnit - 1.0f;
             const float code = std::nearbyint (x * scale + dither);
             const int q = (int) juce::jlimit (-(float) maxCode - 1.0f, (float) maxCode, code);
             out[i] = (int) ((unsigned int) q << shift);

@@ -37,7 +37,7 @@ private:
     SampleFormat format;
     int numChannels;
     std::vector<std::vector<int>> quantised;
-    std::minstd_rand random { 0x5eedu };
+    std::minstd_rand ditherSource { 0x5eedu }; // its own, so a render is the same file every time
     juce::String error;
 };
 } // namespace solmere::render
