@@ -111,7 +111,7 @@ void maximize (Chain& c, float* const* ch, float* const* dry, int n)
 {
     const float db = c.maximizer.process (ch, 2, n, c.delay, dry, c.maximizerSettings);
     benchmark::DoNotOptimize (db);
-    c.reduction += db;
+    c.reduction += (double) db;
 }
 
 void compressorBench (benchmark::State& state)

@@ -72,7 +72,7 @@ void runChain (benchmark::State& state, bool correct)
     {
         processNext();
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        limiterDb += processor.getLimiterGainReductionDb();
+        limiterDb += (double) processor.getLimiterGainReductionDb();
     }
 
     const double seconds = (double) state.iterations() * blockSize / benchRate;
