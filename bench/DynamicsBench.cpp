@@ -10,6 +10,7 @@
 #include "master/dsp/Maximizer.h"
 #include "master/dsp/PeakMeters.h"
 #include "master/dsp/StereoWidth.h"
+#include "master/dsp/TranslationCheck.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,6 +73,7 @@ struct Chain
         loudness.prepare (benchRate);
         outputMeter.prepare();
         balance.prepare (benchRate);
+        translation.prepare (solmere::TranslationCheck::phone);
         maximizerSettings.oversampling = 4;
         maximizerSettings.liftDb = 8.0f; // a loud master: several dB of limiting on this music
     }
@@ -85,6 +87,7 @@ struct Chain
     solmere::LoudnessMeter loudness;
     solmere::OutputTruePeakMeter outputMeter;
     solmere::MasterBalanceMeter balance;
+    solmere::TranslationCheck translation;
     std::array<double, 7> shares { 0.39, 0.19, 0.14, 0.1, 0.08, 0.06, 0.04 };
     double reduction = 0.0; // sum of the maximizer's block reductions, dB
 };
@@ -145,6 +148,12 @@ void balanceMeterBench (benchmark::State& state)
     runStage (state, [] (Chain& c, float* const* ch, float* const*, int n) { benchmark::DoNotOptimize (c.balance.process (ch, 2, n, c.shares)); });
 }
 
+// The listening aid in its phone mode: mono fold-down, then a high-pass and a low-pass per channel.
+void translationCheckBench (benchmark::State& state)
+{
+    runStage (state, [] (Chain& c, float* const* ch, float* const*, int n) { c.translation.process (ch, 2, n, solmere::TranslationCheck::phone, benchRate); });
+}
+
 void dynamicsChainBench (benchmark::State& state)
 {
     runStage (state, [] (Chain& c, float* const* ch, float* const* dry, int n)
@@ -165,4 +174,5 @@ BENCHMARK (maximizerBench)->Arg (64)->Arg (512)->Arg (4096);
 BENCHMARK (loudnessBench)->Arg (64)->Arg (512)->Arg (4096);
 BENCHMARK (truePeakMeterBench)->Arg (64)->Arg (512)->Arg (4096);
 BENCHMARK (balanceMeterBench)->Arg (64)->Arg (512)->Arg (4096);
+BENCHMARK (translationCheckBench)->Arg (64)->Arg (512)->Arg (4096);
 BENCHMARK (dynamicsChainBench)->Arg (64)->Arg (512)->Arg (4096);
