@@ -22,15 +22,63 @@ constexpr double smoothingRate = 0.5;      // 1 / (2 s time constant)
 
 bool isPositiveFinite (double x) noexcept { return std::isfinite (x) && x > 0.0; }
 
+using Pair = double __attribute__ ((vector_size (16)));
 using Quad = double __attribute__ ((vector_size (32)));
+using Splits = std::array<double, MasterBalanceMeter::numSplits>;
 
 // The split of a stereo block: per channel six one-pole low-passes l_k = (1 - c_k) l_k + c_k x (one
 // dependent multiply-add each), band signals from their differences, and the sums of squares per
-// band (channels summed last) and of the input. Two splits of both channels share one vector of
-// four doubles: {l_k left, l_k right, l_k+1 left, l_k+1 right}.
-SOLMERE_HOT_LOOP
-void splitStereo (const float* a, const float* b, int numSamples, const std::array<double, MasterBalanceMeter::numSplits>& c,
-                  std::array<double, MasterBalanceMeter::numSplits>& left, std::array<double, MasterBalanceMeter::numSplits>& right,
+// band (channels summed last) and of the input. Two builds (function multiversioning): baseline
+// x86-64 keeps one split of both channels in a pair of doubles; with AVX2, two splits of both
+// channels share one vector of four doubles, {l_k left, l_k right, l_k+1 left, l_k+1 right}.
+#if SOLMERE_HAS_X86_64_V3_CLONES
+__attribute__ ((target ("default")))
+#endif
+void splitStereo (const float* a, const float* b, int numSamples, const Splits& c, Splits& left, Splits& right,
+                  std::array<double, numBands>& sums, double& total) noexcept
+{
+    constexpr auto splits = (size_t) MasterBalanceMeter::numSplits;
+    Pair keep[splits], gain[splits], l[splits];
+    for (size_t k = 0; k < splits; ++k)
+    {
+        gain[k] = Pair { c[k], c[k] };
+        keep[k] = 1.0 - gain[k];
+        l[k] = Pair { left[k], right[k] };
+    }
+    Pair bandSums[numBands] {};
+    Pair totals {};
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const Pair x { (double) a[i], (double) b[i] };
+        for (size_t k = 0; k < splits; ++k)
+            l[k] = keep[k] * l[k] + gain[k] * x;
+
+        const Pair punchBand = l[1] - l[0], bodyBand = l[2] - l[1], clarityBand = l[3] - l[2];
+        const Pair definitionBand = l[4] - l[3], presenceBand = l[5] - l[4], airBand = x - l[5];
+        bandSums[weight] += l[0] * l[0];
+        bandSums[punch] += punchBand * punchBand;
+        bandSums[body] += bodyBand * bodyBand;
+        bandSums[clarity] += clarityBand * clarityBand;
+        bandSums[definition] += definitionBand * definitionBand;
+        bandSums[presence] += presenceBand * presenceBand;
+        bandSums[air] += airBand * airBand;
+        totals += x * x;
+    }
+
+    for (size_t band = 0; band < (size_t) numBands; ++band)
+        sums[band] = bandSums[band][0] + bandSums[band][1];
+    total = totals[0] + totals[1];
+    for (size_t k = 0; k < splits; ++k)
+    {
+        left[k] = l[k][0];
+        right[k] = l[k][1];
+    }
+}
+
+#if SOLMERE_HAS_X86_64_V3_CLONES
+__attribute__ ((target ("arch=x86-64-v3")))
+void splitStereo (const float* a, const float* b, int numSamples, const Splits& c, Splits& left, Splits& right,
                   std::array<double, numBands>& sums, double& total) noexcept
 {
     const Quad gain[3] { Quad { c[0], c[0], c[1], c[1] }, Quad { c[2], c[2], c[3], c[3] }, Quad { c[4], c[4], c[5], c[5] } };
@@ -73,6 +121,7 @@ void splitStereo (const float* a, const float* b, int numSamples, const std::arr
         right[(size_t) (2 * k + 1)] = l[k][3];
     }
 }
+#endif
 } // namespace
 
 void MasterBalanceMeter::prepare (double newSampleRate) noexcept
