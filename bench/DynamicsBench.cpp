@@ -1,69 +1,63 @@
-// Realtime factors of the dynamics, stereo and metering stages at 48 kHz stereo.
+// Realtime factors of the dynamics, stereo and metering stages at 48 kHz stereo, on music whose
+// transients drive the limiter.
+#include "MusicSignal.h"
 #include "core/DspMath.h"
+#include "core/Profiles.h"
+#include "master/dsp/BalanceMeter.h"
 #include "master/dsp/Compressor.h"
 #include "master/dsp/LoudnessMeter.h"
 #include "master/dsp/LookaheadDelay.h"
 #include "master/dsp/Maximizer.h"
 #include "master/dsp/PeakMeters.h"
 #include "master/dsp/StereoWidth.h"
+#include "master/dsp/TranslationCheck.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <random>
+#include <array>
 #include <vector>
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+using solmere_bench::benchRate;
 constexpr int lookahead = 48;
 
-/** Two seconds of loud, music-like stereo (drum-like bursts, bass, partly correlated noise),
-    copied block by block into a work buffer so every iteration sees fresh input. */
+/** The music copied block by block into a work buffer (and its dry copy, as the processor keeps one
+    for the delta monitor), so every iteration sees fresh input. */
 class StereoSource
 {
 public:
-    StereoSource()
+    StereoSource() : music (0.89f)
     {
-        constexpr int length = 96000;
-        std::mt19937 rng (7);
-        std::normal_distribution<float> noise (0.0f, 0.15f);
-        for (auto& channel : source)
-            channel.resize (length);
-
-        for (int i = 0; i < length; ++i)
+        for (int ch = 0; ch < 2; ++ch)
         {
-            const float t = (float) i / (float) sampleRate;
-            const float beat = std::exp (-30.0f * std::fmod (t, 0.5f));
-            const float common = 0.4f * std::sin (6.2831853f * 55.0f * t) + beat * noise (rng);
-            source[0][(size_t) i] = common + 0.1f * noise (rng);
-            source[1][(size_t) i] = common + 0.1f * noise (rng);
+            work[ch].resize (8192);
+            dryWork[ch].resize (8192);
+            pointers[ch] = work[ch].data();
+            dryPointers[ch] = dryWork[ch].data();
         }
-        for (auto& channel : work)
-            channel.resize (8192);
-        pointers[0] = work[0].data();
-        pointers[1] = work[1].data();
     }
 
     float* const* next (int blockSize) noexcept
     {
-        if (position + (size_t) blockSize > source[0].size())
-            position = 0;
+        music.copyNext (pointers, 2, blockSize);
         for (int ch = 0; ch < 2; ++ch)
-            std::copy_n (source[ch].begin() + (std::ptrdiff_t) position, blockSize, work[ch].begin());
-        position += (size_t) blockSize;
+            std::copy_n (work[ch].begin(), blockSize, dryWork[ch].begin());
         return pointers;
     }
 
+    float* const* dry() noexcept { return dryPointers; }
+
 private:
-    std::vector<float> source[2], work[2];
+    solmere_bench::MusicSignal music;
+    std::vector<float> work[2], dryWork[2];
     float* pointers[2] {};
-    size_t position = 0;
+    float* dryPointers[2] {};
 };
 
 void reportRealtime (benchmark::State& state, int blockSize)
 {
-    state.counters["realtime_x"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
+    state.counters["realtime_x"] = benchmark::Counter ((double) state.iterations() * blockSize / benchRate,
                                                        benchmark::Counter::kIsRate);
 }
 
@@ -72,13 +66,16 @@ struct Chain
 {
     Chain()
     {
-        compressor.prepare (sampleRate);
-        width.prepare (sampleRate, 1.2f);
+        compressor.prepare (benchRate);
+        width.prepare (benchRate, 1.2f);
         delay.prepare (lookahead);
-        maximizer.prepare (sampleRate, lookahead);
-        loudness.prepare (sampleRate);
+        maximizer.prepare (benchRate, lookahead);
+        loudness.prepare (benchRate);
         outputMeter.prepare();
+        balance.prepare (benchRate);
+        translation.prepare (solmere::TranslationCheck::phone);
         maximizerSettings.oversampling = 4;
+        maximizerSettings.liftDb = 8.0f; // a loud master: several dB of limiting on this music
     }
 
     solmere::Compressor compressor;
@@ -89,6 +86,10 @@ struct Chain
     solmere::MaximizerSettings maximizerSettings;
     solmere::LoudnessMeter loudness;
     solmere::OutputTruePeakMeter outputMeter;
+    solmere::MasterBalanceMeter balance;
+    solmere::TranslationCheck translation;
+    std::array<double, 7> shares { 0.39, 0.19, 0.14, 0.1, 0.08, 0.06, 0.04 };
+    double reduction = 0.0; // sum of the maximizer's block reductions, dB
 };
 
 /** Runs one step of the chain per iteration on fresh input and reports the realtime factor. */
@@ -101,47 +102,68 @@ void runStage (benchmark::State& state, Step&& step)
     Chain chain;
     for (auto _ : state)
     {
-        step (chain, source.next (blockSize), blockSize);
+        step (chain, source.next (blockSize), source.dry(), blockSize);
         benchmark::ClobberMemory();
     }
     reportRealtime (state, blockSize);
+    if (chain.reduction > 0.0)
+        state.counters["limiter_dB"] = chain.reduction / (double) std::max<benchmark::IterationCount> (1, state.iterations());
+}
+
+void maximize (Chain& c, float* const* ch, float* const* dry, int n)
+{
+    const float db = c.maximizer.process (ch, 2, n, c.delay, dry, c.maximizerSettings);
+    benchmark::DoNotOptimize (db);
+    c.reduction += (double) db;
 }
 
 void compressorBench (benchmark::State& state)
 {
-    runStage (state, [] (Chain& c, float* const* ch, int n) { benchmark::DoNotOptimize (c.compressor.process (ch, 2, n, c.compressorSettings)); });
+    runStage (state, [] (Chain& c, float* const* ch, float* const*, int n) { benchmark::DoNotOptimize (c.compressor.process (ch, 2, n, c.compressorSettings)); });
 }
 
 void stereoWidthBench (benchmark::State& state)
 {
-    runStage (state, [] (Chain& c, float* const* ch, int n) { c.width.process (ch[0], ch[1], n, 1.2f); });
+    runStage (state, [] (Chain& c, float* const* ch, float* const*, int n) { c.width.process (ch[0], ch[1], n, 1.2f); });
 }
 
+// With the dry copy through its look-ahead lines, as the processor runs it.
 void maximizerBench (benchmark::State& state)
 {
-    runStage (state, [] (Chain& c, float* const* ch, int n)
-              { benchmark::DoNotOptimize (c.maximizer.process (ch, 2, n, c.delay, nullptr, c.maximizerSettings)); });
+    runStage (state, maximize);
 }
 
 void loudnessBench (benchmark::State& state)
 {
-    runStage (state, [] (Chain& c, float* const* ch, int n) { c.loudness.process (ch, 2, n); });
+    runStage (state, [] (Chain& c, float* const* ch, float* const*, int n) { c.loudness.process (ch, 2, n); });
 }
 
 void truePeakMeterBench (benchmark::State& state)
 {
-    runStage (state, [] (Chain& c, float* const* ch, int n) { c.outputMeter.process (ch, 2, n, 4); });
+    runStage (state, [] (Chain& c, float* const* ch, float* const*, int n) { c.outputMeter.process (ch, 2, n, 4); });
+}
+
+void balanceMeterBench (benchmark::State& state)
+{
+    runStage (state, [] (Chain& c, float* const* ch, float* const*, int n) { benchmark::DoNotOptimize (c.balance.process (ch, 2, n, c.shares)); });
+}
+
+// The listening aid in its phone mode: mono fold-down, then a high-pass and a low-pass per channel.
+void translationCheckBench (benchmark::State& state)
+{
+    runStage (state, [] (Chain& c, float* const* ch, float* const*, int n) { c.translation.process (ch, 2, n, solmere::TranslationCheck::phone, benchRate); });
 }
 
 void dynamicsChainBench (benchmark::State& state)
 {
-    runStage (state, [] (Chain& c, float* const* ch, int n)
+    runStage (state, [] (Chain& c, float* const* ch, float* const* dry, int n)
               {
                   benchmark::DoNotOptimize (c.compressor.process (ch, 2, n, c.compressorSettings));
                   c.width.process (ch[0], ch[1], n, 1.2f);
-                  benchmark::DoNotOptimize (c.maximizer.process (ch, 2, n, c.delay, nullptr, c.maximizerSettings));
+                  maximize (c, ch, dry, n);
                   c.outputMeter.process (ch, 2, n, 4);
                   c.loudness.process (ch, 2, n);
+                  benchmark::DoNotOptimize (c.balance.process (ch, 2, n, c.shares));
               });
 }
 } // namespace
@@ -151,4 +173,6 @@ BENCHMARK (stereoWidthBench)->Arg (64)->Arg (512)->Arg (4096);
 BENCHMARK (maximizerBench)->Arg (64)->Arg (512)->Arg (4096);
 BENCHMARK (loudnessBench)->Arg (64)->Arg (512)->Arg (4096);
 BENCHMARK (truePeakMeterBench)->Arg (64)->Arg (512)->Arg (4096);
+BENCHMARK (balanceMeterBench)->Arg (64)->Arg (512)->Arg (4096);
+BENCHMARK (translationCheckBench)->Arg (64)->Arg (512)->Arg (4096);
 BENCHMARK (dynamicsChainBench)->Arg (64)->Arg (512)->Arg (4096);

@@ -1,6 +1,7 @@
 #include "master/dsp/BalanceMeter.h"
 
 #include "core/BandModel.h"
+#include "core/HotLoop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,107 @@ constexpr double silenceResetSeconds = 0.5;
 constexpr double smoothingRate = 0.5;      // 1 / (2 s time constant)
 
 bool isPositiveFinite (double x) noexcept { return std::isfinite (x) && x > 0.0; }
+
+using Pair = double __attribute__ ((vector_size (16)));
+using Quad = double __attribute__ ((vector_size (32)));
+using Splits = std::array<double, MasterBalanceMeter::numSplits>;
+
+// The split of a stereo block: per channel six one-pole low-passes l_k = (1 - c_k) l_k + c_k x (one
+// dependent multiply-add each), band signals from their differences, and the sums of squares per
+// band (channels summed last) and of the input. Two builds (function multiversioning): baseline
+// x86-64 keeps one split of both channels in a pair of doubles; with AVX2, two splits of both
+// channels share one vector of four doubles, {l_k left, l_k right, l_k+1 left, l_k+1 right}.
+#if SOLMERE_HAS_X86_64_V3_CLONES
+__attribute__ ((target ("default")))
+#endif
+void splitStereo (const float* a, const float* b, int numSamples, const Splits& c, Splits& left, Splits& right,
+                  std::array<double, numBands>& sums, double& total) noexcept
+{
+    constexpr auto splits = (size_t) MasterBalanceMeter::numSplits;
+    Pair keep[splits], gain[splits], l[splits];
+    for (size_t k = 0; k < splits; ++k)
+    {
+        gain[k] = Pair { c[k], c[k] };
+        keep[k] = 1.0 - gain[k];
+        l[k] = Pair { left[k], right[k] };
+    }
+    Pair bandSums[numBands] {};
+    Pair totals {};
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const Pair x { (double) a[i], (double) b[i] };
+        for (size_t k = 0; k < splits; ++k)
+            l[k] = keep[k] * l[k] + gain[k] * x;
+
+        const Pair punchBand = l[1] - l[0], bodyBand = l[2] - l[1], clarityBand = l[3] - l[2];
+        const Pair definitionBand = l[4] - l[3], presenceBand = l[5] - l[4], airBand = x - l[5];
+        bandSums[weight] += l[0] * l[0];
+        bandSums[punch] += punchBand * punchBand;
+        bandSums[body] += bodyBand * bodyBand;
+        bandSums[clarity] += clarityBand * clarityBand;
+        bandSums[definition] += definitionBand * definitionBand;
+        bandSums[presence] += presenceBand * presenceBand;
+        bandSums[air] += airBand * airBand;
+        totals += x * x;
+    }
+
+    for (size_t band = 0; band < (size_t) numBands; ++band)
+        sums[band] = bandSums[band][0] + bandSums[band][1];
+    total = totals[0] + totals[1];
+    for (size_t k = 0; k < splits; ++k)
+    {
+        left[k] = l[k][0];
+        right[k] = l[k][1];
+    }
+}
+
+#if SOLMERE_HAS_X86_64_V3_CLONES
+__attribute__ ((target ("arch=x86-64-v3")))
+void splitStereo (const float* a, const float* b, int numSamples, const Splits& c, Splits& left, Splits& right,
+                  std::array<double, numBands>& sums, double& total) noexcept
+{
+    const Quad gain[3] { Quad { c[0], c[0], c[1], c[1] }, Quad { c[2], c[2], c[3], c[3] }, Quad { c[4], c[4], c[5], c[5] } };
+    const Quad keep[3] { 1.0 - gain[0], 1.0 - gain[1], 1.0 - gain[2] };
+    Quad l[3] { Quad { left[0], right[0], left[1], right[1] }, Quad { left[2], right[2], left[3], right[3] },
+                Quad { left[4], right[4], left[5], right[5] } };
+    Quad bandSums[3] {}, weightSum {}, inputSum {};
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double xa = (double) a[i], xb = (double) b[i];
+        const Quad x { xa, xb, xa, xb };
+        for (int k = 0; k < 3; ++k)
+            l[k] = keep[k] * l[k] + gain[k] * x;
+
+        // {punch, body}, {clarity, definition}, {presence, air}: each split's successor minus itself.
+        const Quad d0 = __builtin_shufflevector (l[0], l[1], 2, 3, 4, 5) - l[0];
+        const Quad d1 = __builtin_shufflevector (l[1], l[2], 2, 3, 4, 5) - l[1];
+        const Quad d2 = __builtin_shufflevector (l[2], x, 2, 3, 4, 5) - l[2];
+        bandSums[0] += d0 * d0;
+        bandSums[1] += d1 * d1;
+        bandSums[2] += d2 * d2;
+        weightSum += l[0] * l[0]; // lanes 0 and 1: the weight band
+        inputSum += x * x;        // lanes 0 and 1: the input
+    }
+
+    sums[weight] = weightSum[0] + weightSum[1];
+    sums[punch] = bandSums[0][0] + bandSums[0][1];
+    sums[body] = bandSums[0][2] + bandSums[0][3];
+    sums[clarity] = bandSums[1][0] + bandSums[1][1];
+    sums[definition] = bandSums[1][2] + bandSums[1][3];
+    sums[presence] = bandSums[2][0] + bandSums[2][1];
+    sums[air] = bandSums[2][2] + bandSums[2][3];
+    total = inputSum[0] + inputSum[1];
+    for (int k = 0; k < 3; ++k)
+    {
+        left[(size_t) (2 * k)] = l[k][0];
+        right[(size_t) (2 * k)] = l[k][1];
+        left[(size_t) (2 * k + 1)] = l[k][2];
+        right[(size_t) (2 * k + 1)] = l[k][3];
+    }
+}
+#endif
 } // namespace
 
 void MasterBalanceMeter::prepare (double newSampleRate) noexcept
@@ -96,49 +198,12 @@ BalanceResult MasterBalanceMeter::process (const float* const* channels, int num
 
     if (channelsUsed == 2)
     {
-        // Both channels in lockstep, one pair of doubles per filter: the same arithmetic per channel,
-        // half the instructions.
-        using Pair = double __attribute__ ((vector_size (16)));
-        auto& left = lowPass[0];
-        auto& right = lowPass[1];
-        Pair l[numSplits];
-        for (size_t k = 0; k < (size_t) numSplits; ++k)
-            l[k] = Pair { left[k], right[k] };
-        Pair bandSums[numBands] {};
-        Pair totals {};
-        const float* a = channels[0];
-        const float* b = channels[1];
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const Pair x { (double) a[i], (double) b[i] };
-            for (size_t k = 0; k < (size_t) numSplits; ++k)
-                l[k] += c[k] * (x - l[k]);
-
-            const Pair punchBand = l[1] - l[0], bodyBand = l[2] - l[1], clarityBand = l[3] - l[2];
-            const Pair definitionBand = l[4] - l[3], presenceBand = l[5] - l[4], airBand = x - l[5];
-            bandSums[weight] += l[0] * l[0];
-            bandSums[punch] += punchBand * punchBand;
-            bandSums[body] += bodyBand * bodyBand;
-            bandSums[clarity] += clarityBand * clarityBand;
-            bandSums[definition] += definitionBand * definitionBand;
-            bandSums[presence] += presenceBand * presenceBand;
-            bandSums[air] += airBand * airBand;
-            totals += x * x;
-        }
-
-        for (size_t band = 0; band < (size_t) numBands; ++band)
-            sums[band] = bandSums[band][0] + bandSums[band][1];
-        total = totals[0] + totals[1];
+        // The filters are written back even when the block turns out corrupt: the reset below clears them.
+        splitStereo (channels[0], channels[1], numSamples, c, lowPass[0], lowPass[1], sums, total);
         if (! std::isfinite (total))
         {
             resetFully();
             return lastReading;
-        }
-        for (size_t k = 0; k < (size_t) numSplits; ++k)
-        {
-            left[k] = l[k][0];
-            right[k] = l[k][1];
         }
     }
     else
@@ -146,16 +211,19 @@ BalanceResult MasterBalanceMeter::process (const float* const* channels, int num
         const float* data = channels[0];
         auto& state = lowPass[0];
         double l100 = state[0], l220 = state[1], l500 = state[2], l1500 = state[3], l3000 = state[4], l7000 = state[5];
+        double keep[numSplits];
+        for (size_t k = 0; k < (size_t) numSplits; ++k)
+            keep[k] = 1.0 - c[k];
 
         for (int i = 0; i < numSamples; ++i)
         {
             const double x = (double) data[i];
-            l100 += c[0] * (x - l100);
-            l220 += c[1] * (x - l220);
-            l500 += c[2] * (x - l500);
-            l1500 += c[3] * (x - l1500);
-            l3000 += c[4] * (x - l3000);
-            l7000 += c[5] * (x - l7000);
+            l100 = keep[0] * l100 + c[0] * x;
+            l220 = keep[1] * l220 + c[1] * x;
+            l500 = keep[2] * l500 + c[2] * x;
+            l1500 = keep[3] * l1500 + c[3] * x;
+            l3000 = keep[4] * l3000 + c[4] * x;
+            l7000 = keep[5] * l7000 + c[5] * x;
 
             sums[weight] += l100 * l100;
             sums[punch] += (l220 - l100) * (l220 - l100);

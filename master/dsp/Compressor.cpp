@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace solmere
 {
 namespace
 {
 constexpr int groupLength = 8;
+constexpr int chunkLength = 256; // samples whose gains are worked out before they are applied
 constexpr float floorDb = -96.0f;
 
 // Nothing real is louder than +60 dBFS; capping the detector there lets it come back within about
@@ -20,6 +24,20 @@ constexpr float largestLevel = 1000.0f;
 // than log10 and pow (within an ulp of the same values).
 constexpr float dbPerOctave = 6.0205999132796239f; // 20 log10(2)
 constexpr float octavesPerDb = 0.16609640474436813f; // log2(10) / 20
+
+// a when c holds, else b, without a branch: the knee region and the attack or release choice follow
+// the music, so a branch would be mispredicted often.
+inline float select (bool c, float a, float b) noexcept
+{
+    std::uint32_t ua, ub;
+    std::memcpy (&ua, &a, sizeof (ua));
+    std::memcpy (&ub, &b, sizeof (ub));
+    const std::uint32_t mask = 0u - (std::uint32_t) c;
+    const std::uint32_t bits = (ua & mask) | (ub & ~mask);
+    float result;
+    std::memcpy (&result, &bits, sizeof (result));
+    return result;
+}
 
 float detectorDb (float linear) noexcept
 {
@@ -91,16 +109,15 @@ inline void runGainComputer (State& s, const Coefficients& k, int numChannels) n
         const float level = (1.0f - k.peakWeight) * detectorDb (s.smoothedRms) + k.peakWeight * detectorDb (peak);
         const float over = level - k.thresholdDb;
 
-        float reduction = 0.0f;
-        if (over >= 3.0f)
-            reduction = over * k.ratioFactor;
-        else if (over > -3.0f)
-            reduction = (over + 3.0f) * (over + 3.0f) / 12.0f * k.ratioFactor;
+        // Above the knee: over times the ratio factor; inside it the soft curve; below it nothing.
+        const float line = over * k.ratioFactor;
+        const float knee = (over + 3.0f) * (over + 3.0f) / 12.0f * k.ratioFactor;
+        float reduction = select (over >= 3.0f, line, select (over > -3.0f, knee, 0.0f));
 
         if (k.punchLock)
             reduction = std::min (k.punchFactor * reduction, 3.5f);
 
-        const float coefficient = reduction > s.envelopeDb ? k.attackCoefficient : k.releaseCoefficient;
+        const float coefficient = select (reduction > s.envelopeDb, k.attackCoefficient, k.releaseCoefficient);
         s.envelopeDb = reduction + (s.envelopeDb - reduction) * coefficient;
     }
 
@@ -118,37 +135,90 @@ template <int FixedChannels>
 float Compressor::run (float* const* channels, int numChannels, int numSamples, const BlockCoefficients& k, float mix) noexcept
 {
     // The state lives in locals: the audio pointers could alias members as far as the compiler knows.
+    // Per chunk, a serial pass walks the groups of 8 (detector sums, gain computer at each group's
+    // last sample, the applied gain of every sample); then the gains are applied channel by channel
+    // in a loop the compiler vectorises.
     const int count = FixedChannels > 0 ? FixedChannels : numChannels;
     State s = state;
     float largestEnvelope = s.envelopeDb;
+    float gains[chunkLength];
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += chunkLength)
     {
+        const int n = std::min (chunkLength, numSamples - start);
+
+        // One stretch of samples within a group: samples i .. end - 1, the last of them completing the
+        // group when the counter reaches 8. A whole group has a fixed length, so its loops unroll.
+        auto stretch = [&] (int i, int end, auto fixedLength)
+        {
+            constexpr int fixed = decltype (fixedLength)::value;
+            const int length = fixed > 0 ? fixed : end - i;
+            float sum = s.groupSumOfSquares;
+            float peak = s.groupPeak;
+            for (int j = 0; j < length; ++j)
+            {
+                float squares = 0.0f;
+                for (int ch = 0; ch < count; ++ch)
+                {
+                    const float x = channels[ch][start + i + j];
+                    squares += x * x;
+                    peak = std::max (peak, std::abs (x)); // a NaN sample leaves the peak alone
+                }
+                sum += squares;
+            }
+            s.groupSumOfSquares = sum;
+            s.groupPeak = peak;
+            s.samplesCounted += length;
+
+            const bool completesGroup = fixed > 0 || s.subBlockCounter + length == groupLength;
+            const int steady = completesGroup ? length - 1 : length;
+
+            // The applied gain moves by the step each sample, clamped to 0..1. The step keeps its sign
+            // over the stretch, so clamping the running sum gives exactly the values of clamping each
+            // sum in turn, with one dependent addition per sample.
+            float gain = s.appliedGain;
+            float running = gain;
+            float* g = gains + i;
+            for (int j = 0; j < steady; ++j)
+            {
+                running += s.gainStep;
+                g[j] = gain = std::clamp (running, 0.0f, 1.0f);
+            }
+            s.appliedGain = gain;
+
+            if (completesGroup)
+            {
+                runGainComputer (s, k, count);
+                largestEnvelope = std::max (largestEnvelope, s.envelopeDb);
+                s.appliedGain = g[length - 1] = std::clamp (s.appliedGain + s.gainStep, 0.0f, 1.0f);
+            }
+            else
+            {
+                s.subBlockCounter += length;
+            }
+        };
+
+        for (int i = 0; i < n;)
+        {
+            if (s.subBlockCounter == 0 && n - i >= groupLength)
+            {
+                stretch (i, i + groupLength, std::integral_constant<int, groupLength> {});
+                i += groupLength;
+            }
+            else
+            {
+                // Up to and including the sample that completes the present group.
+                const int end = std::min (n, i + (groupLength - s.subBlockCounter));
+                stretch (i, end, std::integral_constant<int, 0> {});
+                i = end;
+            }
+        }
+
         for (int ch = 0; ch < count; ++ch)
         {
-            const float x = channels[ch][i];
-            s.groupSumOfSquares += x * x;
-            s.groupPeak = std::max (s.groupPeak, std::abs (x)); // a NaN sample leaves the peak alone
-        }
-        ++s.samplesCounted;
-
-        if (s.subBlockCounter < groupLength - 1)
-        {
-            ++s.subBlockCounter;
-        }
-        else
-        {
-            runGainComputer (s, k, count);
-            largestEnvelope = std::max (largestEnvelope, s.envelopeDb);
-        }
-
-        s.appliedGain = std::clamp (s.appliedGain + s.gainStep, 0.0f, 1.0f);
-        const float gain = s.appliedGain;
-
-        for (int ch = 0; ch < count; ++ch)
-        {
-            float& x = channels[ch][i];
-            x = x + mix * (gain * x - x);
+            float* x = channels[ch] + start;
+            for (int j = 0; j < n; ++j)
+                x[j] = x[j] + mix * (gains[j] * x[j] - x[j]);
         }
     }
 

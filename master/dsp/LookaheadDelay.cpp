@@ -6,6 +6,25 @@
 
 namespace solmere
 {
+namespace
+{
+// A ring of `size` slots read or written as at most two contiguous spans: from `start` to the end
+// of the ring, then from its beginning. count <= size and 0 <= start < size.
+void readRing (const float* ring, int size, int start, float* destination, int count) noexcept
+{
+    const int first = std::min (count, size - start);
+    std::memcpy (destination, ring + start, (size_t) first * sizeof (float));
+    std::memcpy (destination + first, ring, (size_t) (count - first) * sizeof (float));
+}
+
+void writeRing (float* ring, int size, int start, const float* source, int count) noexcept
+{
+    const int first = std::min (count, size - start);
+    std::memcpy (ring + start, source, (size_t) first * sizeof (float));
+    std::memcpy (ring, source + first, (size_t) (count - first) * sizeof (float));
+}
+} // namespace
+
 void LookaheadDelay::prepare (int newLookahead)
 {
     lookahead = std::max (0, newLookahead);
@@ -47,27 +66,27 @@ void LookaheadDelay::delayLine (std::vector<float>& line, float* data, int numSa
 {
     // Block form of "write at the index, advance, read at the new index": the slots after the write
     // index hold the last L samples, oldest first; the output is that history followed by the input
-    // shifted by L, and the last L samples become the new history.
+    // shifted by L, and the last L samples become the new history. Every ring access is one or two
+    // contiguous spans.
     const int size = lookahead + 1;
     const int history = lookahead;
-    auto ringAt = [&] (int offset) -> float& { return line[(size_t) ((writeIndex + 1 + offset) % size)]; };
+    float* const ring = line.data();
+    float* const newest = scratch.data();
+    const int oldest = writeIndex + 1 == size ? 0 : writeIndex + 1; // ring slot of the oldest history sample
 
-    // Keep the newest L samples (from the history when the block is shorter than L).
-    for (int j = 0; j < history; ++j)
-    {
-        const int source = numSamples - history + j; // index in the block, negative: still in the history
-        scratch[(size_t) j] = source >= 0 ? data[source] : ringAt (source + history);
-    }
+    // Keep the newest L samples: the tail of the history when the block is shorter than L, then the block.
+    const int fromHistory = std::max (0, history - numSamples);
+    readRing (ring, size, (int) ((oldest + (std::int64_t) numSamples) % size), newest, fromHistory);
+    std::memcpy (newest + fromHistory, data + (numSamples - (history - fromHistory)),
+                 (size_t) (history - fromHistory) * sizeof (float));
 
     const int shifted = numSamples - history;
     if (shifted > 0)
         std::memmove (data + history, data, (size_t) shifted * sizeof (float));
-    for (int i = 0; i < std::min (numSamples, history); ++i)
-        data[i] = ringAt (i);
+    readRing (ring, size, oldest, data, std::min (numSamples, history));
 
     // Lay the new history out after the write index the block ends on.
     const int endIndex = (int) ((writeIndex + (std::int64_t) numSamples) % size);
-    for (int j = 0; j < history; ++j)
-        line[(size_t) ((endIndex + 1 + j) % size)] = scratch[(size_t) j];
+    writeRing (ring, size, endIndex + 1 == size ? 0 : endIndex + 1, newest, history);
 }
 } // namespace solmere

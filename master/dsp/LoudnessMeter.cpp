@@ -1,5 +1,7 @@
 #include "master/dsp/LoudnessMeter.h"
 
+#include "core/HotLoop.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -14,19 +16,54 @@ inline double loudnessOf (double meanSquare) noexcept
     return 10.0 * std::log10 (std::max (1.0e-12, meanSquare)) - 0.691;
 }
 
-// NaN, infinity and absurd values (beyond +600 dBFS) would stay in the filter state for good;
-// they are measured as silence instead.
-inline float boundedOrZero (float x) noexcept
-{
-    return std::abs (x) <= 1.0e30f ? x : 0.0f;
-}
+using Pair = float __attribute__ ((vector_size (16))); // lanes: left, right, unused, unused
+using PairMask = int __attribute__ ((vector_size (16)));
+using DoublePair = double __attribute__ ((vector_size (16)));
 
-inline float runSection (float x, float b0, float b1, float b2, float a1, float a2, float* state) noexcept
+struct Histories
 {
-    const float y = b0 * x + state[0];
-    state[0] = b1 * x - a1 * y + state[1];
-    state[1] = b2 * x - a2 * y;
-    return y;
+    Pair x1, x2, y1, y2, u1, u2;
+};
+
+// Runs both K-weighting sections over one span of left and right (silence when right is null) and adds the squared
+// outputs of each channel to its own sum, in sample order. Direct form I: each section's
+// feed-forward part depends on inputs only, so the recursion itself is one multiply-subtract per
+// output (one fused operation where FMA is available).
+SOLMERE_HOT_LOOP
+void weighSpan (const float* left, const float* right, int begin, int end, const float (&s)[5], const float (&h)[5],
+                Histories& z, DoublePair& sum) noexcept
+{
+    const Pair sb0 = Pair {} + s[0], sb1 = Pair {} + s[1], sb2 = Pair {} + s[2], sa1 = Pair {} + s[3], sa2 = Pair {} + s[4];
+    const Pair ha1 = Pair {} + h[3], ha2 = Pair {} + h[4];
+    const Pair limit = Pair {} + 1.0e30f;
+    Pair x1 = z.x1, x2 = z.x2, y1 = z.y1, y2 = z.y2, u1 = z.u1, u2 = z.u2;
+    DoublePair total = sum;
+    const PairMask used { -1, right != nullptr ? -1 : 0, 0, 0 };
+    const float* second = right != nullptr ? right : left;
+
+    for (int i = begin; i < end; ++i)
+    {
+        const Pair raw { left[i], second[i], 0.0f, 0.0f };
+        // NaN, infinity and absurd values (beyond +600 dBFS) would stay in the filter state for good;
+        // they are measured as silence instead.
+        const PairMask bounded = (raw <= limit) & (raw >= -limit) & used;
+        const Pair x = (Pair) ((PairMask) raw & bounded);
+
+        const Pair y = (sb0 * x + sb1 * x1 + sb2 * x2 - sa2 * y2) - sa1 * y1;
+        const Pair u = ((y + y2) - 2.0f * y1 - ha2 * u2) - ha1 * u1; // the high-pass numerator is 1, -2, 1
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        u2 = u1;
+        u1 = u;
+
+        const DoublePair ud = __builtin_convertvector (__builtin_shufflevector (u, u, 0, 1), DoublePair);
+        total += ud * ud;
+    }
+
+    z = { x1, x2, y1, y2, u1, u2 };
+    sum = total;
 }
 } // namespace
 
@@ -62,7 +99,8 @@ void LoudnessMeter::configure (double sampleRate)
     }
 
     blockLength = std::max (1, (int) std::lrint (0.1f * (float) fs));
-    std::fill (&z[0][0][0], &z[0][0][0] + 8, 0.0f);
+    for (auto* history : { x1, x2, y1, y2, u1, u2 })
+        history[0] = history[1] = 0.0f;
 }
 
 void LoudnessMeter::prepare (double sampleRate)
@@ -79,7 +117,7 @@ void LoudnessMeter::clearMeasurement() noexcept
     writeIndex = 0;
     validBlocks = 0;
     completedBlocks = 0;
-    partialSum = 0.0;
+    partialSum[0] = partialSum[1] = 0.0;
     partialCount = 0;
     momentary.store (-100.0f, std::memory_order_relaxed);
     shortTerm.store (-100.0f, std::memory_order_relaxed);
@@ -95,46 +133,25 @@ void LoudnessMeter::process (const float* const* channels, int numChannels, int 
         return;
     jassert (channels != nullptr);
 
-    // Filter state and counts live in locals while the block runs, so the recursions stay in registers.
-    const Section s = shelf, h = highPass;
-    const bool stereo = numChannels >= 2;
+    // Filter state and sums live in locals while the block runs, so the recursions stay in registers.
+    const float shelfCoefficients[5] { shelf.b0, shelf.b1, shelf.b2, shelf.a1, shelf.a2 };
+    const float highPassCoefficients[5] { highPass.b0, highPass.b1, highPass.b2, highPass.a1, highPass.a2 };
     const float* left = channels[0];
-    const float* right = stereo ? channels[1] : nullptr;
-    float l1[2] = { z[0][0][0], z[0][0][1] }, l2[2] = { z[0][1][0], z[0][1][1] };
-    float r1[2] = { z[1][0][0], z[1][0][1] }, r2[2] = { z[1][1][0], z[1][1][1] };
+    const float* right = numChannels >= 2 ? channels[1] : nullptr;
+    Histories z { Pair { x1[0], x1[1] }, Pair { x2[0], x2[1] }, Pair { y1[0], y1[1] },
+                  Pair { y2[0], y2[1] }, Pair { u1[0], u1[1] }, Pair { u2[0], u2[1] } };
     bool completed = false;
 
     for (int i = 0; i < numSamples;)
     {
         // Run up to the end of the current 100 ms block in one tight loop.
         const int end = std::min (numSamples, i + (blockLength - partialCount));
-        const int start = i;
-        double sum = partialSum;
-
-        if (stereo)
-        {
-            for (; i < end; ++i)
-            {
-                const float y0 = runSection (runSection (boundedOrZero (left[i]), s.b0, s.b1, s.b2, s.a1, s.a2, l1),
-                                             h.b0, h.b1, h.b2, h.a1, h.a2, l2);
-                const float y1 = runSection (runSection (boundedOrZero (right[i]), s.b0, s.b1, s.b2, s.a1, s.a2, r1),
-                                             h.b0, h.b1, h.b2, h.a1, h.a2, r2);
-                sum += (double) y0 * (double) y0;
-                sum += (double) y1 * (double) y1;
-            }
-        }
-        else
-        {
-            for (; i < end; ++i)
-            {
-                const float y0 = runSection (runSection (boundedOrZero (left[i]), s.b0, s.b1, s.b2, s.a1, s.a2, l1),
-                                             h.b0, h.b1, h.b2, h.a1, h.a2, l2);
-                sum += (double) y0 * (double) y0;
-            }
-        }
-
-        partialSum = sum;
-        partialCount += std::max (0, end - start);
+        DoublePair sum { partialSum[0], partialSum[1] };
+        weighSpan (left, right, i, end, shelfCoefficients, highPassCoefficients, z, sum);
+        partialSum[0] = sum[0];
+        partialSum[1] = sum[1];
+        partialCount += std::max (0, end - i);
+        i = std::max (i, end);
         if (partialCount >= blockLength)
         {
             completeBlock();
@@ -142,8 +159,13 @@ void LoudnessMeter::process (const float* const* channels, int numChannels, int 
         }
     }
 
-    z[0][0][0] = l1[0]; z[0][0][1] = l1[1]; z[0][1][0] = l2[0]; z[0][1][1] = l2[1];
-    z[1][0][0] = r1[0]; z[1][0][1] = r1[1]; z[1][1][0] = r2[0]; z[1][1][1] = r2[1];
+    const Pair* histories[] { &z.x1, &z.x2, &z.y1, &z.y2, &z.u1, &z.u2 };
+    float* stored[] { x1, x2, y1, y2, u1, u2 };
+    for (size_t k = 0; k < 6; ++k)
+    {
+        stored[k][0] = (*histories[k])[0];
+        stored[k][1] = (*histories[k])[1];
+    }
 
     if (completed)
         publish();
@@ -151,13 +173,13 @@ void LoudnessMeter::process (const float* const* channels, int numChannels, int 
 
 void LoudnessMeter::completeBlock() noexcept
 {
-    const double meanSquare = partialSum / (double) blockLength;
+    const double meanSquare = (partialSum[0] + partialSum[1]) / (double) blockLength;
     blockEnergy[(size_t) writeIndex] = meanSquare;
     blockLoudness[(size_t) writeIndex] = loudnessOf (meanSquare);
     writeIndex = writeIndex + 1 == ringSize ? 0 : writeIndex + 1;
     validBlocks = std::min (validBlocks + 1, ringSize);
     ++completedBlocks;
-    partialSum = 0.0;
+    partialSum[0] = partialSum[1] = 0.0;
     partialCount = 0;
 }
 

@@ -57,7 +57,9 @@ private:
     void publish() noexcept;
 
     Section shelf, highPass;
-    float z[2][2][2] {}; // [channel][section][z1, z2]
+    // Direct form I histories per channel: the shelf's inputs x, its outputs y (which are the
+    // high-pass's inputs) and the high-pass's outputs u, newest first.
+    float x1[2] {}, x2[2] {}, y1[2] {}, y2[2] {}, u1[2] {}, u2[2] {};
     int blockLength = 4410;
 
     std::array<double, ringSize> blockEnergy {};
@@ -65,7 +67,7 @@ private:
     int writeIndex = 0;
     int validBlocks = 0;
     std::int64_t completedBlocks = 0;
-    double partialSum = 0.0;
+    double partialSum[2] {}; // per channel, each summed in sample order
     int partialCount = 0;
 
     std::atomic<bool> resetRequested { false };

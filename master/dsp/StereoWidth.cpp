@@ -1,5 +1,7 @@
 #include "master/dsp/StereoWidth.h"
 
+#include "core/HotLoop.h"
+
 #include <cmath>
 
 namespace solmere
@@ -44,6 +46,7 @@ void StereoWidth::prepare (double sampleRate, float effectiveWidth)
     sideLow = 0.0f;
 }
 
+SOLMERE_HOT_LOOP
 void StereoWidth::process (float* left, float* right, int numSamples, float newTarget) noexcept
 {
     jassert ((left != nullptr && right != nullptr) || numSamples <= 0);
@@ -54,7 +57,10 @@ void StereoWidth::process (float* left, float* right, int numSamples, float newT
         ramp.setTargetValue (std::clamp (newTarget, minimumWidth, maximumWidth));
 
     // The filter state lives in a local while the block runs: the audio pointers could alias members.
+    // The low-pass is written as low = (1 - a) low + a side, so each update depends on the previous
+    // one through a single multiply-add.
     const float a = lowPassCoefficient;
+    const float keep = 1.0f - a;
     float low = sideLow;
 
     if (! ramp.isSmoothing() && ramp.getTargetValue() == 1.0f)
@@ -64,7 +70,7 @@ void StereoWidth::process (float* left, float* right, int numSamples, float newT
         for (int i = 0; i < numSamples; ++i)
         {
             const float side = finiteOrZero ((left[i] - right[i]) * 0.5f);
-            low = low + (side - low) * a;
+            low = keep * low + a * side;
         }
     }
     else if (! ramp.isSmoothing())
@@ -75,7 +81,7 @@ void StereoWidth::process (float* left, float* right, int numSamples, float newT
             const float l = left[i];
             const float r = right[i];
             const float side = (l - r) * 0.5f;
-            low = low + (finiteOrZero (side) - low) * a;
+            low = keep * low + a * finiteOrZero (side);
             const float mid = (l + r) * 0.5f;
             const float newSide = low + (side - low) * width;
             left[i] = mid + newSide;
@@ -89,7 +95,7 @@ void StereoWidth::process (float* left, float* right, int numSamples, float newT
             const float l = left[i];
             const float r = right[i];
             const float side = (l - r) * 0.5f;
-            low = low + (finiteOrZero (side) - low) * a;
+            low = keep * low + a * finiteOrZero (side);
             const float width = ramp.getNextValue();
             const float mid = (l + r) * 0.5f;
             const float newSide = low + (side - low) * width;

@@ -1,5 +1,7 @@
 #include "master/dsp/TranslationCheck.h"
 
+#include "core/HotLoop.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +19,7 @@ void TranslationCheck::clear() noexcept
     state[1] = {};
 }
 
+SOLMERE_HOT_LOOP
 void TranslationCheck::process (float* const* channels, int numChannels, int numSamples, int mode, double sampleRate) noexcept
 {
     if (mode != lastMode)
@@ -46,18 +49,26 @@ void TranslationCheck::process (float* const* channels, int numChannels, int num
     const float d = std::exp (highPassMultiplier / fs);
     const float e = std::exp (lowPassMultiplier / fs);
 
+    // Written so that each one-pole update depends on its previous value through one multiply-add:
+    // high = d high + d (x - previous), low = e low + (1 - e) high. The state lives in locals while
+    // the block runs (the audio pointers could alias it).
+    const float g = 1.0f - e;
     for (int ch = 0; ch < std::min (numChannels, 2); ++ch)
     {
         auto& s = state[ch];
         auto* data = channels[ch];
+        float high = s.highPass, previous = s.previousInput, low = s.lowPass;
         for (int i = 0; i < numSamples; ++i)
         {
             const float x = data[i];
-            s.highPass = d * (s.highPass + x - s.previousInput);
-            s.previousInput = x;
-            s.lowPass = s.lowPass + (s.highPass - s.lowPass) * (1.0f - e);
-            data[i] = s.lowPass;
+            high = d * high + d * (x - previous);
+            previous = x;
+            low = e * low + g * high;
+            data[i] = low;
         }
+        s.highPass = high;
+        s.previousInput = previous;
+        s.lowPass = low;
 
         // A non-finite sample would otherwise stay in the one-pole states for good.
         if (! std::isfinite (s.highPass) || ! std::isfinite (s.lowPass) || ! std::isfinite (s.previousInput))
