@@ -1,5 +1,7 @@
 #include "master/dsp/InterSamplePeaks.h"
 
+#include "core/HotLoop.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -28,13 +30,6 @@ double besselI0 (double x)
 constexpr double kaiserBeta = 7.0;
 constexpr double pi = 3.14159265358979323846;
 
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
- // The reader is the hottest loop of the maximizer: a wider build where the processor has one.
- #define SOLMERE_WIDE_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
-#else
- #define SOLMERE_WIDE_CLONES
-#endif
-
 // One phase's |value| over n outputs, folded into peaks by maximum. Sixteen outputs at a time in
 // two vectors of eight, the taps in the inner loop: each tap is one broadcast coefficient, two
 // unaligned loads and two multiply-adds, and x is read from cache once per tap.
@@ -54,7 +49,7 @@ inline void foldPeaks (float* p, const Lanes& sum) noexcept
     __builtin_memcpy (p, &larger, sizeof (larger));
 }
 
-SOLMERE_WIDE_CLONES
+SOLMERE_HOT_LOOP
 int readPhaseVectors (const float* x, int n, int taps, const float* c, float* peaks) noexcept
 {
     int j = 0;
