@@ -30,83 +30,103 @@ double besselI0 (double x)
 constexpr double kaiserBeta = 7.0;
 constexpr double pi = 3.14159265358979323846;
 
-// One phase's |value| over n outputs, folded into peaks by maximum. Sixteen outputs at a time in
-// two vectors of eight, the taps in the inner loop: each tap is one broadcast coefficient, two
-// unaligned loads and two multiply-adds, and x is read from cache once per tap.
+// The phases' |values| over n outputs, folded into peaks by maximum: sixteen outputs at a time in two
+// vectors of eight, the taps in the inner loop, each tap a broadcast coefficient per phase.
 #if defined(__GNUC__)
 typedef float Lanes __attribute__ ((vector_size (32)));
 
 // Vectors travel by reference: passing them by value would depend on the clone's instruction set.
 #define SOLMERE_LOAD_LANES(v, p) __builtin_memcpy (&(v), (p), sizeof (Lanes))
+// Lane-wise |v| and maximum, as macros for the same reason.
+#define SOLMERE_ABS_LANES(v) ((v) > -(v) ? (v) : -(v))
+#define SOLMERE_MAX_LANES(a, b) ((a) > (b) ? (a) : (b))
 
-inline void foldPeaks (float* p, const Lanes& sum) noexcept
+inline void foldPeaks (float* p, const Lanes& magnitude) noexcept
 {
-    const Lanes negative = -sum;
-    const Lanes magnitude = sum > negative ? sum : negative;
     Lanes old;
     SOLMERE_LOAD_LANES (old, p);
-    const Lanes larger = old > magnitude ? old : magnitude;
+    const Lanes larger = SOLMERE_MAX_LANES (old, magnitude);
     __builtin_memcpy (p, &larger, sizeof (larger));
 }
 
-SOLMERE_HOT_LOOP
-int readPhaseVectors (const float* x, int n, int taps, const float* c, float* peaks) noexcept
+
+// All P phases of sixteen outputs at once: each tap's two loads feed 2 P independent multiply-add
+// chains, enough to keep the units busy (a single phase's two chains wait on their own latency).
+// Every lane sums its taps in the same order whatever the grouping, so the last few outputs, run on a
+// zero-padded copy, read exactly what they would inside a longer block.
+template <int P>
+__attribute__ ((always_inline)) inline void readGroup (const float* x, int taps, const float* const* rows, Lanes& low, Lanes& high) noexcept
 {
+    Lanes a[P] {}, b[P] {}, u, v;
+    for (int i = 0; i < taps; ++i)
+    {
+        SOLMERE_LOAD_LANES (u, x + i);
+        SOLMERE_LOAD_LANES (v, x + i + 8);
+        for (int p = 0; p < P; ++p)
+        {
+            const float c = rows[p][i];
+            a[p] += c * u;
+            b[p] += c * v;
+        }
+    }
+    low = SOLMERE_ABS_LANES (a[0]);
+    high = SOLMERE_ABS_LANES (b[0]);
+    for (int p = 1; p < P; ++p)
+    {
+        low = SOLMERE_MAX_LANES (low, SOLMERE_ABS_LANES (a[p]));
+        high = SOLMERE_MAX_LANES (high, SOLMERE_ABS_LANES (b[p]));
+    }
+}
+
+template <int P>
+__attribute__ ((always_inline)) inline void readAllPhases (const float* x, int n, int taps, const float* const* rows, float* peaks) noexcept
+{
+    Lanes low, high;
     int j = 0;
     for (; j + 16 <= n; j += 16)
     {
-        Lanes a {}, b {}, u, v;
-        for (int i = 0; i < taps; ++i)
-        {
-            const float ci = c[i];
-            SOLMERE_LOAD_LANES (u, x + j + i);
-            SOLMERE_LOAD_LANES (v, x + j + i + 8);
-            a += ci * u;
-            b += ci * v;
-        }
-        foldPeaks (peaks + j, a);
-        foldPeaks (peaks + j + 8, b);
-    }
-    for (; j + 8 <= n; j += 8)
-    {
-        Lanes a {}, u;
-        for (int i = 0; i < taps; ++i)
-        {
-            SOLMERE_LOAD_LANES (u, x + j + i);
-            a += c[i] * u;
-        }
-        foldPeaks (peaks + j, a);
+        readGroup<P> (x + j, taps, rows, low, high);
+        foldPeaks (peaks + j, low);
+        foldPeaks (peaks + j + 8, high);
     }
     if (j < n)
     {
-        // The last few outputs go through the same vector arithmetic on a zero-padded copy, so an
-        // output's value never depends on where a block happened to end.
         const int rest = n - j;
-        float padded[8 + 64] {}, values[8];
+        float padded[16 + 64] {}, values[16];
         std::copy (x + j, x + j + rest + taps - 1, padded);
-        Lanes a {}, u;
-        for (int i = 0; i < taps; ++i)
-        {
-            SOLMERE_LOAD_LANES (u, padded + i);
-            a += c[i] * u;
-        }
-        __builtin_memcpy (values, &a, sizeof (values));
+        readGroup<P> (padded, taps, rows, low, high);
+        __builtin_memcpy (values, &low, sizeof (low));
+        __builtin_memcpy (values + 8, &high, sizeof (high));
         for (int l = 0; l < rest; ++l)
-            peaks[j + l] = std::max (peaks[j + l], std::abs (values[l]));
+            peaks[j + l] = std::max (peaks[j + l], values[l]);
     }
-    return n;
+}
+
+SOLMERE_HOT_LOOP void readOnePhase (const float* x, int n, int taps, const float* const* rows, float* peaks) noexcept { readAllPhases<1> (x, n, taps, rows, peaks); }
+SOLMERE_HOT_LOOP void readThreePhases (const float* x, int n, int taps, const float* const* rows, float* peaks) noexcept { readAllPhases<3> (x, n, taps, rows, peaks); }
+SOLMERE_HOT_LOOP void readSevenPhases (const float* x, int n, int taps, const float* const* rows, float* peaks) noexcept { readAllPhases<7> (x, n, taps, rows, peaks); }
+
+void readPhases (const float* x, int n, int taps, const float* coefficients, int step, float* peaks) noexcept
+{
+    const float* rows[InterSamplePeakReader::maxPhases - 1] {};
+    int count = 0;
+    for (int k = step; k < InterSamplePeakReader::maxPhases; k += step)
+        rows[count++] = coefficients + (size_t) (k - 1) * (size_t) taps;
+
+    if (count == 1)
+        readOnePhase (x, n, taps, rows, peaks);
+    else if (count == 3)
+        readThreePhases (x, n, taps, rows, peaks);
+    else
+        readSevenPhases (x, n, taps, rows, peaks);
 }
 #else
-int readPhaseVectors (const float*, int, int, const float*, float*) noexcept { return 0; }
-#endif
-
-void readPhases (const float* x, int n, int taps, const float* coefficients, int firstPhase, int phaseStep,
-                 float* peaks) noexcept
+void readPhases (const float* x, int n, int taps, const float* coefficients, int step, float* peaks) noexcept
 {
-    for (int k = firstPhase; k < InterSamplePeakReader::maxPhases; k += phaseStep)
+    for (int k = step; k < InterSamplePeakReader::maxPhases; k += step)
     {
         const float* c = coefficients + (size_t) (k - 1) * (size_t) taps;
-        for (int j = readPhaseVectors (x, n, taps, c, peaks); j < n; ++j)
+        for (int j = 0; j < n; ++j)
         {
             float sum = 0.0f;
             for (int i = 0; i < taps; ++i)
@@ -115,6 +135,7 @@ void readPhases (const float* x, int n, int taps, const float* coefficients, int
         }
     }
 }
+#endif
 
 constexpr float overload = 1.0e5f;
 } // namespace
@@ -158,7 +179,7 @@ void InterSamplePeakReader::read (const float* x, int n, int oversampling, float
 
     const int step = oversampling >= 8 ? 1 : oversampling >= 4 ? 2 : oversampling >= 2 ? 4 : 0;
     if (step > 0 && n > 0)
-        readPhases (x, n, taps, coefficients.data(), step, step, peaks);
+        readPhases (x, n, taps, coefficients.data(), step, peaks);
 }
 
 void StreamingPeakReader::prepare (int taps)
