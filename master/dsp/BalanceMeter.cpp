@@ -52,7 +52,7 @@ void splitStereo (const float* a, const float* b, int numSamples, const Splits& 
     {
         const Pair x { (double) a[i], (double) b[i] };
         for (size_t k = 0; k < splits; ++k)
-            l[k] = keep[k] * l[k] + gain[k] * x;
+            l[k] = keep[k] * l[k] + gain[k] * x; // no FMA in this build
 
         const Pair punchBand = l[1] - l[0], bodyBand = l[2] - l[1], clarityBand = l[3] - l[2];
         const Pair definitionBand = l[4] - l[3], presenceBand = l[5] - l[4], airBand = x - l[5];
@@ -92,7 +92,11 @@ void splitStereo (const float* a, const float* b, int numSamples, const Splits& 
         const double xa = (double) a[i], xb = (double) b[i];
         const Quad x { xa, xb, xa, xb };
         for (int k = 0; k < 3; ++k)
-            l[k] = keep[k] * l[k] + gain[k] * x;
+        {
+            // The decayed term first: the compiler fuses the first product it meets into the addition.
+            const Quad decayed = keep[k] * l[k];
+            l[k] = decayed + gain[k] * x;
+        }
 
         // {punch, body}, {clarity, definition}, {presence, air}: each split's successor minus itself.
         const Quad d0 = __builtin_shufflevector (l[0], l[1], 2, 3, 4, 5) - l[0];

@@ -18,6 +18,86 @@ inline float finiteOrZero (float x) noexcept
 {
     return std::abs (x) <= 1.0e30f ? x : 0.0f;
 }
+
+#define SOLMERE_INLINE inline __attribute__ ((always_inline))
+
+// One step of the side low-pass, low = (1 - a) low + a side, written so that it depends on the
+// previous low through a single multiply-add. The AVX2 build fuses exactly that one (left to
+// itself, the compiler's tuning would rather fuse the other product and keep a multiply and a fused
+// add on the recursion).
+template <bool Fused>
+SOLMERE_INLINE float lowPassStep (float keep, float low, float drive) noexcept
+{
+    if constexpr (Fused)
+        return __builtin_fmaf (keep, low, drive);
+    else
+        return keep * low + drive;
+}
+
+// The stage's loops over a block; returns the side low-pass state at its end.
+template <bool Fused>
+SOLMERE_INLINE float runBlock (float* left, float* right, int numSamples, float a, float low, LinearRamp& ramp) noexcept
+{
+    const float keep = 1.0f - a;
+
+    if (! ramp.isSmoothing() && ramp.getTargetValue() == 1.0f)
+    {
+        // Settled at unity the output is the input; only the side low-pass keeps running so a
+        // later change of width starts from the right state.
+        for (int i = 0; i < numSamples; ++i)
+            low = lowPassStep<Fused> (keep, low, a * finiteOrZero ((left[i] - right[i]) * 0.5f));
+    }
+    else if (! ramp.isSmoothing())
+    {
+        const float width = ramp.getTargetValue();
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float l = left[i];
+            const float r = right[i];
+            const float side = (l - r) * 0.5f;
+            low = lowPassStep<Fused> (keep, low, a * finiteOrZero (side));
+            const float mid = (l + r) * 0.5f;
+            const float newSide = low + (side - low) * width;
+            left[i] = mid + newSide;
+            right[i] = mid - newSide;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float l = left[i];
+            const float r = right[i];
+            const float side = (l - r) * 0.5f;
+            low = lowPassStep<Fused> (keep, low, a * finiteOrZero (side));
+            const float width = ramp.getNextValue();
+            const float mid = (l + r) * 0.5f;
+            const float newSide = low + (side - low) * width;
+            left[i] = mid + newSide;
+            right[i] = mid - newSide;
+        }
+    }
+    return low;
+}
+
+#undef SOLMERE_INLINE
+
+// Two builds (function multiversioning): baseline x86-64, and AVX2 with FMA chosen at load time.
+#if SOLMERE_HAS_X86_64_V3_CLONES
+__attribute__ ((target ("default")))
+#endif
+float processBlock (float* left, float* right, int numSamples, float a, float low, LinearRamp& ramp) noexcept
+{
+    return runBlock<false> (left, right, numSamples, a, low, ramp);
+}
+
+#if SOLMERE_HAS_X86_64_V3_CLONES
+__attribute__ ((target ("arch=x86-64-v3")))
+float processBlock (float* left, float* right, int numSamples, float a, float low, LinearRamp& ramp) noexcept
+{
+    return runBlock<true> (left, right, numSamples, a, low, ramp);
+}
+#endif
 } // namespace
 
 float StereoWidth::targetWidth (float effectiveWidth, bool sectionOn, float correlation) noexcept
@@ -46,7 +126,6 @@ void StereoWidth::prepare (double sampleRate, float effectiveWidth)
     sideLow = 0.0f;
 }
 
-SOLMERE_HOT_LOOP
 void StereoWidth::process (float* left, float* right, int numSamples, float newTarget) noexcept
 {
     jassert ((left != nullptr && right != nullptr) || numSamples <= 0);
@@ -56,54 +135,7 @@ void StereoWidth::process (float* left, float* right, int numSamples, float newT
         && ! juce::approximatelyEqual (std::clamp (newTarget, minimumWidth, maximumWidth), ramp.getTargetValue()))
         ramp.setTargetValue (std::clamp (newTarget, minimumWidth, maximumWidth));
 
-    // The filter state lives in a local while the block runs: the audio pointers could alias members.
-    // The low-pass is written as low = (1 - a) low + a side, so each update depends on the previous
-    // one through a single multiply-add.
-    const float a = lowPassCoefficient;
-    const float keep = 1.0f - a;
-    float low = sideLow;
-
-    if (! ramp.isSmoothing() && ramp.getTargetValue() == 1.0f)
-    {
-        // Settled at unity the output is the input; only the side low-pass keeps running so a
-        // later change of width starts from the right state.
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float side = finiteOrZero ((left[i] - right[i]) * 0.5f);
-            low = keep * low + a * side;
-        }
-    }
-    else if (! ramp.isSmoothing())
-    {
-        const float width = ramp.getTargetValue();
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float l = left[i];
-            const float r = right[i];
-            const float side = (l - r) * 0.5f;
-            low = keep * low + a * finiteOrZero (side);
-            const float mid = (l + r) * 0.5f;
-            const float newSide = low + (side - low) * width;
-            left[i] = mid + newSide;
-            right[i] = mid - newSide;
-        }
-    }
-    else
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float l = left[i];
-            const float r = right[i];
-            const float side = (l - r) * 0.5f;
-            low = keep * low + a * finiteOrZero (side);
-            const float width = ramp.getNextValue();
-            const float mid = (l + r) * 0.5f;
-            const float newSide = low + (side - low) * width;
-            left[i] = mid + newSide;
-            right[i] = mid - newSide;
-        }
-    }
-
-    sideLow = low;
+    // The filter state travels by value while the block runs: the audio pointers could alias members.
+    sideLow = processBlock (left, right, numSamples, lowPassCoefficient, sideLow, ramp);
 }
 } // namespace solmere

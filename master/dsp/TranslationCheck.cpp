@@ -61,9 +61,12 @@ void TranslationCheck::process (float* const* channels, int numChannels, int num
         for (int i = 0; i < numSamples; ++i)
         {
             const float x = data[i];
-            high = d * high + d * (x - previous);
+            // The decayed terms come first: with FMA the compiler fuses the first product it meets.
+            const float decayedHigh = d * high;
+            high = decayedHigh + d * (x - previous);
             previous = x;
-            low = e * low + g * high;
+            const float decayedLow = e * low;
+            low = decayedLow + g * high;
             data[i] = low;
         }
         s.highPass = high;
