@@ -2,6 +2,7 @@
 
 #include "core/DimensionState.h"
 #include "core/DspMath.h"
+#include "core/HotLoop.h"
 
 #include <cmath>
 
@@ -24,20 +25,65 @@ struct SplitSums
 };
 
 // The eight one-poles run on the channel average; band signals are differences of neighbours.
-template <typename MonoAt>
-SplitSums runSplit (MonoAt monoAt, int numSamples, const std::array<float, BlockAnalysis::numSplitFilters>& a,
-                    std::array<float, BlockAnalysis::numSplitFilters>& state) noexcept
+#if defined(__GNUC__) && ! defined(__clang__)
+typedef float SplitLanes __attribute__ ((vector_size (32)));
+typedef int SplitMask __attribute__ ((vector_size (32)));
+
+// The eight filters are one vector, so a sample costs a handful of vector operations instead of forty
+// scalar ones. Each filter's update y = (1 - a) y + a m has one dependent multiply-add, and a
+// neighbour shift turns the states into the seven band signals and the sub band at once.
+SOLMERE_HOT_LOOP
+void splitMono (const float* mono, int numSamples, const float* a, float* state, SplitSums& sums) noexcept
 {
-    SplitSums sums;
+    SplitLanes y, coefficient, keep;
+    __builtin_memcpy (&y, state, sizeof (y));
+    __builtin_memcpy (&coefficient, a, sizeof (coefficient));
+    keep = 1.0f - coefficient;
+
+    // Lanes: sub (y30), weight (y100), punch, body, clarity, definition, presence, air (m - y7000).
+    const SplitMask below { 8, 8, 1, 2, 3, 4, 5, 6 };
+    const SplitMask airLane { 0, 0, 0, 0, 0, 0, 0, -1 };
+    const SplitLanes zero {};
+    SplitLanes energy {};
+    float monoEnergy = sums.mono, ultra = sums.ultra, peak = sums.peak;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float m = mono[i];
+        const SplitLanes mv = zero + m;
+        y = y * keep + mv * coefficient;
+        const SplitLanes upper = airLane ? mv : y;
+        const SplitLanes e = upper - __builtin_shuffle (y, zero, below);
+        energy += e * e;
+        const float u = m - y[7];
+        ultra += u * u;
+        monoEnergy += m * m;
+        peak = std::max (peak, std::abs (m));
+    }
+
+    __builtin_memcpy (state, &y, sizeof (y));
+    float bandEnergy[8];
+    __builtin_memcpy (bandEnergy, &energy, sizeof (energy));
+    sums.sub += bandEnergy[0];
+    const int lanes[numBands] = { 1, 3, 4, 6, 7, 2, 5 }; // weight, body, clarity, presence, air, punch, definition
+    for (int b = 0; b < numBands; ++b)
+        sums.band[b] += bandEnergy[lanes[b]];
+    sums.mono = monoEnergy;
+    sums.ultra = ultra;
+    sums.peak = peak;
+}
+#else
+void splitMono (const float* mono, int numSamples, const float* a, float* state, SplitSums& sums) noexcept
+{
     float y[BlockAnalysis::numSplitFilters];
-    for (size_t f = 0; f < state.size(); ++f)
+    for (size_t f = 0; f < BlockAnalysis::numSplitFilters; ++f)
         y[f] = state[f];
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float m = monoAt (i);
-        for (size_t f = 0; f < state.size(); ++f)
-            y[f] = y[f] + (m - y[f]) * a[f];
+        const float m = mono[i];
+        for (size_t f = 0; f < BlockAnalysis::numSplitFilters; ++f)
+            y[f] = y[f] * (1.0f - a[f]) + m * a[f];
 
         const float w = y[1], p = y[2] - y[1], b = y[3] - y[2], c = y[4] - y[3];
         const float d = y[5] - y[4], pr = y[6] - y[5], ai = m - y[6], u = m - y[7];
@@ -54,8 +100,26 @@ SplitSums runSplit (MonoAt monoAt, int numSamples, const std::array<float, Block
         sums.peak = std::max (sums.peak, std::abs (m));
     }
 
-    for (size_t f = 0; f < state.size(); ++f)
+    for (size_t f = 0; f < BlockAnalysis::numSplitFilters; ++f)
         state[f] = y[f];
+}
+#endif
+
+// The channel average goes through a small buffer so the split runs on a plain array.
+template <typename MonoAt>
+SplitSums runSplit (MonoAt monoAt, int numSamples, const std::array<float, BlockAnalysis::numSplitFilters>& a,
+                    std::array<float, BlockAnalysis::numSplitFilters>& state) noexcept
+{
+    SplitSums sums;
+    constexpr int chunk = 256;
+    float mono[chunk];
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const int n = std::min (chunk, numSamples - start);
+        for (int i = 0; i < n; ++i)
+            mono[i] = monoAt (start + i);
+        splitMono (mono, n, a.data(), state.data(), sums);
+    }
     return sums;
 }
 
