@@ -63,4 +63,17 @@ inline float peakHoldDb (float blockPeak, float previousDb) noexcept
     const float level = std::max (blockPeak, held);
     return level > 0.0f ? gainToDb (level) : -100.0f;
 }
+
+/** Sum of x^2 in double precision. Four running sums keep it off one long chain of additions. */
+inline double sumOfSquares (const float* x, int numSamples) noexcept
+{
+    double partial[4] {};
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+        for (int k = 0; k < 4; ++k)
+            partial[k] += (double) x[i + k] * (double) x[i + k];
+    for (; i < numSamples; ++i)
+        partial[0] += (double) x[i] * (double) x[i];
+    return (partial[0] + partial[1]) + (partial[2] + partial[3]);
+}
 } // namespace solmere

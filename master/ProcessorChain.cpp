@@ -219,13 +219,7 @@ void PellixAudioProcessor::measureInput (const juce::AudioBuffer<float>& buffer,
     const int n = buffer.getNumSamples();
     inputEnergy = 0.0;
     for (int ch = 0; ch < std::min (numInputs, 2); ++ch)
-    {
-        const auto* data = buffer.getReadPointer (ch);
-        double sum = 0.0;
-        for (int i = 0; i < n; ++i)
-            sum += (double) data[i] * (double) data[i];
-        inputEnergy += sum;
-    }
+        inputEnergy += sumOfSquares (buffer.getReadPointer (ch), n);
 
     inputMeter.process (buffer.getArrayOfReadPointers(), numInputs, n);
     inputPeakDb[0].store (inputMeter.getPeakDb (0));

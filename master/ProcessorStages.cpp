@@ -132,11 +132,7 @@ void PellixAudioProcessor::applyGainMatch (juce::AudioBuffer<float>& buffer, int
     const int n = buffer.getNumSamples();
     double outputEnergy = 0.0;
     for (int ch = 0; ch < std::min (numInputs, 2); ++ch)
-    {
-        const auto* data = buffer.getReadPointer (ch);
-        for (int i = 0; i < n; ++i)
-            outputEnergy += (double) data[i] * (double) data[i];
-    }
+        outputEnergy += sumOfSquares (buffer.getReadPointer (ch), n);
 
     float match = 1.0f;
     if (gainMatchOn && outputEnergy > 1.0e-12)

@@ -21,9 +21,19 @@ inline float heldReading (float peak, float previousDb) noexcept
 
 float blockPeak (const float* samples, int numSamples) noexcept
 {
+    // Eight running maxima keep the reduction off one long chain and let it vectorise; std::max keeps
+    // the running value when the sample is NaN.
+    constexpr int lanes = 8;
+    float lane[lanes] {};
+    int i = 0;
+    for (; i + lanes <= numSamples; i += lanes)
+        for (int l = 0; l < lanes; ++l)
+            lane[l] = std::max (lane[l], std::abs (samples[i + l]));
     float peak = 0.0f;
-    for (int i = 0; i < numSamples; ++i)
+    for (; i < numSamples; ++i)
         peak = std::max (peak, std::abs (samples[i]));
+    for (float v : lane)
+        peak = std::max (peak, v);
     return peak;
 }
 
