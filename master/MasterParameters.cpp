@@ -1,5 +1,7 @@
 #include "master/MasterParameters.h"
 
+#include "master/AutoControls.h"
+
 namespace solmere
 {
 namespace
@@ -26,6 +28,16 @@ namespace
         processor.addParameter (parameter);
         return parameter;
     }
+
+    // A control with an automatic value, created from its row of the control table.
+    juce::AudioParameterFloat* addAutomatic (juce::AudioProcessor& processor, juce::AudioParameterFloat* MasterParameters::*member)
+    {
+        for (const auto& row : autoControlRows)
+            if (row.parameter == member)
+                return add (processor, makeFloat (row.parameterId, row.parameterName, row.minimum, row.maximum, row.interval, row.defaultValue));
+        jassertfalse;
+        return nullptr;
+    }
 } // namespace
 
 void MasterParameters::createAndAdd (juce::AudioProcessor& processor)
@@ -47,12 +59,12 @@ void MasterParameters::createAndAdd (juce::AudioProcessor& processor)
     sourceContext = add (processor, makeChoice ("sourceContext", "Dynamic Profile",
                                                 { "Balanced", "Loud", "Open", "Punch", "Warm", "Clear", "Dense", "Natural" }, 0));
     overallGain = add (processor, makeFloat ("overallGain", "Overall Gain", -18.0f, 12.0f, 0.1f, 0.0f));
-    compressorGlue = add (processor, makeFloat ("compressorGlue", "Compressor Glue", 0.0f, 1.0f, 0.01f, 0.52f));
-    compressorSpeed = add (processor, makeFloat ("compressorSpeed", "Compressor Speed", 0.0f, 1.0f, 0.01f, 0.48f));
-    compressorMix = add (processor, makeFloat ("compressorMix", "Compressor Mix", 0.0f, 1.0f, 0.01f, 0.78f));
-    stereoWidth = add (processor, makeFloat ("stereoWidth", "Stereo Width", 0.65f, 1.35f, 0.0f, 1.0f));
-    limiterDrive = add (processor, makeFloat ("limiterDrive", "Maximizer Lift", 0.0f, 9.0f, 0.1f, 2.6f));
-    limiterCeiling = add (processor, makeFloat ("limiterCeiling", "Limiter Ceiling", -6.0f, -0.1f, 0.1f, -1.5f));
+    compressorGlue = addAutomatic (processor, &MasterParameters::compressorGlue);
+    compressorSpeed = addAutomatic (processor, &MasterParameters::compressorSpeed);
+    compressorMix = addAutomatic (processor, &MasterParameters::compressorMix);
+    stereoWidth = addAutomatic (processor, &MasterParameters::stereoWidth);
+    limiterDrive = addAutomatic (processor, &MasterParameters::limiterDrive);
+    limiterCeiling = addAutomatic (processor, &MasterParameters::limiterCeiling);
     eqEnabled = add (processor, makeBool ("eqEnabled", "EQ Enabled", true));
     compressorEnabled = add (processor, makeBool ("compressorEnabled", "Compressor Enabled", true));
     stereoEnabled = add (processor, makeBool ("stereoEnabled", "Stereo Enabled", true));
@@ -66,8 +78,8 @@ void MasterParameters::createAndAdd (juce::AudioProcessor& processor)
     punchLock = add (processor, makeBool ("punchLock", "Punch Lock", true));
     translationMode = add (processor, makeChoice ("translationMode", "Translation Check",
                                                   { "Off", "Mono", "Small Speaker", "Phone" }, 0));
-    lowCut = add (processor, makeFloat ("lowCut", "Low Cut", 0.0f, 1.0f, 0.001f, 0.0f));
-    highCut = add (processor, makeFloat ("highCut", "High Cut", 0.0f, 1.0f, 0.001f, 0.0f));
+    lowCut = addAutomatic (processor, &MasterParameters::lowCut);
+    highCut = addAutomatic (processor, &MasterParameters::highCut);
     eqLocked = add (processor, makeBool ("eqLocked", "EQ Locked", false));
     compressorLocked = add (processor, makeBool ("compressorLocked", "Compressor Locked", false));
     stereoLocked = add (processor, makeBool ("stereoLocked", "Stereo Locked", false));

@@ -27,7 +27,7 @@ PellixAudioProcessor::PellixAudioProcessor()
 
     for (int c = 0; c < numAutoControls; ++c)
     {
-        autoValue[(size_t) c].store (autoControlDefaults[c]);
+        autoValue[(size_t) c].store (autoRow ((AutoControl) c).defaultValue);
         autoManual[(size_t) c].store (false);
     }
 
@@ -38,7 +38,7 @@ PellixAudioProcessor::PellixAudioProcessor()
         snapshotFrequency[(size_t) b].store (0.5f);
     }
     for (int c = 0; c < numAutoControls; ++c)
-        autoSnapshot[(size_t) c].store (autoControlDefaults[c]);
+        autoSnapshot[(size_t) c].store (autoRow ((AutoControl) c).defaultValue);
 
     overallGainRamp.setCurrentAndTargetValue (1.0f);
     eqTrimRamp.setCurrentAndTargetValue (1.0f);

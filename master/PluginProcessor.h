@@ -4,6 +4,7 @@
 #include "core/EqParameterBridge.h"
 #include "core/EqOverrides.h"
 #include "core/Profiles.h"
+#include "master/AutoControls.h"
 #include "master/MasterParameters.h"
 #include "master/correction/AutomaticTargets.h"
 #include "master/correction/ReferenceCapture.h"
@@ -259,11 +260,16 @@ private:
         int oversampling = 4; // the maximizer's and the output meter's detection factor
     };
 
-    /** The automatic values at construction, and the fallbacks when a parameter is missing. */
-    static constexpr float autoControlDefaults[numAutoControls] { 0.52f, 0.48f, 0.78f, 1.0f, 2.6f, -1.5f, 0.0f, 0.0f };
+    static_assert (numAutoControls == solmere::numAutoControlRows, "one table row per automatic control");
+
+    /** The row of an automatic control in the control table. */
+    static const solmere::AutoControlRow& autoRow (AutoControl control) noexcept { return solmere::autoControlRows[control]; }
 
     /** The host parameter behind an automatic control. */
-    const juce::AudioParameterFloat* autoControlParameter (AutoControl control) const noexcept;
+    const juce::AudioParameterFloat* autoControlParameter (AutoControl control) const noexcept { return params.*(autoRow (control).parameter); }
+
+    /** True when the section's switch is on and its lock off: its automatic values may move. */
+    bool isSectionFree (solmere::ControlSection section) const;
 
     /** The optimised amount and frequency targets of a band; false (targets 0.5) when the block is unusable. */
     bool correctionTargetsForBand (int band, float& amount, float& frequency) const;
@@ -273,8 +279,8 @@ private:
     float effectiveBandFrequency (int band) const noexcept;
 
     BlockSettings readBlockSettings() const noexcept;
-    float effectiveAutoValue (AutoControl control, const juce::AudioParameterFloat* parameter, float fallback) const noexcept;
-    void setAutoControlFromEditor (AutoControl control, juce::AudioParameterFloat* parameter, float value, float min, float max);
+    float effectiveAutoValue (AutoControl control) const noexcept;
+    void setAutoControlFromEditor (AutoControl control, float value);
     static void setBoolFromEditor (juce::AudioParameterBool* parameter, bool value);
     static void setChoiceFromEditor (juce::AudioParameterChoice* parameter, int index);
     solmere::BandValues expectedShares() const noexcept;

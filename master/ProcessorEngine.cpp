@@ -138,19 +138,20 @@ void PellixAudioProcessor::moveDynamics (bool follow, bool hold, bool restart, b
 
     const float a = blockSmoothing (dynamicsTimeConstant (follow, learnedProfile.present, profile.followSeconds), numSamples, currentSampleRate);
     const bool snapshotValid = snapshotTaken.load();
-    // In the order of the dynamics targets: glue, speed, mix, lift, ceiling.
-    constexpr AutoControl controls[] { autoCompressorGlue, autoCompressorSpeed, autoCompressorMix, autoLimiterDrive, autoLimiterCeiling };
-
-    for (int i = 0; i < numDynamicsTargets; ++i)
+    for (int c = 0; c < numAutoControls; ++c)
     {
-        const auto control = controls[i];
-        const bool free = control <= autoCompressorMix ? compressorFree : maximizerFree;
+        const auto control = (AutoControl) c;
+        const auto& row = autoRow (control);
+        const int i = row.dynamicsTarget;
+        if (i < 0)
+            continue;
+        const bool free = row.section == ControlSection::compressor ? compressorFree : maximizerFree;
         if (! free || autoManual[(size_t) control].load())
             continue;
 
         auto& value = autoValue[(size_t) control];
         if (restart)
-            value.store (readParameter (autoControlParameter (control), autoControlDefaults[control]));
+            value.store (readParameter (autoControlParameter (control), row.defaultValue));
         if (hold)
         {
             if (! snapshotValid)

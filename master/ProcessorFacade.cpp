@@ -69,23 +69,24 @@ int PellixAudioProcessor::getCorrectionMode() const { return readParameter (para
 int PellixAudioProcessor::getSourceContext() const { return readParameter (params.sourceContext, 0); }
 float PellixAudioProcessor::getOverallGainDb() const { return readParameter (params.overallGain, 0.0f); }
 
-float PellixAudioProcessor::effectiveAutoValue (AutoControl control, const juce::AudioParameterFloat* parameter, float fallback) const noexcept
+float PellixAudioProcessor::effectiveAutoValue (AutoControl control) const noexcept
 {
+    const auto* parameter = autoControlParameter (control);
     if (parameter == nullptr)
-        return fallback;
+        return autoRow (control).defaultValue;
     if (isCorrectEnabled() && ! autoManual[(size_t) control].load())
         return autoValue[(size_t) control].load();
     return parameter->get();
 }
 
-float PellixAudioProcessor::getCompressorGlue() const { return effectiveAutoValue (autoCompressorGlue, params.compressorGlue, 0.52f); }
-float PellixAudioProcessor::getCompressorSpeed() const { return effectiveAutoValue (autoCompressorSpeed, params.compressorSpeed, 0.48f); }
-float PellixAudioProcessor::getCompressorMix() const { return effectiveAutoValue (autoCompressorMix, params.compressorMix, 0.78f); }
-float PellixAudioProcessor::getStereoWidth() const { return effectiveAutoValue (autoStereoWidth, params.stereoWidth, 1.0f); }
-float PellixAudioProcessor::getLimiterDriveDb() const { return effectiveAutoValue (autoLimiterDrive, params.limiterDrive, 2.6f); }
-float PellixAudioProcessor::getLimiterCeilingDb() const { return effectiveAutoValue (autoLimiterCeiling, params.limiterCeiling, -1.5f); }
-float PellixAudioProcessor::getLowCutNormalized() const { return effectiveAutoValue (autoLowCut, params.lowCut, 0.0f); }
-float PellixAudioProcessor::getHighCutNormalized() const { return effectiveAutoValue (autoHighCut, params.highCut, 0.0f); }
+float PellixAudioProcessor::getCompressorGlue() const { return effectiveAutoValue (autoCompressorGlue); }
+float PellixAudioProcessor::getCompressorSpeed() const { return effectiveAutoValue (autoCompressorSpeed); }
+float PellixAudioProcessor::getCompressorMix() const { return effectiveAutoValue (autoCompressorMix); }
+float PellixAudioProcessor::getStereoWidth() const { return effectiveAutoValue (autoStereoWidth); }
+float PellixAudioProcessor::getLimiterDriveDb() const { return effectiveAutoValue (autoLimiterDrive); }
+float PellixAudioProcessor::getLimiterCeilingDb() const { return effectiveAutoValue (autoLimiterCeiling); }
+float PellixAudioProcessor::getLowCutNormalized() const { return effectiveAutoValue (autoLowCut); }
+float PellixAudioProcessor::getHighCutNormalized() const { return effectiveAutoValue (autoHighCut); }
 float PellixAudioProcessor::getLowCutHz() const { return TonalEq::lowCutHz (getLowCutNormalized()); }
 float PellixAudioProcessor::getHighCutHz() const { return TonalEq::highCutHz (getHighCutNormalized()); }
 bool PellixAudioProcessor::isGainMatchEnabled() const { return readParameter (params.gainMatch, false); }
@@ -117,13 +118,13 @@ float PellixAudioProcessor::getSmoothedBandAmount (int index) const
 }
 
 //============================================================================== editor setters
-void PellixAudioProcessor::setAutoControlFromEditor (AutoControl control, juce::AudioParameterFloat* parameter,
-                                                     float value, float min, float max)
+void PellixAudioProcessor::setAutoControlFromEditor (AutoControl control, float value)
 {
-    value = juce::jlimit (min, max, value);
+    const auto& row = autoRow (control);
+    value = juce::jlimit (row.minimum, row.maximum, value);
     autoManual[(size_t) control].store (true);
     autoValue[(size_t) control].store (value);
-    if (parameter != nullptr)
+    if (auto* parameter = params.*(row.parameter))
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
@@ -145,16 +146,16 @@ void PellixAudioProcessor::setOverallGainDbFromEditor (float dB)
         params.overallGain->setValueNotifyingHost (params.overallGain->convertTo0to1 (juce::jlimit (-18.0f, 12.0f, dB)));
 }
 
-void PellixAudioProcessor::setCompressorGlueFromEditor (float v) { setAutoControlFromEditor (autoCompressorGlue, params.compressorGlue, v, 0.0f, 1.0f); }
-void PellixAudioProcessor::setCompressorSpeedFromEditor (float v) { setAutoControlFromEditor (autoCompressorSpeed, params.compressorSpeed, v, 0.0f, 1.0f); }
-void PellixAudioProcessor::setCompressorMixFromEditor (float v) { setAutoControlFromEditor (autoCompressorMix, params.compressorMix, v, 0.0f, 1.0f); }
-void PellixAudioProcessor::setStereoWidthFromEditor (float v) { setAutoControlFromEditor (autoStereoWidth, params.stereoWidth, v, 0.65f, 1.35f); }
-void PellixAudioProcessor::setLimiterDriveDbFromEditor (float v) { setAutoControlFromEditor (autoLimiterDrive, params.limiterDrive, v, 0.0f, 9.0f); }
-void PellixAudioProcessor::setLimiterCeilingDbFromEditor (float v) { setAutoControlFromEditor (autoLimiterCeiling, params.limiterCeiling, v, -6.0f, -0.1f); }
+void PellixAudioProcessor::setCompressorGlueFromEditor (float v) { setAutoControlFromEditor (autoCompressorGlue, v); }
+void PellixAudioProcessor::setCompressorSpeedFromEditor (float v) { setAutoControlFromEditor (autoCompressorSpeed, v); }
+void PellixAudioProcessor::setCompressorMixFromEditor (float v) { setAutoControlFromEditor (autoCompressorMix, v); }
+void PellixAudioProcessor::setStereoWidthFromEditor (float v) { setAutoControlFromEditor (autoStereoWidth, v); }
+void PellixAudioProcessor::setLimiterDriveDbFromEditor (float v) { setAutoControlFromEditor (autoLimiterDrive, v); }
+void PellixAudioProcessor::setLimiterCeilingDbFromEditor (float v) { setAutoControlFromEditor (autoLimiterCeiling, v); }
 
 // The cut ranges are already 0..1, so the clamped value is the normalised one.
-void PellixAudioProcessor::setLowCutNormalizedFromEditor (float v) { setAutoControlFromEditor (autoLowCut, params.lowCut, v, 0.0f, 1.0f); }
-void PellixAudioProcessor::setHighCutNormalizedFromEditor (float v) { setAutoControlFromEditor (autoHighCut, params.highCut, v, 0.0f, 1.0f); }
+void PellixAudioProcessor::setLowCutNormalizedFromEditor (float v) { setAutoControlFromEditor (autoLowCut, v); }
+void PellixAudioProcessor::setHighCutNormalizedFromEditor (float v) { setAutoControlFromEditor (autoHighCut, v); }
 
 void PellixAudioProcessor::setEqSectionEnabledFromEditor (bool on) { setBoolFromEditor (params.eqEnabled, on); }
 void PellixAudioProcessor::setCompressorSectionEnabledFromEditor (bool on) { setBoolFromEditor (params.compressorEnabled, on); }

@@ -115,26 +115,21 @@ float PellixAudioProcessor::effectiveBandFrequency (int band) const noexcept
 }
 
 //============================================================================== clearing overrides
-const juce::AudioParameterFloat* PellixAudioProcessor::autoControlParameter (AutoControl control) const noexcept
+bool PellixAudioProcessor::isSectionFree (ControlSection section) const
 {
-    switch (control)
+    switch (section)
     {
-        case autoCompressorGlue: return params.compressorGlue;
-        case autoCompressorSpeed: return params.compressorSpeed;
-        case autoCompressorMix: return params.compressorMix;
-        case autoStereoWidth: return params.stereoWidth;
-        case autoLimiterDrive: return params.limiterDrive;
-        case autoLimiterCeiling: return params.limiterCeiling;
-        case autoLowCut: return params.lowCut;
-        case autoHighCut: return params.highCut;
-        case numAutoControls: break;
+        case ControlSection::eq: return isEqSectionEnabled() && ! isEqSectionLocked();
+        case ControlSection::compressor: return isCompressorSectionEnabled() && ! isCompressorSectionLocked();
+        case ControlSection::stereo: return isStereoSectionEnabled() && ! isStereoSectionLocked();
+        case ControlSection::maximizer: return isMaximizerSectionEnabled() && ! isMaximizerSectionLocked();
     }
-    return nullptr;
+    return false;
 }
 
 void PellixAudioProcessor::resetAutoControlToParameter (AutoControl control)
 {
-    const float value = readParameter (autoControlParameter (control), autoControlDefaults[control]);
+    const float value = readParameter (autoControlParameter (control), autoRow (control).defaultValue);
     autoValue[(size_t) control].store (value);
     autoSnapshot[(size_t) control].store (value);
     autoManual[(size_t) control].store (false);
@@ -144,31 +139,29 @@ void PellixAudioProcessor::clearManualOverrides()
 {
     for (auto& flag : eqOverrides.manual)
         flag.store (false);
-    for (auto control : { autoCompressorGlue, autoCompressorSpeed, autoCompressorMix, autoLimiterDrive, autoLimiterCeiling, autoStereoWidth })
-        resetAutoControlToParameter (control);
+    // The cuts are given back as they stand; every other control restarts from its parameter.
+    for (int c = 0; c < numAutoControls; ++c)
+    {
+        const auto control = (AutoControl) c;
+        if (autoRow (control).section == ControlSection::eq)
+            autoManual[(size_t) c].store (false);
+        else
+            resetAutoControlToParameter (control);
+    }
     dynamicsMeasurementResetRequest.store (true);
-    autoManual[autoLowCut].store (false);
-    autoManual[autoHighCut].store (false);
 }
 
 void PellixAudioProcessor::clearManualOverridesForEnabledSections()
 {
-    if (isEqSectionEnabled() && ! isEqSectionLocked())
+    if (isSectionFree (ControlSection::eq))
     {
         for (int b = 0; b < numBands; ++b)
         {
             eqOverrides.manual[(size_t) b].store (false);
             eqOverrides.held[(size_t) b].store (false);
         }
-        resetAutoControlToParameter (autoLowCut);
-        resetAutoControlToParameter (autoHighCut);
     }
-    if (isCompressorSectionEnabled() && ! isCompressorSectionLocked())
-        for (auto control : { autoCompressorGlue, autoCompressorSpeed, autoCompressorMix })
-            resetAutoControlToParameter (control);
-    if (isMaximizerSectionEnabled() && ! isMaximizerSectionLocked())
-        for (auto control : { autoLimiterDrive, autoLimiterCeiling })
-            resetAutoControlToParameter (control);
-    if (isStereoSectionEnabled() && ! isStereoSectionLocked())
-        resetAutoControlToParameter (autoStereoWidth);
+    for (int c = 0; c < numAutoControls; ++c)
+        if (isSectionFree (autoRow ((AutoControl) c).section))
+            resetAutoControlToParameter ((AutoControl) c);
 }

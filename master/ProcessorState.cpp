@@ -60,16 +60,13 @@ void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     integer ("sourceContext", getSourceContext());
     flag ("genreProfilesV1", true);
     number ("overallGainDb", getOverallGainDb());
-    number ("compressorGlue", getCompressorGlue());
-    number ("compressorSpeed", getCompressorSpeed());
-    number ("compressorMix", getCompressorMix());
-    number ("stereoWidth", getStereoWidth());
-    number ("limiterDriveDb", getLimiterDriveDb());
-    number ("limiterCeilingDb", getLimiterCeilingDb());
-    number ("lowCut", getLowCutNormalized());
-    number ("highCut", getHighCutNormalized());
-    flag ("lowCutManual", autoManual[autoLowCut].load());
-    flag ("highCutManual", autoManual[autoHighCut].load());
+    // The automatic controls' effective values in table order, then the cuts' manual flags; the
+    // other manual flags follow the section switches.
+    for (int c = 0; c < numAutoControls; ++c)
+        number (autoRow ((AutoControl) c).stateKey, effectiveAutoValue ((AutoControl) c));
+    for (int c = 0; c < numAutoControls; ++c)
+        if (autoRow ((AutoControl) c).section == ControlSection::eq)
+            flag (autoRow ((AutoControl) c).manualKey, autoManual[(size_t) c].load());
     flag ("eqEnabled", isEqSectionEnabled());
     flag ("compressorEnabled", isCompressorSectionEnabled());
     flag ("stereoEnabled", isStereoSectionEnabled());
@@ -78,12 +75,9 @@ void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     flag ("compressorLocked", isCompressorSectionLocked());
     flag ("stereoLocked", isStereoSectionLocked());
     flag ("maximizerLocked", isMaximizerSectionLocked());
-    flag ("compressorGlueManual", autoManual[autoCompressorGlue].load());
-    flag ("compressorSpeedManual", autoManual[autoCompressorSpeed].load());
-    flag ("compressorMixManual", autoManual[autoCompressorMix].load());
-    flag ("stereoWidthManual", autoManual[autoStereoWidth].load());
-    flag ("limiterDriveManual", autoManual[autoLimiterDrive].load());
-    flag ("limiterCeilingManual", autoManual[autoLimiterCeiling].load());
+    for (int c = 0; c < numAutoControls; ++c)
+        if (autoRow ((AutoControl) c).section != ControlSection::eq)
+            flag (autoRow ((AutoControl) c).manualKey, autoManual[(size_t) c].load());
     flag ("gainMatch", isGainMatchEnabled());
     flag ("truePeak", isTruePeakEnabled());
     integer ("oversampling", getOversamplingChoice());
@@ -168,40 +162,42 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     requestProfileChange();
 
     setPlain (params.overallGain, readNumber (*xml, "overallGainDb", 0.0f));
-    setPlain (params.compressorGlue, readNumber (*xml, "compressorGlue", 0.52f));
-    setPlain (params.compressorSpeed, readNumber (*xml, "compressorSpeed", 0.48f));
-    setPlain (params.compressorMix, readNumber (*xml, "compressorMix", 0.78f));
-    setPlain (params.stereoWidth, readNumber (*xml, "stereoWidth", 1.0f));
-    setPlain (params.limiterDrive, readNumber (*xml, "limiterDriveDb", 2.6f));
-    setPlain (params.limiterCeiling, readNumber (*xml, "limiterCeilingDb", -1.5f));
-    autoValue[autoStereoWidth].store (juce::jlimit (0.65f, 1.35f, readNumber (*xml, "stereoWidth", 1.0f)));
+    const auto saved = [&xml] (AutoControl control)
+    {
+        const auto& row = autoRow (control);
+        return readNumber (*xml, row.stateKey, row.defaultValue);
+    };
+    for (int c = 0; c < numAutoControls; ++c)
+        if (autoRow ((AutoControl) c).section != ControlSection::eq)
+            setPlain (params.*(autoRow ((AutoControl) c).parameter), saved ((AutoControl) c));
+    const auto& width = autoRow (autoStereoWidth);
+    autoValue[autoStereoWidth].store (juce::jlimit (width.minimum, width.maximum, saved (autoStereoWidth)));
     // The saved values are the effective ones; restoring them only into the parameters (which snap to
     // their steps) would let the automatic values, and so the sound while "correct" is on, fall back
     // to their defaults.
-    const std::pair<AutoControl, const char*> automatic[] {
-        { autoCompressorGlue, "compressorGlue" }, { autoCompressorSpeed, "compressorSpeed" }, { autoCompressorMix, "compressorMix" },
-        { autoLimiterDrive, "limiterDriveDb" }, { autoLimiterCeiling, "limiterCeilingDb" },
-    };
-    for (const auto& [control, name] : automatic)
+    for (int c = 0; c < numAutoControls; ++c)
     {
+        const auto control = (AutoControl) c;
         const auto* parameter = autoControlParameter (control);
-        if (parameter == nullptr)
+        if (autoRow (control).dynamicsTarget < 0 || parameter == nullptr)
             continue;
-        const float value = juce::jlimit (parameter->range.start, parameter->range.end, readNumber (*xml, name, autoControlDefaults[control]));
+        const float value = juce::jlimit (parameter->range.start, parameter->range.end, saved (control));
         autoValue[(size_t) control].store (value);
         autoSnapshot[(size_t) control].store (value);
     }
 
-    const float lowCut = clamp01 (readNumber (*xml, "lowCut", 0.0f));
-    const float highCut = clamp01 (readNumber (*xml, "highCut", 0.0f));
-    setPlain (params.lowCut, lowCut);
-    setPlain (params.highCut, highCut);
-    autoValue[autoLowCut].store (lowCut);
-    autoValue[autoHighCut].store (highCut);
-    autoSnapshot[autoLowCut].store (lowCut);
-    autoSnapshot[autoHighCut].store (highCut);
-    autoManual[autoLowCut].store (xml->getBoolAttribute ("lowCutManual", false));
-    autoManual[autoHighCut].store (xml->getBoolAttribute ("highCutManual", false));
+    for (int c = 0; c < numAutoControls; ++c)
+    {
+        const auto control = (AutoControl) c;
+        const auto& row = autoRow (control);
+        if (row.section != ControlSection::eq)
+            continue;
+        const float value = clamp01 (saved (control));
+        setPlain (params.*(row.parameter), value);
+        autoValue[(size_t) c].store (value);
+        autoSnapshot[(size_t) c].store (value);
+        autoManual[(size_t) c].store (xml->getBoolAttribute (row.manualKey, false));
+    }
 
     setFlag (params.eqEnabled, xml->getBoolAttribute ("eqEnabled", true));
     setFlag (params.compressorEnabled, xml->getBoolAttribute ("compressorEnabled", true));
@@ -212,12 +208,9 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     setFlag (params.stereoLocked, xml->getBoolAttribute ("stereoLocked", false));
     setFlag (params.maximizerLocked, xml->getBoolAttribute ("maximizerLocked", false));
 
-    autoManual[autoCompressorGlue].store (xml->getBoolAttribute ("compressorGlueManual", false));
-    autoManual[autoCompressorSpeed].store (xml->getBoolAttribute ("compressorSpeedManual", false));
-    autoManual[autoCompressorMix].store (xml->getBoolAttribute ("compressorMixManual", false));
-    autoManual[autoStereoWidth].store (xml->getBoolAttribute ("stereoWidthManual", false));
-    autoManual[autoLimiterDrive].store (xml->getBoolAttribute ("limiterDriveManual", false));
-    autoManual[autoLimiterCeiling].store (xml->getBoolAttribute ("limiterCeilingManual", false));
+    for (int c = 0; c < numAutoControls; ++c)
+        if (autoRow ((AutoControl) c).section != ControlSection::eq)
+            autoManual[(size_t) c].store (xml->getBoolAttribute (autoRow ((AutoControl) c).manualKey, false));
 
     setFlag (params.gainMatch, xml->getBoolAttribute ("gainMatch", false));
     setFlag (params.truePeak, xml->getBoolAttribute ("truePeak", true));
