@@ -128,13 +128,64 @@ void splitStereo (const float* a, const float* b, int numSamples, const Splits& 
 #endif
 } // namespace
 
+void BalanceBandSplit::prepare (double sampleRate) noexcept
+{
+    for (size_t k = 0; k < coefficients.size(); ++k)
+        coefficients[k] = 1.0 - std::exp (-twoPi * splitFrequencies[k] / sampleRate);
+    reset();
+}
+
+void BalanceBandSplit::reset() noexcept
+{
+    for (auto& channel : lowPass)
+        channel.fill (0.0);
+}
+
+void BalanceBandSplit::process (const float* const* channels, int numChannels, int numSamples,
+                                std::array<double, numBands>& sums, double& total) noexcept
+{
+    sums.fill (0.0);
+    total = 0.0;
+    const auto& c = coefficients;
+    if (numChannels >= 2)
+    {
+        splitStereo (channels[0], channels[1], numSamples, c, lowPass[0], lowPass[1], sums, total);
+        return;
+    }
+
+    const float* data = channels[0];
+    auto& state = lowPass[0];
+    double l100 = state[0], l220 = state[1], l500 = state[2], l1500 = state[3], l3000 = state[4], l7000 = state[5];
+    double keep[numSplits];
+    for (size_t k = 0; k < (size_t) numSplits; ++k)
+        keep[k] = 1.0 - c[k];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double x = (double) data[i];
+        l100 = keep[0] * l100 + c[0] * x;
+        l220 = keep[1] * l220 + c[1] * x;
+        l500 = keep[2] * l500 + c[2] * x;
+        l1500 = keep[3] * l1500 + c[3] * x;
+        l3000 = keep[4] * l3000 + c[4] * x;
+        l7000 = keep[5] * l7000 + c[5] * x;
+
+        sums[weight] += l100 * l100;
+        sums[punch] += (l220 - l100) * (l220 - l100);
+        sums[body] += (l500 - l220) * (l500 - l220);
+        sums[clarity] += (l1500 - l500) * (l1500 - l500);
+        sums[definition] += (l3000 - l1500) * (l3000 - l1500);
+        sums[presence] += (l7000 - l3000) * (l7000 - l3000);
+        sums[air] += (x - l7000) * (x - l7000);
+        total += x * x;
+    }
+    state = { l100, l220, l500, l1500, l3000, l7000 };
+}
+
 void MasterBalanceMeter::prepare (double newSampleRate) noexcept
 {
     sampleRate = std::isfinite (newSampleRate) && newSampleRate > 0.0 ? newSampleRate : 44100.0;
-
-    for (size_t k = 0; k < coefficients.size(); ++k)
-        coefficients[k] = 1.0 - std::exp (-twoPi * splitFrequencies[k] / sampleRate);
-
+    split.prepare (sampleRate);
     reset();
 }
 
@@ -145,8 +196,7 @@ void MasterBalanceMeter::reset() noexcept
 
 void MasterBalanceMeter::clearMeasurement() noexcept
 {
-    for (auto& channel : lowPass)
-        channel.fill (0.0);
+    split.reset();
 
     bandPower.fill (0.0);
     evidence = 0.0;
@@ -198,55 +248,14 @@ BalanceResult MasterBalanceMeter::process (const float* const* channels, int num
     const int channelsUsed = std::min (numChannels, 2);
     std::array<double, numBands> sums {};
     double total = 0.0;
-    const auto& c = coefficients;
+    split.process (channels, channelsUsed, numSamples, sums, total);
 
-    if (channelsUsed == 2)
+    // A float sample squared cannot overflow a double, so a non-finite total means a NaN or infinite
+    // sample. The reset clears whatever the rest of the block already touched.
+    if (! std::isfinite (total))
     {
-        // The filters are written back even when the block turns out corrupt: the reset below clears them.
-        splitStereo (channels[0], channels[1], numSamples, c, lowPass[0], lowPass[1], sums, total);
-        if (! std::isfinite (total))
-        {
-            resetFully();
-            return lastReading;
-        }
-    }
-    else
-    {
-        const float* data = channels[0];
-        auto& state = lowPass[0];
-        double l100 = state[0], l220 = state[1], l500 = state[2], l1500 = state[3], l3000 = state[4], l7000 = state[5];
-        double keep[numSplits];
-        for (size_t k = 0; k < (size_t) numSplits; ++k)
-            keep[k] = 1.0 - c[k];
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const double x = (double) data[i];
-            l100 = keep[0] * l100 + c[0] * x;
-            l220 = keep[1] * l220 + c[1] * x;
-            l500 = keep[2] * l500 + c[2] * x;
-            l1500 = keep[3] * l1500 + c[3] * x;
-            l3000 = keep[4] * l3000 + c[4] * x;
-            l7000 = keep[5] * l7000 + c[5] * x;
-
-            sums[weight] += l100 * l100;
-            sums[punch] += (l220 - l100) * (l220 - l100);
-            sums[body] += (l500 - l220) * (l500 - l220);
-            sums[clarity] += (l1500 - l500) * (l1500 - l500);
-            sums[definition] += (l3000 - l1500) * (l3000 - l1500);
-            sums[presence] += (l7000 - l3000) * (l7000 - l3000);
-            sums[air] += (x - l7000) * (x - l7000);
-            total += x * x;
-        }
-
-        // A float sample squared cannot overflow a double, so a non-finite total means a NaN or
-        // infinite sample. The reset clears whatever the rest of the block already touched.
-        if (! std::isfinite (total))
-        {
-            resetFully();
-            return lastReading;
-        }
-        state = { l100, l220, l500, l1500, l3000, l7000 };
+        resetFully();
+        return lastReading;
     }
 
     const double count = (double) channelsUsed * (double) numSamples;

@@ -14,6 +14,31 @@ struct BalanceResult
     float focusDeviationDb = 0.0f; // signed level deviation of the focus band from its share; 0 if none
 };
 
+/** The balance meter's band split, shared with readers of whole files: per channel (0 and 1) six
+    one-pole low-passes at 100, 220, 500, 1500, 3000 and 7000 Hz, whose differences are the seven
+    bands, and the sums of squares of the bands and of the input. */
+class BalanceBandSplit
+{
+public:
+    static constexpr int numSplits = 6;
+
+    /** Designs the low-passes for the rate and clears them. */
+    void prepare (double sampleRate) noexcept;
+
+    /** Clears the low-passes. */
+    void reset() noexcept;
+
+    /** Runs channels 0 and, with numChannels 2 or more, 1 through the low-passes and sets this stretch's
+        sums of squares per band (band order) and of the input. A NaN or infinite sample leaves total
+        non-finite and the low-passes poisoned: reset them. */
+    void process (const float* const* channels, int numChannels, int numSamples, std::array<double, 7>& sums,
+                  double& total) noexcept;
+
+private:
+    std::array<double, numSplits> coefficients {};
+    std::array<std::array<double, numSplits>, 2> lowPass {};
+};
+
 /** Tonal balance of the processed output against the expected shares: its own one-pole band split,
     2 s power smoothing and per-band tolerances, independent of the input analysis. Audio thread only.
 
@@ -23,7 +48,7 @@ class MasterBalanceMeter
 {
 public:
     /** Number of split frequencies (100, 220, 500, 1500, 3000, 7000 Hz). */
-    static constexpr int numSplits = 6;
+    static constexpr int numSplits = BalanceBandSplit::numSplits;
 
     /** Seconds of non-silent output before the score is available. */
     static constexpr double evidenceSeconds = 3.0;
@@ -57,8 +82,7 @@ private:
     void resetFully() noexcept;
 
     double sampleRate = 44100.0;
-    std::array<double, numSplits> coefficients {};
-    std::array<std::array<double, numSplits>, 2> lowPass {};
+    BalanceBandSplit split;
     std::array<double, 7> bandPower {};
     std::array<double, 7> rememberedShares { -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0 };
     double evidence = 0.0;

@@ -1,7 +1,5 @@
 #include "tools/render/FileBalance.h"
 
-#include "core/BandModel.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -9,8 +7,6 @@ namespace solmere::render
 {
 namespace
 {
-    constexpr double twoPi = 6.283185307179586476925286766559;
-    constexpr std::array<double, MasterBalanceMeter::numSplits> splitFrequencies { 100.0, 220.0, 500.0, 1500.0, 3000.0, 7000.0 };
     constexpr double silenceThreshold = 0.001; // RMS below this is silence, as for the meter
 } // namespace
 
@@ -19,37 +15,33 @@ FileBalance::FileBalance (double rate, int numChannels)
       channels (std::clamp (numChannels, 1, 2)),
       chunkLength (std::max (1, (int) std::lround (0.1 * sampleRate)))
 {
-    for (size_t k = 0; k < coefficients.size(); ++k)
-        coefficients[k] = 1.0 - std::exp (-twoPi * splitFrequencies[k] / sampleRate);
+    split.prepare (sampleRate);
 }
 
 void FileBalance::process (const float* const* input, int numChannels, int numSamples)
 {
     const int used = std::min ({ numChannels, channels, 2 });
-    for (int i = 0; i < numSamples; ++i)
+    for (int done = 0; done < numSamples;)
     {
-        for (int ch = 0; ch < used; ++ch)
+        const int n = std::min (numSamples - done, chunkLength - chunkFill);
+        const float* stretch[2] { input[0] + done, used > 1 ? input[1] + done : nullptr };
+        std::array<double, 7> sums {};
+        double total = 0.0;
+        split.process (stretch, used, n, sums, total);
+        if (std::isfinite (total))
         {
-            const double x = (double) input[ch][i];
-            if (! std::isfinite (x))
-            {
-                corrupt = true;
-                continue;
-            }
-            auto& l = lowPass[(size_t) ch];
-            for (size_t k = 0; k < (size_t) numSplits; ++k)
-                l[k] += coefficients[k] * (x - l[k]);
-
-            chunkBands[weight] += l[0] * l[0];
-            chunkBands[punch] += (l[1] - l[0]) * (l[1] - l[0]);
-            chunkBands[body] += (l[2] - l[1]) * (l[2] - l[1]);
-            chunkBands[clarity] += (l[3] - l[2]) * (l[3] - l[2]);
-            chunkBands[definition] += (l[4] - l[3]) * (l[4] - l[3]);
-            chunkBands[presence] += (l[5] - l[4]) * (l[5] - l[4]);
-            chunkBands[air] += (x - l[5]) * (x - l[5]);
-            chunkTotal += x * x;
+            for (size_t b = 0; b < sums.size(); ++b)
+                chunkBands[b] += sums[b];
+            chunkTotal += total;
         }
-        if (++chunkFill == chunkLength)
+        else
+        {
+            corrupt = true;
+        }
+
+        done += n;
+        chunkFill += n;
+        if (chunkFill == chunkLength)
             finishChunk();
     }
 }
@@ -65,8 +57,7 @@ void FileBalance::finishChunk()
         analysedSeconds += (double) chunkFill / sampleRate;
     }
     if (corrupt)
-        for (auto& l : lowPass)
-            l.fill (0.0);
+        split.reset();
     chunkBands.fill (0.0);
     chunkTotal = 0.0;
     chunkFill = 0;

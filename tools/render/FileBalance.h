@@ -10,8 +10,7 @@ namespace solmere::render
     scored by the same rule as the processor's balance meter. The processor's meter
     reads the last few seconds (2 s smoothing) and forgets everything after half a second of
     silence, so its reading at the end of a file describes the file's ending; this one averages
-    the band powers of every non-silent 100 ms of the file. Its band split is the meter's: six
-    one-pole low-passes at 100, 220, 500, 1500, 3000 and 7000 Hz, in double precision. */
+    the band powers of every non-silent 100 ms of the file through the meter's own band split. */
 class FileBalance
 {
 public:
@@ -30,12 +29,10 @@ public:
 private:
     void finishChunk();
 
-    static constexpr int numSplits = MasterBalanceMeter::numSplits;
     double sampleRate;
     int channels;
     int chunkLength, chunkFill = 0;
-    std::array<double, numSplits> coefficients {};
-    std::array<std::array<double, numSplits>, 2> lowPass {};
+    BalanceBandSplit split;
     std::array<double, 7> chunkBands {}, totalBands {};
     double chunkTotal = 0.0, analysedSeconds = 0.0;
     bool corrupt = false;
