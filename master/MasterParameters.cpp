@@ -1,6 +1,6 @@
 #include "master/MasterParameters.h"
 
-#include "master/AutoControls.h"
+#include "master/AutomaticControls.h"
 
 namespace solmere
 {

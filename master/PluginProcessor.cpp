@@ -1,6 +1,6 @@
+// Construction and wiring: parameters, the EQ bookkeeping and its bridge, buses and the editor.
 #include "master/PluginProcessor.h"
 
-#include "core/DimensionState.h"
 #include "master/PluginEditor.h"
 
 using namespace solmere;
@@ -10,53 +10,21 @@ PellixAudioProcessor::PellixAudioProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
-    for (auto& v : inputPeakDb)
-        v.store (-100.0f);
-    for (auto& v : outputTruePeakDb)
-        v.store (-100.0f);
-    for (auto& v : dimensionValues)
-        v.store (0.5f);
-    for (auto& v : smoothedBandAmounts)
-        v.store (0.5f);
-
     params.createAndAdd (*this);
     params.stereoWidth->addListener (this);
 
-    for (int b = 0; b < numBands; ++b)
-        referenceShares[(size_t) b].store (masterProfiles[0].shares[(size_t) b]);
+    EqParameters eqParameters;
+    eqParameters.amount = params.bandAmount;
+    eqParameters.frequency = params.bandFrequency;
+    eqParameters.lowCut = params.lowCut;
+    eqParameters.highCut = params.highCut;
+    eqOverrides.bindParameters (eqParameters);
 
-    for (int c = 0; c < numAutoControls; ++c)
-    {
-        autoValue[(size_t) c].store (autoRow ((AutoControl) c).defaultValue);
-        autoManual[(size_t) c].store (false);
-    }
-
-    for (int b = 0; b < numBands; ++b)
-    {
-        pendingSmoothedAmount[(size_t) b].store (-1.0f);
-        snapshotAmount[(size_t) b].store (0.5f);
-        snapshotFrequency[(size_t) b].store (0.5f);
-    }
-    for (int c = 0; c < numAutoControls; ++c)
-        autoSnapshot[(size_t) c].store (autoRow ((AutoControl) c).defaultValue);
-
-    overallGainRamp.setCurrentAndTargetValue (1.0f);
-    eqTrimRamp.setCurrentAndTargetValue (1.0f);
-    gainMatchRamp.setCurrentAndTargetValue (1.0f);
-
-    EqParameterBridge::Parameters slots {};
-    for (int b = 0; b < numBands; ++b)
-    {
-        slots[(size_t) b] = params.bandAmount[(size_t) b];
-        slots[(size_t) (numBands + b)] = params.bandFrequency[(size_t) b];
-    }
-    slots[EqParameterBridge::lowCutSlot] = params.lowCut;
-    slots[EqParameterBridge::highCutSlot] = params.highCut;
     eqBridge = std::make_unique<EqParameterBridge> (
-        slots,
-        [this] (int slot) { return isEqSlotAutomatic (slot); },
-        [this] (int slot) { return eqSlotAutomaticValue (slot); },
-        [this] (int slot, float value) { onEqSlotManualChange (slot, value); });
+        eqParameters.slots(),
+        [this] (int slot) { return isEqAutomationOn() && eqOverrides.isSlotAutomatic (slot); },
+        [this] (int slot) { return eqOverrides.slotAutomaticValue (slot, isCorrectEnabled()); },
+        [this] (int slot, float value) { eqOverrides.takeSlot (slot, value); });
 }
 
 PellixAudioProcessor::~PellixAudioProcessor()
@@ -84,8 +52,12 @@ void PellixAudioProcessor::parameterValueChanged (int parameterIndex, float newV
     // Any move of "stereoWidth", by the host, automation or the editor, hands width to the user.
     if (parameterIndex != params.stereoWidth->getParameterIndex())
         return;
-    autoValue[autoStereoWidth].store (params.stereoWidth->convertFrom0to1 (newValue));
-    autoManual[autoStereoWidth].store (true);
+    controls.takeFromHost (autoStereoWidth, params.stereoWidth->convertFrom0to1 (newValue));
+}
+
+bool PellixAudioProcessor::isEqAutomationOn() const noexcept
+{
+    return params.correct != nullptr && isCorrectEnabled() && isEqSectionEnabled() && ! isEqSectionLocked();
 }
 
 //==============================================================================

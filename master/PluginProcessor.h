@@ -1,16 +1,18 @@
 #pragma once
 
 #include "core/DspMath.h"
-#include "core/EqParameterBridge.h"
 #include "core/EqOverrides.h"
+#include "core/EqParameterBridge.h"
 #include "core/Profiles.h"
-#include "master/AutoControls.h"
-#include "master/MasterParameters.h"
-#include "master/correction/AutomaticTargets.h"
-#include "master/correction/ReferenceCapture.h"
-#include "master/dsp/BalanceMeter.h"
-#include "master/correction/SharedLearnedProfile.h"
 #include "core/TonalEq.h"
+#include "master/AutomaticControls.h"
+#include "master/CorrectionEngine.h"
+#include "master/LearnSession.h"
+#include "master/MasterParameters.h"
+#include "master/PublishedMeters.h"
+#include "master/ReferenceSession.h"
+#include "master/correction/AutomaticTargets.h"
+#include "master/dsp/BalanceMeter.h"
 #include "master/dsp/BlockAnalysis.h"
 #include "master/dsp/Compressor.h"
 #include "master/dsp/LookaheadDelay.h"
@@ -26,24 +28,27 @@
 #include <atomic>
 
 /** Solmere Master's audio processor: the mastering chain, its meters and its automatic correction.
-    The class conducts; each stage lives in master/dsp and the tonal core. */
+    The class conducts. The DSP stages live in master/dsp and the tonal core; the state has owners:
+    EqOverrides (core) the EQ bookkeeping, AutomaticControls the automatic values and manual flags,
+    CorrectionEngine the Learn/Follow/Hold movements, LearnSession and ReferenceSession the two
+    captures, PublishedMeters what the audio thread publishes. Its files: PluginProcessor.cpp
+    (construction), ProcessBlock.cpp (the block cycle), AudioStages.cpp (the audio path's stages),
+    EditorInterface.cpp (what the editor calls), Suggestions.cpp (suggested moves and the report),
+    StatePersistence.cpp (the saved state). */
 class PellixAudioProcessor : public juce::AudioProcessor,
                              public juce::AudioProcessorParameter::Listener
 {
 public:
     /** The controls that have an automatic value and a manual flag besides their parameter. */
-    enum AutoControl
-    {
-        autoCompressorGlue,
-        autoCompressorSpeed,
-        autoCompressorMix,
-        autoStereoWidth,
-        autoLimiterDrive,
-        autoLimiterCeiling,
-        autoLowCut,
-        autoHighCut,
-        numAutoControls
-    };
+    using AutoControl = solmere::AutoControl;
+    static constexpr AutoControl autoCompressorGlue = solmere::autoCompressorGlue;
+    static constexpr AutoControl autoCompressorSpeed = solmere::autoCompressorSpeed;
+    static constexpr AutoControl autoCompressorMix = solmere::autoCompressorMix;
+    static constexpr AutoControl autoStereoWidth = solmere::autoStereoWidth;
+    static constexpr AutoControl autoLimiterDrive = solmere::autoLimiterDrive;
+    static constexpr AutoControl autoLimiterCeiling = solmere::autoLimiterCeiling;
+    static constexpr AutoControl autoLowCut = solmere::autoLowCut;
+    static constexpr AutoControl autoHighCut = solmere::autoHighCut;
 
     PellixAudioProcessor();
     ~PellixAudioProcessor() override;
@@ -119,21 +124,21 @@ public:
     int getTranslationMode() const;
     float getInputPeakDb (int channel) const;
     float getOutputTruePeakDb (int channel) const;
-    float getMomentaryLufs() const { return momentaryLufs.load(); }
-    float getShortTermLufs() const { return shortTermLufs.load(); }
-    float getIntegratedLufs() const { return integratedLufs.load(); }
-    float getCompressorGainReductionDb() const { return compressorReductionDb.load(); }
-    float getLimiterGainReductionDb() const { return limiterReductionDb.load(); }
-    float getStereoCorrelation() const { return stereoCorrelation.load(); }
+    float getMomentaryLufs() const { return meters.getMomentaryLufs(); }
+    float getShortTermLufs() const { return meters.getShortTermLufs(); }
+    float getIntegratedLufs() const { return meters.getIntegratedLufs(); }
+    float getCompressorGainReductionDb() const { return meters.getCompressorReductionDb(); }
+    float getLimiterGainReductionDb() const { return meters.getLimiterReductionDb(); }
+    float getStereoCorrelation() const { return meters.getCorrelation(); }
     float getAnalysisDimensionValue (int index) const;
     float getSmoothedBandAmount (int index) const;
-    int getCurrentDimensionState() const { return currentDimensionState.load(); }
-    float getMonoRms() const { return monoRms.load(); }
-    float getMonoPeak() const { return monoPeak.load(); }
-    float getActivity() const { return activity.load(); }
-    float getSideToMidRatio() const { return sideToMidRatio.load(); }
-    float getSubShare() const { return subShare.load(); }
-    float getUltraShare() const { return ultraShare.load(); }
+    int getCurrentDimensionState() const { return meters.getDimensionState(); }
+    float getMonoRms() const { return meters.getMonoRms(); }
+    float getMonoPeak() const { return meters.getMonoPeak(); }
+    float getActivity() const { return meters.getActivity(); }
+    float getSideToMidRatio() const { return meters.getSideToMidRatio(); }
+    float getSubShare() const { return meters.getSubShare(); }
+    float getUltraShare() const { return meters.getUltraShare(); }
 
     /** Asks the audio thread to restart the loudness measurement at its next block. */
     void resetLoudnessMeasurement() { loudnessMeter.requestReset(); }
@@ -149,8 +154,8 @@ public:
 
     /** Designs the low-cut and high-cut sections. */
     void updateEdgeFilterCoefficients (float lowCutNormalized, float highCutNormalized) { eq.updateEdgeCoefficients (lowCutNormalized, highCutNormalized); }
-    bool isAutoControlManual (AutoControl control) const { return autoManual[(size_t) control].load(); }
-    float getAutoControlValue (AutoControl control) const { return autoValue[(size_t) control].load(); }
+    bool isAutoControlManual (AutoControl control) const { return controls.isManual (control); }
+    float getAutoControlValue (AutoControl control) const { return controls.value (control); }
 
     //============================================================================== editor setters
     void setOverallGainDbFromEditor (float dB);
@@ -185,10 +190,10 @@ public:
     void clearManualOverrides();
     void clearManualOverridesForEnabledSections();
     float getDimensionFrequencyNorm (int band) const;
-    bool isBandHeld (int band) const { return solmere::isValidBand (band) && eqOverrides.held[(size_t) band].load(); }
-    bool isBandManual (int band) const { return solmere::isValidBand (band) && eqOverrides.manual[(size_t) band].load(); }
-    float getHeldAmount (int band) const { return solmere::isValidBand (band) ? eqOverrides.heldAmount[(size_t) band].load() : 0.5f; }
-    float getHeldFrequency (int band) const { return solmere::isValidBand (band) ? eqOverrides.heldFrequency[(size_t) band].load() : 0.5f; }
+    bool isBandHeld (int band) const { return eqOverrides.isHeld (band); }
+    bool isBandManual (int band) const { return eqOverrides.isManual (band); }
+    float getHeldAmount (int band) const { return eqOverrides.getHeldAmount (band); }
+    float getHeldFrequency (int band) const { return eqOverrides.getHeldFrequency (band); }
 
     float getCorrectionTargetAmountForBand (int band) const;
     float getCorrectionTargetFrequencyNormForBand (int band) const;
@@ -202,11 +207,11 @@ public:
     void setSourceContextFromEditor (int index);
     void beginLearnPassageFromEditor();
     bool consumeLearnAutoHoldRequestFromEditor();
-    int getLearnCaptureState() const { return captureState.load(); }
-    int getLearnPassageCount() const { return passageCount.load(); }
-    float getLearnCaptureProgress() const { return captureProgress.load(); }
-    bool hasLearnedProfile() const { return learned.present.load(); }
-    int getLearnedDynamicsProfile() const { return learned.dynamicsClass.load(); }
+    int getLearnCaptureState() const { return (int) learn.getState(); }
+    int getLearnPassageCount() const { return learn.getPassageCount(); }
+    float getLearnCaptureProgress() const { return learn.getProgress(); }
+    bool hasLearnedProfile() const { return learn.hasProfile(); }
+    int getLearnedDynamicsProfile() const { return learn.getDynamicsClass(); }
 
     /** Fills seven amount and seven frequency targets from the dimensions the correction follows now. */
     void computeOptimizedTargets (float* amounts, float* frequencies) const;
@@ -219,24 +224,24 @@ public:
     float computeStereoTarget (float sideToMid, float correlation) const { return solmere::computeStereoTarget (sideToMid, correlation); }
 
     //============================================================================== reference, suggestions, report
-    void startReferenceCaptureFromEditor() { referenceCommand.store (1); }
-    void clearReferenceProfileFromEditor() { referenceCommand.store (2); }
-    bool isReferenceCaptureActive() const { return referenceCaptureActive.load(); }
-    float getReferenceCaptureProgress() const { return referenceCaptureProgress.load(); }
-    bool hasReferenceProfile() const { return referencePresent.load(); }
-    float getReferenceShare (int band) const { return referenceShares[(size_t) solmere::clampBand (band)].load(); }
+    void startReferenceCaptureFromEditor() { reference.requestCapture(); }
+    void clearReferenceProfileFromEditor() { reference.requestClear(); }
+    bool isReferenceCaptureActive() const { return reference.isCapturing(); }
+    float getReferenceCaptureProgress() const { return reference.getProgress(); }
+    bool hasReferenceProfile() const { return reference.isPresent(); }
+    float getReferenceShare (int band) const { return reference.getShare (band); }
     void computeSuggestedMoveFromDimensions();
     void requestApplySuggestedMove();
     void applyPendingMoveIfAny();
-    float getSuggestedMoveGainDb() const { return suggestedMoveGainDb.load(); }
-    float getSuggestedMoveFrequency() const { return suggestedMoveFrequency.load(); }
+    float getSuggestedMoveGainDb() const { return meters.getSuggestedMoveGainDb(); }
+    float getSuggestedMoveFrequency() const { return meters.getSuggestedMoveFrequency(); }
     juce::String getMasterReport() const;
 
     //============================================================================== tonal balance meter
-    float getBalanceScore() const { return balanceScore.load(); }
-    bool isBalanceScoreAvailable() const { return balanceAvailable.load(); }
-    float getBalanceEvidenceProgress() const { return balanceProgress.load(); }
-    int getBalanceFocusHint() const { return balanceFocusHint.load(); }
+    float getBalanceScore() const { return meters.getBalanceScore(); }
+    bool isBalanceScoreAvailable() const { return meters.isBalanceAvailable(); }
+    float getBalanceEvidenceProgress() const { return meters.getBalanceProgress(); }
+    int getBalanceFocusHint() const { return meters.getBalanceFocusHint(); }
 
     /** Runs one publication pass of the EQ parameter bridge now (its timer does this every 50 ms). */
     void publishEqAutomation() { if (eqBridge != nullptr) eqBridge->timerCallback(); }
@@ -260,151 +265,79 @@ private:
         int oversampling = 4; // the maximizer's and the output meter's detection factor
     };
 
-    static_assert (numAutoControls == solmere::numAutoControlRows, "one table row per automatic control");
-
-    /** The row of an automatic control in the control table. */
-    static const solmere::AutoControlRow& autoRow (AutoControl control) noexcept { return solmere::autoControlRows[control]; }
-
-    /** The host parameter behind an automatic control. */
-    const juce::AudioParameterFloat* autoControlParameter (AutoControl control) const noexcept { return params.*(autoRow (control).parameter); }
-
     /** True when the section's switch is on and its lock off: its automatic values may move. */
     bool isSectionFree (solmere::ControlSection section) const;
 
-    /** The optimised amount and frequency targets of a band; false (targets 0.5) when the block is unusable. */
+    /** The optimised amount and frequency targets of a band; false (targets 0.5) when the frame is unusable. */
     bool correctionTargetsForBand (int band, float& amount, float& frequency) const;
-
-    /** A band's effective amount and frequency: the held values while held, otherwise the parameters. */
-    float effectiveBandAmount (int band) const noexcept;
-    float effectiveBandFrequency (int band) const noexcept;
-
-    BlockSettings readBlockSettings() const noexcept;
-    float effectiveAutoValue (AutoControl control) const noexcept;
-    void setAutoControlFromEditor (AutoControl control, float value);
-    static void setBoolFromEditor (juce::AudioParameterBool* parameter, bool value);
-    static void setChoiceFromEditor (juce::AudioParameterChoice* parameter, int index);
+    /** The amount a band plays now: its held amount while held, else the EQ's smoothed amount. */
+    float currentBandAmount (int band) const noexcept;
+    const solmere::MasterProfile& selectedProfile() const noexcept;
     solmere::BandValues expectedShares() const noexcept;
+    BlockSettings readBlockSettings() const noexcept;
 
     void parameterValueChanged (int parameterIndex, float newValue) override;
-
-    // The EQ parameter bridge's view of the sixteen EQ slots.
-    bool isEqSlotAutomatic (int slot) const noexcept;
-    float eqSlotAutomaticValue (int slot) const noexcept;
-    void onEqSlotManualChange (int slot, float value) noexcept;
-    void resetAutoControlToParameter (AutoControl control);
     void parameterGestureChanged (int, bool) override {}
 
-    // The block, step by step.
+    /** The bridge publishes the EQ only while the correction is on and the EQ section free. */
+    bool isEqAutomationOn() const noexcept;
+    /** What a finished Learn passage freezes if Hold is engaged: the sound playing now. */
+    void seedHoldFromCurrentSound() noexcept;
+
+    // The block, step by step (ProcessBlock.cpp).
     void handleDynamicProfileChange() noexcept;
     void measureInput (const juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
-    void applyOverallGain (juce::AudioBuffer<float>& buffer, int numInputs, float overallGainDb) noexcept;
     bool copyDry (const juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
-    void runBypassPath (juce::AudioBuffer<float>& buffer, int numDelayed) noexcept;
     /** Walks the block's completed analysis frames: publishes each frame's measurements and runs the
         reference capture, the 1.2 s averages, the Learn capture and the dimension tracking on it.
         Returns the samples of the usable frames among them (what the correction may move by). */
     int analyseFrames (const juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
     void publishAnalysis() noexcept;
+    void updateReferenceCapture (const float* bandShares, int numSamples) noexcept;
+    void updateLearningCapture (int numSamples) noexcept;
     void trackAnalysisDimensions (int numSamples) noexcept;
+    void runCorrection (int usableSamples) noexcept;
     void prepareBands (int numSamples) noexcept;
     void prepareCuts (int numSamples) noexcept;
-    void updateDimensionState() noexcept;
+    void publishGainReductions (float compressorDb, float limiterDb) noexcept;
+    void updateLoudnessMeters (const juce::AudioBuffer<float>& buffer) noexcept;
+    void updateBalanceMeter (const juce::AudioBuffer<float>& buffer) noexcept;
+
+    // The audio path's stages (AudioStages.cpp).
+    void applyOverallGain (juce::AudioBuffer<float>& buffer, int numInputs, float overallGainDb) noexcept;
+    void runBypassPath (juce::AudioBuffer<float>& buffer, int numDelayed) noexcept;
     void runEqStage (juce::AudioBuffer<float>& buffer, int numInputs, const BlockSettings& settings) noexcept;
     float runCompressor (juce::AudioBuffer<float>& buffer, int numInputs, const BlockSettings& settings) noexcept;
     void runStereoWidth (juce::AudioBuffer<float>& buffer, int numInputs, const BlockSettings& settings) noexcept;
     float runMaximizer (juce::AudioBuffer<float>& buffer, int numInputs, bool dryValid, const BlockSettings& settings) noexcept;
-    void updateOutputMeters (const juce::AudioBuffer<float>& buffer, int numDelayed, const BlockSettings& settings) noexcept;
-    void updateLoudnessMeters (const juce::AudioBuffer<float>& buffer) noexcept;
-    void updateBalanceMeter (const juce::AudioBuffer<float>& buffer) noexcept;
-    void updateReferenceCapture (const float* bandShares, int numSamples) noexcept;
-    void prepareReferenceAndBalance (double sampleRate) noexcept;
-
-    // Learn, Follow and Hold (audio thread).
-    void updateLearningCapture (const float* bandShares, float crestDb, float levelDb, float transient, float sideToMid,
-                                float correlation, int numSamples) noexcept;
-    void finishLearnPassage() noexcept;
-    void discardLearnedProfile() noexcept;
-    void resetCorrectionState() noexcept;
-    void updateAutomaticCorrection (int numSamples) noexcept;
-    void moveBands (const float* amountTargets, const float* frequencyTargets, bool follow, bool hold, bool restart, int numSamples) noexcept;
-    void moveCuts (bool follow, bool hold, bool restart, int numSamples) noexcept;
-    void moveDynamics (bool follow, bool hold, bool restart, bool compressorFree, bool maximizerFree, int numSamples) noexcept;
-    void moveStereoWidth (bool follow, bool hold, bool restart, int numSamples) noexcept;
-    float currentBandAmount (int band) const noexcept;
-    bool isBlockUsable() const noexcept;
-    const solmere::MasterProfile& selectedProfile() const noexcept;
     void applyGainMatch (juce::AudioBuffer<float>& buffer, int numInputs, bool gainMatchOn) noexcept;
-    void publishGainReductions (float compressorDb, float limiterDb) noexcept;
+    void updateOutputMeters (const juce::AudioBuffer<float>& buffer, int numDelayed, const BlockSettings& settings) noexcept;
     void applyDeltaMonitor (juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
 
     //==============================================================================
     solmere::MasterParameters params;
 
-    std::array<std::atomic<float>, numAutoControls> autoValue;
-    std::array<std::atomic<bool>, numAutoControls> autoManual;
+    // The state, each part with its owner.
     solmere::EqOverrides eqOverrides;
-
-    // A user edit makes a band's smoothed amount jump; the audio thread owns it, so the jump is posted.
-    std::array<std::atomic<float>, solmere::numBands> pendingSmoothedAmount;
-
-    // Hold snapshots: the values Hold freezes, per band and per automatic control.
-    std::array<std::atomic<float>, solmere::numBands> snapshotAmount, snapshotFrequency;
-    std::array<std::atomic<float>, numAutoControls> autoSnapshot;
-    std::atomic<bool> snapshotTaken { false };
+    solmere::AutomaticControls controls { params, eqOverrides };
+    solmere::PublishedMeters meters;
+    solmere::CorrectionEngine correction;
+    solmere::LearnSession learn;
+    solmere::ReferenceSession reference { solmere::masterProfiles[0].shares };
     std::atomic<bool> dynamicsMeasurementResetRequest { false };
 
-    // Learn capture and the learned profile.
-    std::atomic<int> learnRequest { 0 }, captureState { 0 }, passageCount { 0 }, autoHoldRequest { 0 };
-    std::atomic<float> captureProgress { 0.0f };
-    solmere::LearnCapture learnCapture;
-    solmere::SharedLearnedProfile learned;
-
-    // Correction bookkeeping of the audio thread.
-    std::array<float, solmere::numBands> learnStateAmount {}, learnStateFrequency {};
-    bool previousCorrect = false, previousHold = false;
-    int previousMode = 0;
-
-    // Reference shares replace the profile's shares while a reference profile is held.
-    std::array<std::atomic<float>, solmere::numBands> referenceShares;
-    std::atomic<bool> referencePresent { false };
-    std::atomic<int> referenceCommand { 0 };
-    std::atomic<bool> referenceCaptureActive { false };
-    std::atomic<float> referenceCaptureProgress { 0.0f };
-    solmere::ReferenceCapture referenceCapture;
-
-    // The suggested move of this block, and a move someone asked the audio thread to apply.
-    std::atomic<float> suggestedMoveGainDb { 0.0f }, suggestedMoveFrequency { 0.5f };
+    // A move someone asked the audio thread to apply (Suggestions.cpp).
     std::atomic<bool> pendingMoveRequested { false };
     std::atomic<int> pendingMoveBand { -1 };
     std::atomic<float> pendingMoveGainDb { 0.0f };
 
-    // The tonal balance of the output.
-    solmere::MasterBalanceMeter balanceMeter;
-    std::atomic<float> balanceScore { 0.0f }, balanceProgress { 0.0f };
-    std::atomic<bool> balanceAvailable { false };
-    std::atomic<int> balanceFocusHint { 0 };
-
-    // Published for the editor.
-    std::array<std::atomic<float>, 2> inputPeakDb, outputTruePeakDb;
-    std::atomic<float> momentaryLufs { -100.0f }, shortTermLufs { -100.0f }, integratedLufs { -100.0f };
-    std::atomic<float> compressorReductionDb { 0.0f }, limiterReductionDb { 0.0f };
-    // The limiter's reduction per fixed frame, as the automatic lift reads it: unlike the block's
-    // largest reduction it does not depend on the host's block length.
-    std::atomic<float> limiterFrameReductionDb { 0.0f };
-    std::atomic<float> stereoCorrelation { 1.0f };
-    std::array<std::atomic<float>, solmere::numBands> dimensionValues, smoothedBandAmounts;
-    std::atomic<int> currentDimensionState { 0 };
-    std::atomic<float> monoRms { 0.0f }, monoPeak { 0.0f }, activity { 0.0f }, sideToMidRatio { 0.0f };
-    std::atomic<float> subShare { 0.0f }, ultraShare { 0.0f };
-    std::atomic<int> suggestedMoveBand { -1 };
-
-    // Signal chain.
+    // Signal chain (ProcessBlock.cpp and AudioStages.cpp).
     double currentSampleRate = 44100.0;
     int lookahead = 1;
     solmere::LookaheadDelay delayLines;
     juce::AudioBuffer<float> dryBuffer, floatScratch;
     double inputEnergy = 0.0;
-    solmere::LinearRamp overallGainRamp, eqTrimRamp, gainMatchRamp;
+    solmere::LinearRamp overallGainRamp { 1.0f }, eqTrimRamp { 1.0f }, gainMatchRamp { 1.0f };
     std::atomic<bool> hostBypass { false };
     std::atomic<bool> profileChangeRequest { false };
     int lastProfileIndex = 0;
@@ -419,6 +352,7 @@ private:
     solmere::Maximizer maximizer;
     solmere::OutputTruePeakMeter outputMeter;
     solmere::LoudnessMeter loudnessMeter;
+    solmere::MasterBalanceMeter balanceMeter;
 
     // Declared last so it is destroyed first, before anything its callbacks read.
     std::unique_ptr<solmere::EqParameterBridge> eqBridge;

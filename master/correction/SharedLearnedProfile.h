@@ -3,6 +3,7 @@
 #include "master/correction/LearnCapture.h"
 
 #include <atomic>
+#include <cstddef>
 
 namespace solmere
 {
@@ -20,11 +21,11 @@ struct SharedLearnedProfile
 
     void store (const LearnedProfile& p) noexcept
     {
-        for (size_t i = 0; i < dimensions.size(); ++i)
+        for (std::size_t i = 0; i < dimensions.size(); ++i)
             dimensions[i].store (p.dimensions[i]);
-        for (size_t i = 0; i < dynamics.size(); ++i)
+        for (std::size_t i = 0; i < dynamics.size(); ++i)
             dynamics[i].store (p.dynamics[i]);
-        for (size_t i = 0; i < stereo.size(); ++i)
+        for (std::size_t i = 0; i < stereo.size(); ++i)
             stereo[i].store (p.stereo[i]);
         dynamicsClass.store (p.dynamicsClass);
         present.store (p.present);
@@ -34,11 +35,11 @@ struct SharedLearnedProfile
     {
         LearnedProfile p;
         p.present = present.load();
-        for (size_t i = 0; i < dimensions.size(); ++i)
+        for (std::size_t i = 0; i < dimensions.size(); ++i)
             p.dimensions[i] = dimensions[i].load();
-        for (size_t i = 0; i < dynamics.size(); ++i)
+        for (std::size_t i = 0; i < dynamics.size(); ++i)
             p.dynamics[i] = dynamics[i].load();
-        for (size_t i = 0; i < stereo.size(); ++i)
+        for (std::size_t i = 0; i < stereo.size(); ++i)
             p.stereo[i] = stereo[i].load();
         p.dynamicsClass = dynamicsClass.load();
         return p;

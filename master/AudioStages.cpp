@@ -1,7 +1,13 @@
-// The audio stages of the block, each handing plain values to its DSP class.
+// The audio path's stages, each handing plain values to its DSP class.
 #include "master/PluginProcessor.h"
 
 using namespace solmere;
+
+void PellixAudioProcessor::applyOverallGain (juce::AudioBuffer<float>& buffer, int numInputs, float overallGainDb) noexcept
+{
+    overallGainRamp.setTargetValue (std::pow (10.0f, overallGainDb * 0.05f));
+    applyRampedGain (overallGainRamp, buffer.getArrayOfWritePointers(), numInputs, buffer.getNumSamples());
+}
 
 void PellixAudioProcessor::runBypassPath (juce::AudioBuffer<float>& buffer, int numDelayed) noexcept
 {
@@ -106,7 +112,7 @@ void PellixAudioProcessor::runStereoWidth (juce::AudioBuffer<float>& buffer, int
 {
     if (numInputs < 2)
         return;
-    const float target = StereoWidth::targetWidth (getStereoWidth(), settings.stereoOn, stereoCorrelation.load());
+    const float target = StereoWidth::targetWidth (getStereoWidth(), settings.stereoOn, meters.getCorrelation());
     stereoWidthStage.process (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(), target);
 }
 
@@ -145,24 +151,7 @@ void PellixAudioProcessor::applyGainMatch (juce::AudioBuffer<float>& buffer, int
 void PellixAudioProcessor::updateOutputMeters (const juce::AudioBuffer<float>& buffer, int numDelayed, const BlockSettings& settings) noexcept
 {
     outputMeter.process (buffer.getArrayOfReadPointers(), numDelayed, buffer.getNumSamples(), settings.oversampling);
-    outputTruePeakDb[0].store (outputMeter.getPeakDb (0));
-    outputTruePeakDb[1].store (outputMeter.getPeakDb (1));
-}
-
-void PellixAudioProcessor::publishGainReductions (float compressorDb, float limiterDb) noexcept
-{
-    compressorReductionDb.store (compressorDb);
-    limiterReductionDb.store (limiterDb);
-    limiterFrameReductionDb.store (maximizer.getFrameReductionDb());
-}
-
-void PellixAudioProcessor::updateLoudnessMeters (const juce::AudioBuffer<float>& buffer) noexcept
-{
-    const int channels = std::min (getTotalNumInputChannels(), buffer.getNumChannels());
-    loudnessMeter.process (buffer.getArrayOfReadPointers(), channels, buffer.getNumSamples());
-    momentaryLufs.store (loudnessMeter.getMomentaryLufs());
-    shortTermLufs.store (loudnessMeter.getShortTermLufs());
-    integratedLufs.store (loudnessMeter.getIntegratedLufs());
+    meters.publishOutputTruePeaks (outputMeter.getPeakDb (0), outputMeter.getPeakDb (1));
 }
 
 void PellixAudioProcessor::applyDeltaMonitor (juce::AudioBuffer<float>& buffer, int numInputs) noexcept

@@ -1,4 +1,5 @@
-// The block cycle: prepare, release, and processBlock as the ordered list of the chain's steps.
+// The block cycle: prepare, release, and processBlock as the ordered list of the chain's steps,
+// with the steps that measure, capture and correct; the audio path's stages are in AudioStages.cpp.
 #include "master/PluginProcessor.h"
 
 #include "master/dsp/TruePeak.h"
@@ -11,13 +12,15 @@ void PellixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     currentSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
     const double fs = currentSampleRate;
 
-    prepareReferenceAndBalance (fs);
+    balanceMeter.prepare (fs);
+    meters.resetBalance (true);
+    reference.reset();
     loudnessMeter.configure (fs);
 
     analysis.prepare (fs);
-    for (auto& v : dimensionValues)
-        v.store (0.5f);
-    resetCorrectionState();
+    meters.resetDimensions();
+    correction.reset (getCorrectionMode());
+    learn.reset();
 
     overallGainRamp.reset (fs, 0.035);
     overallGainRamp.setCurrentAndTargetValue (dbToGain (getOverallGainDb()));
@@ -47,14 +50,11 @@ void PellixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     gainMatchRamp.setCurrentAndTargetValue (1.0f);
 
     loudnessMeter.prepare (fs);
-    momentaryLufs.store (-100.0f);
-    shortTermLufs.store (-100.0f);
-    integratedLufs.store (-100.0f);
+    meters.publishLoudness (-100.0f, -100.0f, -100.0f);
 
     publishGainReductions (0.0f, 0.0f);
     stereoWidthStage.prepare (fs, getStereoWidth());
-    stereoCorrelation.store (1.0f);
-    sideToMidRatio.store (0.0f);
+    meters.resetStereoImage();
 
     translationCheck.prepare (getTranslationMode());
     lastProfileIndex = getSourceContext();
@@ -62,19 +62,17 @@ void PellixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     // Last: the EQ starts from the present effective settings with cleared state.
     solmere::BandValues amounts {};
     for (int b = 0; b < numBands; ++b)
-        amounts[(size_t) b] = effectiveBandAmount (b);
+        amounts[(size_t) b] = eqOverrides.effectiveAmount (b);
     eq.prepare (fs, amounts, getLowCutNormalized(), getHighCutNormalized());
     for (int b = 0; b < numBands; ++b)
-        smoothedBandAmounts[(size_t) b].store (eq.getSmoothedAmount (b));
+        meters.publishSmoothedAmount (b, eq.getSmoothedAmount (b));
 }
 
 void PellixAudioProcessor::releaseResources()
 {
     // The score keeps its last value; availability, progress and hint restart with the meter.
     balanceMeter.reset();
-    balanceAvailable.store (false);
-    balanceProgress.store (0.0f);
-    balanceFocusHint.store (0);
+    meters.resetBalance (false);
     eq.clearState();
 }
 
@@ -166,10 +164,10 @@ void PellixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     const int usableSamples = analyseFrames (buffer, numInputs);
     applyPendingMoveIfAny();
     if (analysis.getNumFrameMarks() > 0)
-        updateAutomaticCorrection (usableSamples);
+        runCorrection (usableSamples);
     prepareBands (n);
     prepareCuts (n);
-    updateDimensionState();
+    meters.publishDimensionState (analysis.computeStateCode());
     computeSuggestedMoveFromDimensions();
 
     if (! buffer.hasBeenCleared())
@@ -208,9 +206,8 @@ void PellixAudioProcessor::handleDynamicProfileChange() noexcept
         return;
 
     analysis.onProfileChange();
-    previousCorrect = false;
-    for (auto& v : dimensionValues)
-        v.store (0.5f);
+    correction.forgetPreviousCorrection();
+    meters.resetDimensions();
     lastProfileIndex = index;
 }
 
@@ -222,14 +219,7 @@ void PellixAudioProcessor::measureInput (const juce::AudioBuffer<float>& buffer,
         inputEnergy += sumOfSquares (buffer.getReadPointer (ch), n);
 
     inputMeter.process (buffer.getArrayOfReadPointers(), numInputs, n);
-    inputPeakDb[0].store (inputMeter.getPeakDb (0));
-    inputPeakDb[1].store (inputMeter.getPeakDb (1));
-}
-
-void PellixAudioProcessor::applyOverallGain (juce::AudioBuffer<float>& buffer, int numInputs, float overallGainDb) noexcept
-{
-    overallGainRamp.setTargetValue (std::pow (10.0f, overallGainDb * 0.05f));
-    applyRampedGain (overallGainRamp, buffer.getArrayOfWritePointers(), numInputs, buffer.getNumSamples());
+    meters.publishInputPeaks (inputMeter.getPeakDb (0), inputMeter.getPeakDb (1));
 }
 
 bool PellixAudioProcessor::copyDry (const juce::AudioBuffer<float>& buffer, int numInputs) noexcept
@@ -264,10 +254,9 @@ int PellixAudioProcessor::analyseFrames (const juce::AudioBuffer<float>& buffer,
         const auto& features = analysis.getFeatures();
         updateReferenceCapture (features.shares.data(), frameLength);
         analysis.updateAverages (frameLength);
-        updateLearningCapture (features.shares.data(), features.crestDb, features.rmsDb, features.transientMeasure,
-                               features.sideToMidRatio, features.correlation, frameLength);
+        updateLearningCapture (frameLength);
         trackAnalysisDimensions (frameLength);
-        if (isBlockUsable())
+        if (meters.isFrameUsable())
             usableSamples += frameLength;
     }
     return usableSamples;
@@ -276,13 +265,63 @@ int PellixAudioProcessor::analyseFrames (const juce::AudioBuffer<float>& buffer,
 void PellixAudioProcessor::publishAnalysis() noexcept
 {
     const auto& f = analysis.getFeatures();
-    monoRms.store (f.monoRms);
-    monoPeak.store (f.monoPeak);
-    activity.store (f.activity);
-    stereoCorrelation.store (analysis.getCorrelation());
-    sideToMidRatio.store (analysis.getSideToMidRatio());
-    subShare.store (analysis.getSubShare());
-    ultraShare.store (analysis.getUltraShare());
+    PublishedMeters::Frame frame;
+    frame.monoRms = f.monoRms;
+    frame.monoPeak = f.monoPeak;
+    frame.activity = f.activity;
+    frame.correlation = analysis.getCorrelation();
+    frame.sideToMid = analysis.getSideToMidRatio();
+    frame.subShare = analysis.getSubShare();
+    frame.ultraShare = analysis.getUltraShare();
+    meters.publishFrame (frame);
+}
+
+void PellixAudioProcessor::updateReferenceCapture (const float* bandShares, int numSamples) noexcept
+{
+    const auto outcome = reference.update (bandShares, meters.isFrameUsable(), meters.getMonoRms(), numSamples,
+                                           currentSampleRate, selectedProfile().shares);
+    if (outcome == ReferenceSession::Outcome::captured)
+    {
+        // The learned profile was measured against the old expected shares; the dimensions restart.
+        learn.discard();
+        analysis.resetDimensions();
+        meters.resetDimensions();
+    }
+}
+
+void PellixAudioProcessor::updateLearningCapture (int numSamples) noexcept
+{
+    const auto& f = analysis.getFeatures();
+    PassageValues frame;
+    frame.shares = f.shares;
+    frame.crestDb = f.crestDb;
+    frame.rmsDb = f.rmsDb;
+    frame.transient = f.transientMeasure;
+    frame.sideToMid = f.sideToMidRatio;
+    frame.correlation = f.correlation;
+    learn.update (frame, meters.isFrameUsable(), meters.getMonoRms(), numSamples, currentSampleRate,
+                  LearnCapture::passageSeconds (selectedProfile()),
+                  [this] { return expectedShares(); },
+                  [this] { seedHoldFromCurrentSound(); });
+}
+
+void PellixAudioProcessor::seedHoldFromCurrentSound() noexcept
+{
+    BandValues amounts {}, frequencies {};
+    for (int b = 0; b < numBands; ++b)
+    {
+        amounts[(size_t) b] = currentBandAmount (b);
+        frequencies[(size_t) b] = getDimensionFrequencyNorm (b);
+    }
+    for (int c = 0; c < numAutoControls; ++c)
+    {
+        const auto control = (AutoControl) c;
+        // The cuts freeze at what they play now, the others at their automatic values.
+        controls.setSnapshot (control, AutomaticControls::row (control).section == ControlSection::eq
+                                           ? controls.effectiveValue (control, isCorrectEnabled())
+                                           : controls.value (control));
+    }
+    correction.seedHold (amounts, frequencies);
 }
 
 BandValues PellixAudioProcessor::expectedShares() const noexcept
@@ -297,7 +336,44 @@ void PellixAudioProcessor::trackAnalysisDimensions (int numSamples) noexcept
 {
     analysis.trackDimensions (expectedShares(), numSamples);
     for (int b = 0; b < numBands; ++b)
-        dimensionValues[(size_t) b].store (analysis.getDimension (b));
+        meters.publishDimension (b, analysis.getDimension (b));
+}
+
+void PellixAudioProcessor::runCorrection (int usableSamples) noexcept
+{
+    CorrectionInputs in;
+    in.correct = isCorrectEnabled();
+    in.mode = getCorrectionMode();
+    in.hold = readParameter (params.correctionHold, false);
+    in.eqFree = isSectionFree (ControlSection::eq);
+    in.compressorFree = isSectionFree (ControlSection::compressor);
+    in.stereoFree = isSectionFree (ControlSection::stereo);
+    in.maximizerFree = isSectionFree (ControlSection::maximizer);
+    in.anySectionOn = isEqSectionEnabled() || isCompressorSectionEnabled() || isStereoSectionEnabled() || isMaximizerSectionEnabled();
+    in.numSamples = usableSamples;
+    in.sampleRate = currentSampleRate;
+
+    if (in.correct && in.numSamples > 0 && in.anySectionOn)
+    {
+        const auto& profile = selectedProfile();
+        const auto learned = learn.getProfile();
+        const bool follow = in.mode == 1;
+        in.learnedPresent = learned.present;
+        in.followSeconds = profile.followSeconds;
+        for (int b = 0; b < numBands; ++b)
+            in.smoothedAmounts[(size_t) b] = meters.getSmoothedAmount (b);
+        if (in.eqFree)
+        {
+            computeOptimizedTargets (in.amountTargets.data(), in.frequencyTargets.data());
+            in.lowCutTarget = lowCutTarget (meters.getSubShare());
+            in.highCutTarget = highCutTarget (meters.getUltraShare());
+        }
+        const auto live = std::array<float, 3> { analysis.getCrestDbAverage(), analysis.getRmsDbAverage(), analysis.getTransientAverage() };
+        computeDynamicsTargets (correctionDynamics (live, learned, follow, profile.followBlend), in.dynamicsTargets.data());
+        if (in.stereoFree)
+            in.stereoTarget = correctionStereoTarget (meters.getSideToMidRatio(), meters.getCorrelation(), learned, follow, profile.followBlend);
+    }
+    correction.step (in, eqOverrides, controls);
 }
 
 void PellixAudioProcessor::prepareBands (int numSamples) noexcept
@@ -306,14 +382,14 @@ void PellixAudioProcessor::prepareBands (int numSamples) noexcept
     for (int b = 0; b < numBands; ++b)
     {
         const auto bi = (size_t) b;
-        amounts[bi] = effectiveBandAmount (b);
-        frequencies[bi] = effectiveBandFrequency (b);
+        amounts[bi] = eqOverrides.effectiveAmount (b);
+        frequencies[bi] = eqOverrides.effectiveFrequency (b);
     }
 
     // A user edit posted a jump of the smoothed amount; it happens before this block's smoothing.
     for (int b = 0; b < numBands; ++b)
     {
-        const float jump = pendingSmoothedAmount[(size_t) b].exchange (-1.0f);
+        const float jump = meters.takeSmoothedAmountJump (b);
         if (jump >= 0.0f)
             eq.setSmoothedAmount (b, jump);
     }
@@ -322,8 +398,8 @@ void PellixAudioProcessor::prepareBands (int numSamples) noexcept
 
     for (int b = 0; b < numBands; ++b)
     {
-        eqOverrides.heldFrequency[(size_t) b].store (frequencies[(size_t) b]);
-        smoothedBandAmounts[(size_t) b].store (eq.getSmoothedAmount (b));
+        eqOverrides.setHeldFrequency (b, frequencies[(size_t) b]);
+        meters.publishSmoothedAmount (b, eq.getSmoothedAmount (b));
     }
 }
 
@@ -332,7 +408,26 @@ void PellixAudioProcessor::prepareCuts (int numSamples) noexcept
     eq.prepareCuts (getLowCutNormalized(), getHighCutNormalized(), numSamples);
 }
 
-void PellixAudioProcessor::updateDimensionState() noexcept
+void PellixAudioProcessor::publishGainReductions (float compressorDb, float limiterDb) noexcept
 {
-    currentDimensionState.store (analysis.computeStateCode());
+    meters.publishGainReductions (compressorDb, limiterDb, maximizer.getFrameReductionDb());
+}
+
+void PellixAudioProcessor::updateLoudnessMeters (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int channels = std::min (getTotalNumInputChannels(), buffer.getNumChannels());
+    loudnessMeter.process (buffer.getArrayOfReadPointers(), channels, buffer.getNumSamples());
+    meters.publishLoudness (loudnessMeter.getMomentaryLufs(), loudnessMeter.getShortTermLufs(), loudnessMeter.getIntegratedLufs());
+}
+
+void PellixAudioProcessor::updateBalanceMeter (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    std::array<double, numBands> expected {};
+    for (int b = 0; b < numBands; ++b)
+        expected[(size_t) b] = (double) expectedShareForBand (b);
+
+    const int channels = std::min (buffer.getNumChannels(), getTotalNumInputChannels());
+    const float* pointers[2] { channels > 0 ? buffer.getReadPointer (0) : nullptr, channels > 1 ? buffer.getReadPointer (1) : nullptr };
+    const auto result = balanceMeter.process (pointers, channels, buffer.getNumSamples(), expected);
+    meters.publishBalance (result.score, result.evidenceProgress, MasterBalanceMeter::focusHint (result), result.available);
 }

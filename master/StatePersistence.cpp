@@ -47,10 +47,10 @@ void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     {
         const juce::String key = bandKey (b);
         const auto bi = (size_t) b;
-        number (key + "Amount", clamp01 (effectiveBandAmount (b)));
+        number (key + "Amount", clamp01 (eqOverrides.effectiveAmount (b)));
         number (key + "Frequency", getDimensionFrequencyNorm (b));
-        flag (key + "Manual", eqOverrides.held[bi].load());
-        flag (key + "Override", eqOverrides.manual[bi].load());
+        flag (key + "Manual", eqOverrides.isHeld (b));
+        flag (key + "Override", eqOverrides.isManual (b));
     }
 
     const int mode = getCorrectionMode();
@@ -63,10 +63,10 @@ void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     // The automatic controls' effective values in table order, then the cuts' manual flags; the
     // other manual flags follow the section switches.
     for (int c = 0; c < numAutoControls; ++c)
-        number (autoRow ((AutoControl) c).stateKey, effectiveAutoValue ((AutoControl) c));
+        number (autoControlRows[c].stateKey, controls.effectiveValue ((AutoControl) c, isCorrectEnabled()));
     for (int c = 0; c < numAutoControls; ++c)
-        if (autoRow ((AutoControl) c).section == ControlSection::eq)
-            flag (autoRow ((AutoControl) c).manualKey, autoManual[(size_t) c].load());
+        if (autoControlRows[c].section == ControlSection::eq)
+            flag (autoControlRows[c].manualKey, controls.isManual ((AutoControl) c));
     flag ("eqEnabled", isEqSectionEnabled());
     flag ("compressorEnabled", isCompressorSectionEnabled());
     flag ("stereoEnabled", isStereoSectionEnabled());
@@ -76,8 +76,8 @@ void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     flag ("stereoLocked", isStereoSectionLocked());
     flag ("maximizerLocked", isMaximizerSectionLocked());
     for (int c = 0; c < numAutoControls; ++c)
-        if (autoRow ((AutoControl) c).section != ControlSection::eq)
-            flag (autoRow ((AutoControl) c).manualKey, autoManual[(size_t) c].load());
+        if (autoControlRows[c].section != ControlSection::eq)
+            flag (autoControlRows[c].manualKey, controls.isManual ((AutoControl) c));
     flag ("gainMatch", isGainMatchEnabled());
     flag ("truePeak", isTruePeakEnabled());
     integer ("oversampling", getOversamplingChoice());
@@ -86,15 +86,15 @@ void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     flag ("punchLock", isPunchLockEnabled());
     integer ("translationMode", getTranslationMode());
 
-    const auto profile = learned.load();
+    const auto profile = learn.getProfile();
     flag ("learnedProfile", profile.present);
-    integer ("learnPassageCount", passageCount.load());
+    integer ("learnPassageCount", learn.getPassageCount());
     integer ("learnedDynamicsProfile", profile.dynamicsClass);
-    flag ("referenceProfile", referencePresent.load());
+    flag ("referenceProfile", reference.isPresent());
     for (int i = 0; i < numBands; ++i)
     {
         number ("learnDimension" + juce::String (i), profile.dimensions[(size_t) i]);
-        number ("referenceShare" + juce::String (i), referenceShares[(size_t) i].load());
+        number ("referenceShare" + juce::String (i), reference.getShare (i));
     }
     for (int i = 0; i < 3; ++i)
         number ("learnDynamics" + juce::String (i), profile.dynamics[(size_t) i]);
@@ -121,14 +121,11 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
         const float frequency = clamp01 (readNumber (*xml, (key + "Frequency").toRawUTF8(), 0.5f));
         const bool held = xml->getBoolAttribute (key + "Manual", std::abs (amount - 0.5f) > 0.0001f);
 
-        eqOverrides.heldAmount[bi].store (amount);
-        eqOverrides.heldFrequency[bi].store (frequency);
-        eqOverrides.held[bi].store (held);
+        eqOverrides.restoreHeldValues (b, amount, frequency, held);
         setPlain (params.bandAmount[bi], amount);
         setPlain (params.bandFrequency[bi], frequency);
-        eqOverrides.held[bi].store (held);
-        eqOverrides.manual[bi].store (xml->getBoolAttribute (key + "Override", false));
-        pendingSmoothedAmount[bi].store (amount);
+        eqOverrides.restoreFlags (b, held, xml->getBoolAttribute (key + "Override", false));
+        meters.postSmoothedAmountJump (b, amount);
     }
 
     const int mode = xml->getIntAttribute ("correctionMode", 0);
@@ -138,65 +135,63 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (mode <= 0)
     {
         setFlag (params.correctionHold, false);
-        snapshotTaken.store (false);
+        correction.invalidateHold();
     }
     else if (! xml->hasAttribute ("correctionHold") || ! xml->getBoolAttribute ("correctionHold"))
     {
-        snapshotTaken.store (false);
+        correction.invalidateHold();
     }
     setFlag (params.correct, correct);
     if (! correct)
     {
         setFlag (params.correctionHold, false);
-        snapshotTaken.store (false);
+        correction.invalidateHold();
     }
     const bool holdOn = hold && mode > 0 && correct;
     setFlag (params.correctionHold, holdOn);
     if (! holdOn)
-        snapshotTaken.store (false);
+        correction.invalidateHold();
 
     const int profileIndex = xml->getBoolAttribute ("genreProfilesV1", false) ? xml->getIntAttribute ("sourceContext", 0) : 0;
     if (params.sourceContext != nullptr)
         params.sourceContext->setValueNotifyingHost ((float) clampMasterProfile (profileIndex) / (float) (numMasterProfiles - 1));
-    discardLearnedProfile();
+    learn.discard();
     requestProfileChange();
 
     setPlain (params.overallGain, readNumber (*xml, "overallGainDb", 0.0f));
     const auto saved = [&xml] (AutoControl control)
     {
-        const auto& row = autoRow (control);
+        const auto& row = autoControlRows[control];
         return readNumber (*xml, row.stateKey, row.defaultValue);
     };
     for (int c = 0; c < numAutoControls; ++c)
-        if (autoRow ((AutoControl) c).section != ControlSection::eq)
-            setPlain (params.*(autoRow ((AutoControl) c).parameter), saved ((AutoControl) c));
-    const auto& width = autoRow (autoStereoWidth);
-    autoValue[autoStereoWidth].store (juce::jlimit (width.minimum, width.maximum, saved (autoStereoWidth)));
+        if (autoControlRows[c].section != ControlSection::eq)
+            setPlain (params.*(autoControlRows[c].parameter), saved ((AutoControl) c));
+    const auto& width = autoControlRows[autoStereoWidth];
+    controls.setValue (autoStereoWidth, juce::jlimit (width.minimum, width.maximum, saved (autoStereoWidth)));
     // The saved values are the effective ones; restoring them only into the parameters (which snap to
     // their steps) would let the automatic values, and so the sound while "correct" is on, fall back
     // to their defaults.
     for (int c = 0; c < numAutoControls; ++c)
     {
         const auto control = (AutoControl) c;
-        const auto* parameter = autoControlParameter (control);
-        if (autoRow (control).dynamicsTarget < 0 || parameter == nullptr)
+        const auto* parameter = controls.parameter (control);
+        if (autoControlRows[c].dynamicsTarget < 0 || parameter == nullptr)
             continue;
         const float value = juce::jlimit (parameter->range.start, parameter->range.end, saved (control));
-        autoValue[(size_t) control].store (value);
-        autoSnapshot[(size_t) control].store (value);
+        controls.setValue (control, value);
+        controls.setSnapshot (control, value);
     }
 
     for (int c = 0; c < numAutoControls; ++c)
     {
         const auto control = (AutoControl) c;
-        const auto& row = autoRow (control);
+        const auto& row = autoControlRows[c];
         if (row.section != ControlSection::eq)
             continue;
         const float value = clamp01 (saved (control));
         setPlain (params.*(row.parameter), value);
-        autoValue[(size_t) c].store (value);
-        autoSnapshot[(size_t) c].store (value);
-        autoManual[(size_t) c].store (xml->getBoolAttribute (row.manualKey, false));
+        controls.restore (control, value, xml->getBoolAttribute (row.manualKey, false));
     }
 
     setFlag (params.eqEnabled, xml->getBoolAttribute ("eqEnabled", true));
@@ -209,8 +204,8 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     setFlag (params.maximizerLocked, xml->getBoolAttribute ("maximizerLocked", false));
 
     for (int c = 0; c < numAutoControls; ++c)
-        if (autoRow ((AutoControl) c).section != ControlSection::eq)
-            autoManual[(size_t) c].store (xml->getBoolAttribute (autoRow ((AutoControl) c).manualKey, false));
+        if (autoControlRows[c].section != ControlSection::eq)
+            controls.restoreManual ((AutoControl) c, xml->getBoolAttribute (autoControlRows[c].manualKey, false));
 
     setFlag (params.gainMatch, xml->getBoolAttribute ("gainMatch", false));
     setFlag (params.truePeak, xml->getBoolAttribute ("truePeak", true));
@@ -224,10 +219,11 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     LearnedProfile profile;
     profile.present = xml->getBoolAttribute ("learnedProfile", false);
     profile.dynamicsClass = juce::jlimit (0, 4, xml->getIntAttribute ("learnedDynamicsProfile", 0));
+    BandValues referenceShares {};
     for (int i = 0; i < numBands; ++i)
     {
         profile.dimensions[(size_t) i] = clamp01 (readNumber (*xml, ("learnDimension" + juce::String (i)).toRawUTF8(), 0.5f));
-        referenceShares[(size_t) i].store (clamp01 (readNumber (*xml, ("referenceShare" + juce::String (i)).toRawUTF8(), masterProfiles[0].shares[(size_t) i])));
+        referenceShares[(size_t) i] = readNumber (*xml, ("referenceShare" + juce::String (i)).toRawUTF8(), masterProfiles[0].shares[(size_t) i]);
     }
     // Plausible ranges keep a damaged state from steering the correction anywhere absurd.
     profile.dynamics[0] = juce::jlimit (0.0f, 60.0f, readNumber (*xml, "learnDynamics0", 10.0f));
@@ -235,11 +231,9 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     profile.dynamics[2] = juce::jlimit (0.0f, 2.0f, readNumber (*xml, "learnDynamics2", 0.08f));
     profile.stereo[0] = juce::jlimit (0.0f, 2.0f, readNumber (*xml, "learnStereo0", 0.42f));
     profile.stereo[1] = juce::jlimit (-1.0f, 1.0f, readNumber (*xml, "learnStereo1", 0.75f));
-    learned.store (profile);
-    passageCount.store (xml->getIntAttribute ("learnPassageCount", 0) > 0 ? 1 : 0);
-    captureState.store (profile.present ? 3 : 0);
-    referencePresent.store (xml->getBoolAttribute ("referenceProfile", false));
+    learn.restore (profile, xml->getIntAttribute ("learnPassageCount", 0));
+    reference.restore (xml->getBoolAttribute ("referenceProfile", false), referenceShares);
 
     for (int b = 0; b < numBands; ++b)
-        smoothedBandAmounts[(size_t) b].store (eqOverrides.heldAmount[(size_t) b].load());
+        meters.publishSmoothedAmount (b, eqOverrides.getHeldAmount (b));
 }
