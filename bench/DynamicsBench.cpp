@@ -3,6 +3,7 @@
 #include "MusicSignal.h"
 #include "core/DspMath.h"
 #include "core/Profiles.h"
+#include "master/AutomaticControls.h"
 #include "master/dsp/BalanceMeter.h"
 #include "master/dsp/Compressor.h"
 #include "master/dsp/LoudnessMeter.h"
@@ -74,6 +75,12 @@ struct Chain
         outputMeter.prepare();
         balance.prepare (benchRate);
         translation.prepare (solmere::TranslationCheck::phone);
+        const auto defaultOf = [] (solmere::AutoControl c) { return solmere::autoControlRows[c].defaultValue; };
+        compressorSettings.glue = defaultOf (solmere::autoCompressorGlue);
+        compressorSettings.speed = defaultOf (solmere::autoCompressorSpeed);
+        compressorSettings.mix = defaultOf (solmere::autoCompressorMix);
+        maximizerSettings.ceilingDb = defaultOf (solmere::autoLimiterCeiling);
+        maximizerSettings.speed = compressorSettings.speed;
         maximizerSettings.oversampling = 4;
         maximizerSettings.liftDb = 8.0f; // a loud master: several dB of limiting on this music
     }

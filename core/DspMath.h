@@ -32,6 +32,17 @@ inline float blockSmoothing (float timeConstantSeconds, int numSamples, double s
 
 inline float clamp01 (float x) noexcept { return std::clamp (x, 0.0f, 1.0f); }
 
+/** Beyond this (about +600 dBFS) a sample is as meaningless as NaN or infinity, and sums, differences
+    or powers of it could overflow. */
+inline constexpr float corruptSampleLimit = 1.0e30f;
+
+/** The sample, or 0 when it is NaN, infinite or beyond corruptSampleLimit: such a value would stay in
+    a recursive filter's or detector's state for good. */
+inline float boundedOrZero (float x) noexcept
+{
+    return std::abs (x) <= corruptSampleLimit ? x : 0.0f;
+}
+
 /** Applies a ramp to a block: linear from its value before to its value after advancing by n samples,
     a plain gain when the ramp is still, nothing at unity. */
 inline void applyRampedGain (LinearRamp& ramp, float* const* channels, int numChannels, int numSamples) noexcept

@@ -55,8 +55,6 @@ public:
     /** A change of dynamic profile makes the next step a fresh start. */
     void forgetPreviousCorrection() noexcept { previousCorrect = false; }
 
-    bool isSnapshotTaken() const noexcept { return snapshotTaken.load(); }
-
 private:
     struct Phase
     {

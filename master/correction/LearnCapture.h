@@ -27,18 +27,9 @@ struct LearnedProfile
     int dynamicsClass = 0;                                                // chooseDynamicsProfile of dynamics
 };
 
-/** The audio-thread accumulator of one Learn passage: loudness-weighted means of the block
-    measurements over a passage of usable audio. The processor owns the request and capture-state
-    atomics and drives this class from updateLearningCapture, once per block:
-
-    1. On a taken learn request: with capture state 0 or 3 call clearPassageMeans() and begin()
-       (and discard the learned profile); with state 1 call finish() only if canClose(), else ignore
-       the request; in any other state call begin(). Publish state 1 after begin().
-    2. If the block is usable and the state is 1: if addBlock (...) returns true, call finish().
-    3. After a successful finish(): makeLearnedProfile (getPassageMeans(), expectedShares), state 3,
-       progress 1, seed the Hold snapshot, raise the auto-hold request.
-
-    Publish getProgress() after each step. prepareToPlay calls reset(). */
+/** The audio-thread accumulator of one Learn passage: loudness-weighted means of the frame
+    measurements over a passage of usable audio. LearnSession owns the request, the capture state and
+    the learned profile, and drives this class once per analysis frame; prepareToPlay calls reset(). */
 class LearnCapture
 {
 public:

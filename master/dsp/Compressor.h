@@ -3,12 +3,12 @@
 namespace solmere
 {
 /** Plain per-block inputs of the glue compressor: the effective controls and the block features
-    it adapts to. */
+    it adapts to. The controls' defaults belong to the automatic-control table; callers fill them. */
 struct CompressorSettings
 {
-    float glue = 0.52f;              ///< 0..1: ratio 1.15..3 and threshold -10.5..-23 dB
-    float speed = 0.48f;             ///< 0..1: faster attack and release towards 1
-    float mix = 0.78f;               ///< 0..1: parallel blend, 0 dry, 1 fully compressed
+    float glue = 0.0f;               ///< 0..1: ratio 1.15..3 and threshold -10.5..-23 dB
+    float speed = 0.0f;              ///< 0..1: faster attack and release towards 1
+    float mix = 1.0f;                ///< 0..1: parallel blend, 0 dry, 1 fully compressed
     bool punchLock = true;           ///< gentler ratio, slower attack, reduction limited to 3.5 dB
     float crestAverageDb = 10.0f;    ///< 1.2 s average of the block crest in dB
     float transientAverage = 0.08f;  ///< 1.2 s average of the transient measure

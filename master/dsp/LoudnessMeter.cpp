@@ -1,5 +1,6 @@
 #include "master/dsp/LoudnessMeter.h"
 
+#include "core/DspMath.h"
 #include "core/HotLoop.h"
 
 #include <juce_core/juce_core.h>
@@ -35,7 +36,7 @@ void weighSpan (const float* left, const float* right, int begin, int end, const
 {
     const Pair sb0 = Pair {} + s[0], sb1 = Pair {} + s[1], sb2 = Pair {} + s[2], sa1 = Pair {} + s[3], sa2 = Pair {} + s[4];
     const Pair ha1 = Pair {} + h[3], ha2 = Pair {} + h[4];
-    const Pair limit = Pair {} + 1.0e30f;
+    const Pair limit = Pair {} + corruptSampleLimit;
     Pair x1 = z.x1, x2 = z.x2, y1 = z.y1, y2 = z.y2, u1 = z.u1, u2 = z.u2;
     DoublePair total = sum;
     const PairMask used { -1, right != nullptr ? -1 : 0, 0, 0 };
@@ -44,8 +45,7 @@ void weighSpan (const float* left, const float* right, int begin, int end, const
     for (int i = begin; i < end; ++i)
     {
         const Pair raw { left[i], second[i], 0.0f, 0.0f };
-        // NaN, infinity and absurd values (beyond +600 dBFS) would stay in the filter state for good;
-        // they are measured as silence instead.
+        // As boundedOrZero, two lanes at once: NaN, infinity and absurd values are measured as silence.
         const PairMask bounded = (raw <= limit) & (raw >= -limit) & used;
         const Pair x = (Pair) ((PairMask) raw & bounded);
 

@@ -1,5 +1,6 @@
 #include "master/dsp/Maximizer.h"
 
+#include "core/DspMath.h"
 
 #include <juce_core/juce_core.h>
 
@@ -10,15 +11,6 @@ namespace solmere
 {
 namespace
 {
-// Beyond this (about +600 dBFS) a sample is as meaningless as NaN or infinity, and the cubic of
-// the detector could overflow: such samples are muted.
-constexpr float corruptAbove = 1.0e30f;
-
-inline float boundedOrZero (float x) noexcept
-{
-    return std::abs (x) <= corruptAbove ? x : 0.0f;
-}
-
 inline float clipToCeiling (float x, float ceiling) noexcept
 {
     return std::min (ceiling, std::max (-ceiling, x));
@@ -106,7 +98,7 @@ float Maximizer::process (float* const* channels, int numChannels, int numSample
     // The gain's timing is fitted to the delay's L samples.
     const bool matches = delay.isReady() && delay.getLookahead() == lookahead && holdLength > 0;
     jassert (matches);
-    if (! matches || ! (block.drive < corruptAbove))
+    if (! matches || ! (block.drive < corruptSampleLimit))
         return clipWithoutDelay (channels, numChannels, numSamples, block);
 
     const float smallestGain = run (channels, numChannels, numSamples, delay, dryChannels, block);

@@ -7,12 +7,13 @@
 
 namespace solmere
 {
-/** Plain per-block inputs of the maximizer. */
+/** Plain per-block inputs of the maximizer. The controls' defaults belong to the automatic-control
+    table; callers fill them. */
 struct MaximizerSettings
 {
-    float liftDb = 2.6f;     ///< drive into the limiter, dB (0..9)
-    float ceilingDb = -1.5f; ///< output ceiling, dBFS (-6..-0.1)
-    float speed = 0.48f;     ///< effective compressor speed: release 140 ms at 0, 55 ms at 1
+    float liftDb = 0.0f;     ///< drive into the limiter, dB (0..9)
+    float ceilingDb = -0.1f; ///< output ceiling, dBFS (-6..-0.1)
+    float speed = 0.0f;      ///< effective compressor speed: release 140 ms at 0, 55 ms at 1
     int oversampling = 4;    ///< detection oversampling F: 1, 2, 4 or 8 (see truePeakOversampling)
 };
 

@@ -11,13 +11,8 @@ namespace
 constexpr float minimumWidth = 0.65f;
 constexpr float maximumWidth = 1.35f;
 
-// The side low-pass only ever sees bounded values: a NaN or infinite sample (or one beyond
-// +600 dBFS, whose difference could overflow) would otherwise stay in its state for good.
-// The bad sample itself still passes through to the output.
-inline float finiteOrZero (float x) noexcept
-{
-    return std::abs (x) <= 1.0e30f ? x : 0.0f;
-}
+// The side low-pass only ever sees bounded values (boundedOrZero); the bad sample itself still
+// passes through to the output.
 
 #define SOLMERE_INLINE inline __attribute__ ((always_inline))
 
@@ -45,7 +40,7 @@ SOLMERE_INLINE float runBlock (float* left, float* right, int numSamples, float 
         // Settled at unity the output is the input; only the side low-pass keeps running so a
         // later change of width starts from the right state.
         for (int i = 0; i < numSamples; ++i)
-            low = lowPassStep<Fused> (keep, low, a * finiteOrZero ((left[i] - right[i]) * 0.5f));
+            low = lowPassStep<Fused> (keep, low, a * boundedOrZero ((left[i] - right[i]) * 0.5f));
     }
     else if (! ramp.isSmoothing())
     {
@@ -55,7 +50,7 @@ SOLMERE_INLINE float runBlock (float* left, float* right, int numSamples, float 
             const float l = left[i];
             const float r = right[i];
             const float side = (l - r) * 0.5f;
-            low = lowPassStep<Fused> (keep, low, a * finiteOrZero (side));
+            low = lowPassStep<Fused> (keep, low, a * boundedOrZero (side));
             const float mid = (l + r) * 0.5f;
             const float newSide = low + (side - low) * width;
             left[i] = mid + newSide;
@@ -69,7 +64,7 @@ SOLMERE_INLINE float runBlock (float* left, float* right, int numSamples, float 
             const float l = left[i];
             const float r = right[i];
             const float side = (l - r) * 0.5f;
-            low = lowPassStep<Fused> (keep, low, a * finiteOrZero (side));
+            low = lowPassStep<Fused> (keep, low, a * boundedOrZero (side));
             const float width = ramp.getNextValue();
             const float mid = (l + r) * 0.5f;
             const float newSide = low + (side - low) * width;
