@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs. Safe to run again: it only calls apt-get
 # when something is missing. ffmpeg is for the tests: its ebur128 filter is the independent
-# loudness meter the renderer's loudness figures are checked against.
+# loudness meter the renderer's loudness figures are checked against. clang-22 and its runtime
+# libraries are for the realtime-safety run (RealtimeSanitizer; llvm-22 brings the symbolizer that
+# names its stack frames); Debian 12 has them in bookworm-security.
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     xvfb xauth
     ffmpeg
+    clang-22 libclang-rt-22-dev llvm-22
 )
 
 missing=()
