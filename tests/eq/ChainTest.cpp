@@ -29,10 +29,12 @@ double ratioDb (const std::vector<float>& out, const std::vector<float>& in, siz
 
 TEST (EqChain, NeutralSettingsAreTransparentAndAddNoLatency)
 {
-    for (int channels : { 1, 2 })
+    struct Case { double rate; int block; int channels; };
+    for (const auto& c : { Case { 44100.0, 256, 1 }, Case { 44100.0, 256, 2 }, Case { 96000.0, 1000, 2 }, Case { 192000.0, 33, 1 } })
     {
-        SCOPED_TRACE (channels);
-        EqHarness h (44100.0, 256, channels);
+        SCOPED_TRACE (juce::String (c.rate) + " Hz, " + juce::String (c.channels) + " channels");
+        const int channels = c.channels;
+        EqHarness h (c.rate, c.block, channels);
         h.prepare();
         EXPECT_EQ (h.processor->getLatencySamples(), 0);
         Signal in = channels == 1 ? Signal { noise (44100, 0.5f, 3) } : stereoNoise (44100, 0.5f);
@@ -141,6 +143,20 @@ TEST (EqChain, OverallGainRampsOverThirtyFiveMilliseconds)
         EXPECT_LT (out[0][1000], 0.45f); // on its way ...
         EXPECT_GT (out[0][1000], 0.30f); // ... not there at once
     }
+}
+
+TEST (EqChain, PrepareStartsTheBandSmoothingFlat)
+{
+    // Whatever the band parameters say, the smoothing starts at 0.5 and moves 18 % of the way per block.
+    EqHarness h;
+    h.set ("bodyAmount", 0.9f);
+    h.prepare();
+    EXPECT_EQ (h.processor->getAppliedBandAmount (body), 0.5f);
+    const auto x = sine (300.0, h.rate, 512, 0.2f);
+    h.run ({ x, x });
+    EXPECT_NEAR (h.processor->getAppliedBandAmount (body), 0.5f + 0.18f * 0.4f, 1.0e-6f);
+    EXPECT_EQ (h.processor->getAppliedBandAmount (air), 0.5f);
+    EXPECT_EQ (h.processor->getAppliedBandAmount (9), 0.5f);
 }
 
 TEST (EqChain, BandAmountBoostsItsRange)
