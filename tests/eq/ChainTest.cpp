@@ -45,6 +45,36 @@ TEST (EqChain, NeutralSettingsAreTransparentAndAddNoLatency)
     }
 }
 
+TEST (EqChain, DynamicsParametersChangeNothing)
+{
+    // The EQ has no compressor or limiter: their five parameters are kept for the host and the editor only.
+    EqHarness plain, dynamics;
+    for (auto* h : { &plain, &dynamics })
+    {
+        h->prepare();
+        h->set ("correct", 1.0f);
+        h->set ("clarityAmount", 0.7f);
+    }
+    dynamics.set ("compressorGlue", 1.0f);
+    dynamics.set ("compressorSpeed", 0.0f);
+    dynamics.set ("compressorMix", 1.0f);
+    dynamics.set ("limiterDrive", 6.0f);
+    dynamics.set ("limiterCeiling", -6.0f);
+
+    const auto in = stereoNoise (24000, 0.9f);
+    EXPECT_EQ (plain.run (in), dynamics.run (in));
+    EXPECT_EQ (dynamics.processor->getCompressorGainReductionDb(), 0.0f);
+    EXPECT_EQ (dynamics.processor->getLimiterGainReductionDb(), 0.0f);
+}
+
+TEST (EqChain, EditorIsCreated)
+{
+    PellixAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (processor.getActiveEditor(), editor.get());
+}
+
 TEST (EqChain, BypassPassesInputBitForBitAndKeepsAnalysing)
 {
     EqHarness h;
