@@ -257,6 +257,20 @@ TEST (EqChain, EmptyBlocksAndMissingInputs)
     }
 }
 
+TEST (EqChain, ABlockBeforePrepareIsHarmless)
+{
+    // Some hosts call processBlock before prepareToPlay; the chain must neither crash nor make noise.
+    PellixAudioProcessor processor;
+    juce::AudioBuffer<float> buffer (2, 256);
+    for (int i = 0; i < 256; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.setSample (ch, i, 0.25f);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)) && std::abs (buffer.getSample (0, i)) <= 0.25f + 1.0e-6f);
+}
+
 TEST (EqChain, MetersReadEachChannel)
 {
     EqHarness h;
