@@ -7,7 +7,8 @@
 #          SOLMERE_NONBLOCKING (processBlock) fails on any allocation, lock or blocking call in it.
 # With no argument it runs all three; name some to run only those (scripts/sanitize.sh tsan).
 # Each keeps its own build folder (build-asan, build-tsan, build-rtsan beside build/, or under
-# SOLMERE_SANITIZE_DIR), reused from run to run; only the libraries and tests are built there.
+# SOLMERE_SANITIZE_DIR), reused from run to run; only the libraries and tests are built there, and
+# for tsan only the test executables that hold a TwoThreads suite.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 builds="${SOLMERE_SANITIZE_DIR:-$(dirname "${SOLMERE_BUILD_DIR:-$root/build}")}"
@@ -36,9 +37,8 @@ build_and_test() {
     shift 3
     local dir="$builds/build-$name"
     echo "== $name: -fsanitize=$sanitize ($dir)" >&2
-    if [ ! -f "$dir/CMakeCache.txt" ]; then
-        cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSOLMERE_SANITIZE="$sanitize" "$@" >&2 || return
-    fi
+    # Configured every time (quick when nothing changed), so a reused folder gets today's options.
+    cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSOLMERE_SANITIZE="$sanitize" "$@" >&2 || return
     cmake --build "$dir" --parallel "$(nproc)" >&2 || return
 
     local run=(ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)")
@@ -54,7 +54,7 @@ failed=()
 for r in "${runs[@]}"; do
     case "$r" in
         asan) build_and_test asan address,undefined "" || failed+=("$r") ;;
-        tsan) build_and_test tsan thread "TwoThreads" || failed+=("$r") ;;
+        tsan) build_and_test tsan thread "TwoThreads" -DSOLMERE_TEST_SUITES=TwoThreads || failed+=("$r") ;;
         rtsan) build_and_test rtsan realtime "" -DCMAKE_C_COMPILER=clang-22 -DCMAKE_CXX_COMPILER=clang++-22 || failed+=("$r") ;;
         *) echo "unknown sanitizer run '$r' (asan, tsan or rtsan)" >&2; exit 2 ;;
     esac
