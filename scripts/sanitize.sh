@@ -15,6 +15,11 @@ builds="${SOLMERE_SANITIZE_DIR:-$(dirname "${SOLMERE_BUILD_DIR:-$root/build}")}"
 
 "$root/scripts/setup.sh"
 
+# The sanitizer builds carry line tables, and ccache would then key every object on its build
+# folder; JUCE's and our sources are named by absolute paths, so objects can be shared between
+# clones and folders.
+export CCACHE_NOHASHDIR=1
+
 runs=("$@")
 [ ${#runs[@]} -gt 0 ] || runs=(asan tsan rtsan)
 
