@@ -24,6 +24,13 @@ if(SOLMERE_SANITIZE)
         add_compile_options(-fno-sanitize-recover=all)
     endif()
 
+    # The load-time choice of a hot loop's copy runs a resolver while the program is being
+    # relocated, before ThreadSanitizer's runtime is up; instrumented, it crashes every program.
+    # The thread run watches threads, not vector code: it builds the baseline copy alone.
+    if(SOLMERE_SANITIZE MATCHES "thread")
+        set(SOLMERE_MULTIVERSION OFF)
+    endif()
+
     # The realtime run checks at run time what the marked entry points reach; the compile-time
     # effect analysis cannot see across translation units and would only warn about every call.
     if(SOLMERE_SANITIZE MATCHES "realtime")
