@@ -196,3 +196,36 @@ TEST (MasterTwoThreads, StateSaveRestoreAndBridgeWhileProcessing)
     EXPECT_TRUE (p.isBandManual (4));
     EXPECT_TRUE (processesFinite (h));
 }
+
+// The ThreadSanitizer run is only worth its quiet if it would have spoken: a plain int written on
+// two threads without synchronisation must stop the program there. Skipped in other builds.
+#if defined(__SANITIZE_THREAD__)
+ #define SOLMERE_THREADS_CHECKED 1
+#elif defined(__has_feature)
+ #if __has_feature(thread_sanitizer)
+  #define SOLMERE_THREADS_CHECKED 1
+ #endif
+#endif
+
+namespace
+{
+int unguarded = 0;
+
+[[gnu::noinline]] void writeUnguardedOnTwoThreads()
+{
+    std::thread other ([] { for (int i = 0; i < 1000; ++i) unguarded = unguarded + 1; });
+    for (int i = 0; i < 1000; ++i)
+        unguarded = unguarded + 1;
+    other.join();
+}
+} // namespace
+
+TEST (TwoThreadsCheck, UnsynchronisedWritesStopTheProgram)
+{
+#ifdef SOLMERE_THREADS_CHECKED
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_DEATH (writeUnguardedOnTwoThreads(), "ThreadSanitizer: data race");
+#else
+    GTEST_SKIP() << "built without -fsanitize=thread";
+#endif
+}
