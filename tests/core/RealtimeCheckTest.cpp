@@ -18,6 +18,8 @@
 namespace
 {
 std::vector<float>* volatile sink = nullptr;
+
+#ifdef SOLMERE_REALTIME_CHECKED
 std::mutex lock;
 int guarded = 0;
 
@@ -32,6 +34,7 @@ int guarded = 0;
     std::lock_guard<std::mutex> hold (lock);
     ++guarded;
 }
+#endif
 
 [[gnu::noinline]] void allocateElsewhere()
 {

@@ -207,6 +207,7 @@ TEST (MasterTwoThreads, StateSaveRestoreAndBridgeWhileProcessing)
  #endif
 #endif
 
+#ifdef SOLMERE_THREADS_CHECKED
 namespace
 {
 int unguarded = 0;
@@ -219,6 +220,7 @@ int unguarded = 0;
     other.join();
 }
 } // namespace
+#endif
 
 TEST (TwoThreadsCheck, UnsynchronisedWritesStopTheProgram)
 {
