@@ -266,6 +266,11 @@ void PellixAudioProcessor::runEqStage (juce::AudioBuffer<float>& buffer, int num
     outputTrimRamp.setTargetValue (dbToGain (trimDb));
 
     auto* const* channels = buffer.getArrayOfWritePointers();
+    // A NaN, infinite or absurd input sample would leave the filters ringing with NaN (and a host
+    // with a broken track): it is played as silence instead.
+    for (int ch = 0; ch < numInputs; ++ch)
+        for (int i = 0, n = buffer.getNumSamples(); i < n; ++i)
+            channels[ch][i] = boundedOrZero (channels[ch][i]);
     eq.process (channels, numInputs, buffer.getNumSamples());
     applyRampedGain (outputTrimRamp, channels, numInputs, buffer.getNumSamples());
 }

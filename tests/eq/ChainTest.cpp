@@ -323,12 +323,13 @@ TEST (EqChain, NonFiniteInputLeavesNoTrace)
     auto bad = stereoNoise (2048);
     bad[0][100] = std::numeric_limits<float>::quiet_NaN();
     bad[1][700] = std::numeric_limits<float>::infinity();
-    h.run (bad);
-
-    const auto out = h.run (stereoNoise (48000));
-    for (const auto& channel : out)
-        for (size_t i = 0; i < channel.size(); ++i)
-            ASSERT_TRUE (std::isfinite (channel[i])) << i;
+    bad[1][900] = 1.0e35f;
+    const auto during = h.run (bad);
+    const auto after = h.run (stereoNoise (48000));
+    for (const auto* out : { &during, &after })
+        for (const auto& channel : *out)
+            for (size_t i = 0; i < channel.size(); ++i)
+                ASSERT_TRUE (std::isfinite (channel[i]) && std::abs (channel[i]) < 10.0f) << i;
     for (int b = 0; b < numBands; ++b)
         EXPECT_TRUE (std::isfinite (h.processor->getAnalysisDimensionValue (b)));
     EXPECT_TRUE (std::isfinite (h.processor->getSignalRms()));
