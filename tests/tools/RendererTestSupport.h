@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/render/Renderer.h"
+#include "tools/render/master/Renderer.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,7 +1,7 @@
-#include "tools/render/MasterSetup.h"
+#include "tools/render/master/MasterSetup.h"
 
 #include "master/EditorCommands.h"
-#include "tools/render/ManualControls.h"
+#include "tools/render/master/ManualControls.h"
 #include "tools/render/ParameterSettings.h"
 
 namespace solmere::render
@@ -55,7 +55,7 @@ juce::String configureMaster (PellixAudioProcessor& processor, const RenderOptio
     if (options.reference != juce::File())
     {
         juce::String problem;
-        auto reference = openFileSource (options.reference, problem);
+        auto reference = openFileSource (options.reference, problem, "mastered");
         if (reference == nullptr)
             return "--reference: " + problem;
         problem = captureReference (processor, *reference, numChannels, options.blockSize);
