@@ -46,7 +46,6 @@ void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     for (int b = 0; b < numBands; ++b)
     {
         const juce::String key = bandKey (b);
-        const auto bi = (size_t) b;
         number (key + "Amount", clamp01 (eqOverrides.effectiveAmount (b)));
         number (key + "Frequency", getDimensionFrequencyNorm (b));
         flag (key + "Manual", eqOverrides.isHeld (b));

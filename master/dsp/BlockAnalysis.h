@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/BandSplit.h"
 #include "core/Profiles.h"
 
 #include <algorithm>
@@ -153,7 +154,7 @@ public:
     float getDimension (int band) const noexcept;
 
     /** Number of one-pole low-passes of the band split. */
-    static constexpr int numSplitFilters = 8;
+    static constexpr int numSplitFilters = solmere::numSplitFilters;
 
 private:
     /** Energy, peak and stereo sums of the frame in progress. */

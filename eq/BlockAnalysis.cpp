@@ -1,0 +1,141 @@
+#include "eq/BlockAnalysis.h"
+
+#include "core/DimensionState.h"
+#include "core/DspMath.h"
+
+#include <cmath>
+
+namespace solmere
+{
+namespace
+{
+struct BlockSums
+{
+    SplitSums split;
+    float side = 0.0f;
+    float allPeak = 0.0f;
+    int crossings = 0;
+};
+
+float largestMagnitude (const float* data, int numSamples) noexcept
+{
+    const auto range = juce::FloatVectorOperations::findMinAndMax (data, numSamples);
+    return std::max (-range.getStart(), range.getEnd());
+}
+
+bool isFinite (const BlockSums& s) noexcept
+{
+    bool finite = std::isfinite (s.split.mono) && std::isfinite (s.split.sub) && std::isfinite (s.split.ultra)
+               && std::isfinite (s.split.peak) && std::isfinite (s.side) && std::isfinite (s.allPeak);
+    for (float e : s.split.band)
+        finite = finite && std::isfinite (e);
+    return finite;
+}
+} // namespace
+
+void EqBlockAnalysis::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    coefficients = splitCoefficients (sampleRate);
+    lowPass.fill (0.0f);
+    subShare = topShare = 0.0f;
+    features = {};
+    resetHistory();
+    resetDimensions();
+}
+
+void EqBlockAnalysis::resetHistory() noexcept
+{
+    previousMono = 0.0f;
+    previousShares.fill (0.0f);
+}
+
+const EqBlockFeatures& EqBlockAnalysis::analyse (const float* const* channels, int numChannels, int numSamples) noexcept
+{
+    jassert (numChannels > 0 && numSamples > 0);
+    BlockSums sums;
+
+    // The channel average goes through a small buffer so the split and the crossing count run on a plain array.
+    constexpr int chunk = 256;
+    float mono[chunk];
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const int n = std::min (chunk, numSamples - start);
+        for (int i = 0; i < n; ++i)
+        {
+            float sum = 0.0f;
+            for (int ch = 0; ch < numChannels; ++ch)
+                sum += channels[ch][start + i];
+            mono[i] = sum / (float) numChannels;
+        }
+        splitMono (mono, n, coefficients.data(), lowPass.data(), sums.split);
+        for (int i = 0; i < n; ++i)
+        {
+            sums.crossings += (previousMono >= 0.0f) != (mono[i] >= 0.0f) ? 1 : 0;
+            previousMono = mono[i];
+        }
+    }
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        sums.allPeak = std::max (sums.allPeak, largestMagnitude (channels[ch], numSamples));
+
+    if (numChannels != 1)
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float side = (channels[0][i] - channels[1][i]) * 0.5f;
+            sums.side += side * side;
+        }
+
+    bool finite = isFinite (sums);
+    for (float y : lowPass)
+        finite = finite && std::isfinite (y);
+    if (! finite)
+    {
+        // Bad samples read as a silent block: nothing usable, no history, no smoothed share moved.
+        lowPass.fill (0.0f);
+        resetHistory();
+        features = {};
+        return features;
+    }
+
+    const auto n = (float) numSamples;
+    const float total = sums.split.mono;
+    features.signalRms = std::sqrt (total / n);
+    features.signalPeak = sums.split.peak;
+    features.allChannelPeak = sums.allPeak;
+
+    auto& source = features.source;
+    float bandTotal = 0.0f;
+    for (float e : sums.split.band)
+        bandTotal += e;
+    float flux = 0.0f;
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+    {
+        source.shares[b] = sums.split.band[b] / (1.0e-9f + bandTotal);
+        flux += std::max (0.0f, source.shares[b] - previousShares[b]);
+    }
+    previousShares = source.shares;
+    source.spectralFlux = flux;
+    source.crestFactor = features.signalPeak / std::max (features.signalRms, 1.0e-6f);
+    source.zeroCrossingRate = (float) ((double) sums.crossings / (double) numSamples * sampleRate / 44100.0);
+    source.stereoSideRatio = numChannels != 1 ? std::min (2.0f, std::sqrt (sums.side / (total + 1.0e-9f))) : 0.0f;
+
+    const float a = 1.0f - std::exp (-n / (4.0f * (float) std::max (sampleRate, 1.0)));
+    const float rawSub = clamp01 (sums.split.sub / std::max (total, 1.0e-9f));
+    const float rawTop = clamp01 (sums.split.ultra / std::max (total, 1.0e-9f));
+    subShare += (rawSub - subShare) * a;
+    topShare += (rawTop - topShare) * a;
+    return features;
+}
+
+void EqBlockAnalysis::trackDimensions (const BandValues& expectedShares, int numSamples) noexcept
+{
+    if (features.isUsable())
+        trackDimensionValues (dimensions, features.source.shares, expectedShares, numSamples, sampleRate);
+}
+
+int EqBlockAnalysis::statusCode() const noexcept
+{
+    return dimensionStateCode (dimensions, features.signalRms, features.signalPeak);
+}
+} // namespace solmere

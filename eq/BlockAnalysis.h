@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/BandSplit.h"
+#include "core/Profiles.h"
+#include "eq/SourceEstimation.h"
+
+namespace solmere
+{
+/** What one block of the EQ's input measured, after the overall gain. */
+struct EqBlockFeatures
+{
+    SourceFeatures source;        // shares, crest, flux, zero-crossing rate, side ratio
+    float signalRms = 0.0f;       // RMS of the mono analysis signal
+    float signalPeak = 0.0f;      // largest |mono sample|
+    float allChannelPeak = 0.0f;  // largest |sample| of any channel: what the output trim reads
+
+    /** Level enough to judge and no clipping: RMS at least 0.006 and peak at most 0.96. */
+    bool isUsable() const noexcept { return signalRms >= 0.006f && signalPeak <= 0.96f; }
+};
+
+/** Solmere EQ's block analysis: the shared band split on the channel average, plus what source
+    estimation and the edge targets need (zero crossings, side energy, four-second sub and top
+    shares), and the seven analysis dimension values with the block's status code. Audio thread. */
+class EqBlockAnalysis
+{
+public:
+    /** Clears every filter, history and smoothed share; dimension values back to 0.5. */
+    void prepare (double sampleRate) noexcept;
+
+    /** Forgets the previous block's shares and mono sample, so flux and zero crossings start afresh. */
+    void resetHistory() noexcept;
+
+    /** Measures one block of numChannels channels (at least 1). Non-finite audio reads as silence
+        and leaves no trace in the filters. */
+    const EqBlockFeatures& analyse (const float* const* channels, int numChannels, int numSamples) noexcept;
+
+    /** Moves the dimension values towards the last block's shares against the expected ones; only
+        usable blocks move them. */
+    void trackDimensions (const BandValues& expectedShares, int numSamples) noexcept;
+    void resetDimensions() noexcept { dimensions.fill (0.5f); }
+
+    /** Status code 0..16 of the last block. */
+    int statusCode() const noexcept;
+
+    const EqBlockFeatures& getFeatures() const noexcept { return features; }
+    const BandValues& getDimensions() const noexcept { return dimensions; }
+    /** Shares of energy below 30 Hz and above 16 kHz, each smoothed over four seconds. */
+    float getSubShare() const noexcept { return subShare; }
+    float getTopShare() const noexcept { return topShare; }
+
+private:
+    double sampleRate = 44100.0;
+    SplitCoefficients coefficients {};
+    std::array<float, numSplitFilters> lowPass {};
+    float previousMono = 0.0f;
+    BandValues previousShares {};
+    float subShare = 0.0f, topShare = 0.0f;
+    BandValues dimensions {};
+    EqBlockFeatures features;
+};
+} // namespace solmere

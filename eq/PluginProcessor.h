@@ -1,0 +1,186 @@
+#pragma once
+
+#include "core/DspMath.h"
+#include "core/EqOverrides.h"
+#include "core/EqParameterBridge.h"
+#include "core/Profiles.h"
+#include "core/TonalEq.h"
+#include "eq/BlockAnalysis.h"
+#include "eq/CorrectionEngine.h"
+#include "eq/EqHostParameters.h"
+#include "eq/LearnGoals.h"
+#include "eq/PublishedMeters.h"
+#include "eq/SourceEstimation.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+
+/** Solmere EQ's audio processor: a tonal EQ for one source, with its learn goals, its source
+    estimation and its meters. The class conducts. The state has owners: EqOverrides (core) the EQ
+    bookkeeping, SourceEstimation the detected source, EqCorrectionEngine the automatic correction,
+    EqPublishedMeters what the audio thread publishes; the DSP is the core's TonalEq and the EQ's
+    own EqBlockAnalysis. Its files: PluginProcessor.cpp (construction), ProcessBlock.cpp (the block
+    cycle), EditorInterface.cpp (what the editor calls), StatePersistence.cpp (the saved state). */
+class PellixAudioProcessor : public juce::AudioProcessor
+{
+public:
+    PellixAudioProcessor();
+    ~PellixAudioProcessor() override;
+
+    //==============================================================================
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlockBypassed;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    const juce::String getName() const override { return "Solmere EQ"; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    juce::AudioProcessorParameter* getBypassParameter() const override { return params.bypass; }
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //============================================================================== learn goals and source contexts
+    int getLearnProfileIndex() const;
+    int getSourceContext() const;
+    int getSelectedSourceContext() const;
+    int getEffectiveSourceContext() const;
+    const solmere::TonalProfile& getLearningSourceProfile() const;
+    float getSourceContextConfidence() const;
+    juce::String getLearnProfileName (int index) const;
+    juce::String getSourceContextName (int index) const;
+    juce::String getLearnProfileDescription() const;
+
+    //============================================================================== readers
+    float getOverallGainDb() const;
+    float getCompressorGlue() const;
+    float getCompressorSpeed() const;
+    float getCompressorMix() const;
+    float getLimiterDriveDb() const;
+    float getLimiterCeilingDb() const;
+    bool isCorrectEnabled() const;
+    bool isCorrectionHeld() const;
+    int getCorrectionMode() const;
+    float getLowCutNormalized() const;
+    float getHighCutNormalized() const;
+    float getLowCutHz() const;
+    float getHighCutHz() const;
+    float getInputPeakDb (int channel) const { return meters.getInputPeakDb (channel); }
+    float getOutputPeakDb (int channel) const { return meters.getOutputPeakDb (channel); }
+    /** The EQ has no dynamics: both gain-reduction meters always read 0 dB. */
+    float getCompressorGainReductionDb() const { return 0.0f; }
+    float getLimiterGainReductionDb() const { return 0.0f; }
+    float getAnalysisDimensionValue (int band) const;
+    float getAppliedBandAmount (int band) const;
+    float getSignalRms() const { return meters.getSignalRms(); }
+    float getSignalPeak() const { return meters.getSignalPeak(); }
+    int getCurrentDimensionState() const { return meters.getStatusCode(); }
+    juce::String getCurrentDimensionText() const;
+    juce::String getCurrentDescriptorText() const;
+    juce::String getCurrentSuggestionText() const;
+
+    //============================================================================== editor commands
+    void setSourceContextFromEditor (int context);
+    void setLearnProfileFromEditor (int goal);
+    void setOverallGainDbFromEditor (float dB);
+    void setCompressorGlueFromEditor (float value);
+    void setCompressorSpeedFromEditor (float value);
+    void setCompressorMixFromEditor (float value);
+    void setLimiterDriveDbFromEditor (float dB);
+    void setLimiterCeilingDbFromEditor (float dB);
+    void setCorrectEnabledFromEditor (bool on);
+    void setCorrectionHoldFromEditor (bool on);
+    void setCorrectionModeFromEditor (int mode);
+
+    //============================================================================== EQ overrides
+    void setDimensionAmountFromEditor (int band, float value);
+    void setDimensionFrequencyFromEditor (int band, float value);
+    void allowEqAutomaticAdjustmentFromEditor (int index);
+    void setLowCutNormalizedFromEditor (float value);
+    void setHighCutNormalizedFromEditor (float value);
+    void clearManualOverrides();
+    float getDimensionFrequencyNorm (int band) const;
+    bool isBandHeld (int band) const { return eqOverrides.isHeld (band); }
+    bool isBandManual (int band) const { return eqOverrides.isManual (band); }
+    float getHeldAmount (int band) const { return eqOverrides.getHeldAmount (band); }
+    float getHeldFrequency (int band) const { return eqOverrides.getHeldFrequency (band); }
+    bool isLowCutManual() const { return eqOverrides.isCutManual (solmere::EqOverrides::lowCut); }
+    bool isHighCutManual() const { return eqOverrides.isCutManual (solmere::EqOverrides::highCut); }
+
+    //============================================================================== the chain's own steps
+    /** Designs the seven band sections from their current gain, frequency and Q. */
+    void updateEqCoefficients() { eq.updateBandCoefficients(); }
+    /** Designs the low-cut and high-cut sections. */
+    void updateEdgeFilterCoefficients (float lowCutNormalized, float highCutNormalized) { eq.updateEdgeCoefficients (lowCutNormalized, highCutNormalized); }
+    /** One block of source estimation with the block's measurements (audio thread). */
+    void updateSourceClassification (const float* shares, float crestFactor, float spectralFlux, float zeroCrossingRate,
+                                     float stereoSideRatio, int numSamples);
+    /** Restarts source estimation for a selected context (audio thread). */
+    void resetSourceAnalysis (int context);
+    /** One step of the automatic correction (audio thread). */
+    void updateAutomaticCorrection (int numSamples);
+
+    /** Runs one publication pass of the EQ parameter bridge now (its timer does this every 50 ms). */
+    void publishEqAutomation() { if (eqBridge != nullptr) eqBridge->timerCallback(); }
+
+    /** The parameters, for hosts, tools and tests that address them directly. */
+    const solmere::EqHostParameters& getParameterSet() const noexcept { return params; }
+    /** The correction's state between blocks, for tests and tools. */
+    const solmere::EqCorrectionEngine& getCorrectionEngine() const noexcept { return correction; }
+
+private:
+    bool isBypassed() const noexcept;
+    /** The amount a band plays now: its held amount while held, else the EQ's smoothed amount. */
+    float currentBandAmount (int band) const noexcept;
+
+    // The block, step by step (ProcessBlock.cpp).
+    void restartSourceAnalysisIfNeeded() noexcept;
+    void measureInput (const juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
+    void applyOverallGain (juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
+    void analyseBlock (const juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
+    void classifySource (int numSamples) noexcept;
+    void trackAnalysisDimensions (int numSamples) noexcept;
+    void prepareBands (int numSamples) noexcept;
+    void prepareCuts (int numSamples) noexcept;
+    void runEqStage (juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
+    void measureOutput (const juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
+    /** Restarts what was measured against the previous source: the dimension values and the correction's memory. */
+    void forgetSourceDependentState() noexcept;
+
+    //==============================================================================
+    solmere::EqHostParameters params;
+
+    // The state, each part with its owner.
+    solmere::EqOverrides eqOverrides;
+    solmere::EqPublishedMeters meters;
+    solmere::SourceEstimation sourceEstimation;
+    solmere::EqCorrectionEngine correction;
+
+    // Signal chain (ProcessBlock.cpp).
+    double currentSampleRate = 44100.0;
+    solmere::LinearRamp overallGainRamp { 1.0f }, outputTrimRamp { 1.0f };
+    std::atomic<bool> hostBypass { false };
+    juce::AudioBuffer<float> floatScratch;
+    solmere::EqBlockAnalysis analysis;
+    solmere::TonalEq eq;
+
+    // Declared last so it is destroyed first, before anything its callbacks read.
+    std::unique_ptr<solmere::EqParameterBridge> eqBridge;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PellixAudioProcessor)
+};

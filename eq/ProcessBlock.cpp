@@ -1,0 +1,277 @@
+// The block cycle: prepare, release, and processBlock as the ordered list of the chain's steps.
+#include "eq/PluginProcessor.h"
+
+#include "core/ParameterReads.h"
+
+using namespace solmere;
+
+//==============================================================================
+void PellixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    currentSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    const double fs = currentSampleRate;
+
+    analysis.prepare (fs);
+    meters.publishDimensions (analysis.getDimensions());
+    correction.reset (getCorrectionMode());
+    resetSourceAnalysis (getSelectedSourceContext());
+
+    overallGainRamp.reset (fs, 0.035);
+    overallGainRamp.setCurrentAndTargetValue (dbToGain (getOverallGainDb()));
+    outputTrimRamp.reset (fs, 0.08);
+    outputTrimRamp.setCurrentAndTargetValue (1.0f);
+    meters.resetPeaks();
+
+    // The double-precision path converts through this buffer; longer blocks go through it in parts.
+    const int numChannels = std::max ({ 2, getTotalNumInputChannels(), getTotalNumOutputChannels() });
+    const int capacity = std::max (8192, samplesPerBlock);
+    if (floatScratch.getNumChannels() != numChannels || floatScratch.getNumSamples() != capacity)
+        floatScratch.setSize (numChannels, capacity);
+    floatScratch.clear();
+
+    // Last: the EQ starts flat in its smoothing, from the present cuts, with cleared state.
+    BandValues flat;
+    flat.fill (0.5f);
+    eq.prepare (fs, flat, getLowCutNormalized(), getHighCutNormalized());
+    meters.publishAppliedAmounts (eq.getSmoothedAmounts());
+}
+
+void PellixAudioProcessor::releaseResources()
+{
+    eq.clearState();
+    meters.resetPeaks();
+}
+
+//==============================================================================
+void PellixAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    if (! buffer.hasBeenCleared())
+        for (int ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
+            buffer.clear (ch, 0, buffer.getNumSamples());
+
+    hostBypass.store (true);
+    processBlock (buffer, midi);
+    hostBypass.store (false);
+}
+
+void PellixAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    const int numChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+    if (numChannels > floatScratch.getNumChannels())
+        return;
+
+    const int capacity = floatScratch.getNumSamples();
+    for (int start = 0; start < numSamples; start += capacity)
+    {
+        const int length = std::min (capacity, numSamples - start);
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto* out = floatScratch.getWritePointer (ch);
+            const auto* in = buffer.getReadPointer (ch, start);
+            for (int i = 0; i < length; ++i)
+                out[i] = (float) in[i];
+        }
+
+        juce::AudioBuffer<float> view (floatScratch.getArrayOfWritePointers(), numChannels, length);
+        processBlock (view, midi);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto* out = buffer.getWritePointer (ch, start);
+            const auto* in = view.getReadPointer (ch);
+            for (int i = 0; i < length; ++i)
+                out[i] = (double) in[i];
+        }
+    }
+}
+
+void PellixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const bool bypassed = isBypassed();
+    juce::ScopedNoDenormals noDenormals;
+
+    const int n = buffer.getNumSamples();
+    if (n <= 0)
+        return;
+
+    restartSourceAnalysisIfNeeded();
+
+    // A host may hand over fewer channels than the layout promises; never index past the buffer.
+    const int numInputs = std::min (getTotalNumInputChannels(), buffer.getNumChannels());
+    const int numOutputs = std::min (getTotalNumOutputChannels(), buffer.getNumChannels());
+    if (numInputs <= 0)
+    {
+        buffer.clear();
+        meters.resetPeaks();
+        return;
+    }
+
+    measureInput (buffer, numInputs);
+    if (! bypassed)
+        applyOverallGain (buffer, numInputs);
+    analyseBlock (buffer, numInputs);
+    classifySource (n);
+    trackAnalysisDimensions (n);
+    updateAutomaticCorrection (n);
+    prepareBands (n);
+    prepareCuts (n);
+    meters.publishStatusCode (analysis.statusCode());
+
+    if (! buffer.hasBeenCleared())
+        for (int ch = numInputs; ch < numOutputs; ++ch)
+            buffer.clear (ch, 0, n);
+
+    if (bypassed)
+        outputTrimRamp.setCurrentAndTargetValue (1.0f); // leaving bypass starts from unity
+    else
+        runEqStage (buffer, numInputs);
+
+    measureOutput (buffer, numInputs);
+}
+
+//============================================================================== steps
+bool PellixAudioProcessor::isBypassed() const noexcept
+{
+    return readParameter (params.bypass, false) || hostBypass.load();
+}
+
+void PellixAudioProcessor::restartSourceAnalysisIfNeeded() noexcept
+{
+    const int selected = getSelectedSourceContext();
+    if (sourceEstimation.takeRestartNeed (selected, getLearnProfileIndex()))
+        resetSourceAnalysis (selected);
+}
+
+void PellixAudioProcessor::resetSourceAnalysis (int context)
+{
+    sourceEstimation.restart (context, getLearnProfileIndex());
+    analysis.resetHistory();
+    forgetSourceDependentState();
+}
+
+void PellixAudioProcessor::forgetSourceDependentState() noexcept
+{
+    correction.forgetPreviousCorrection();
+    analysis.resetDimensions();
+    meters.publishDimensions (analysis.getDimensions());
+}
+
+namespace
+{
+// Peak in dBFS of channel 0 and channel 1 (channel 0 again for mono); -100 for silence or a cleared buffer.
+std::pair<float, float> channelPeaksDb (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    if (numChannels <= 0 || buffer.hasBeenCleared())
+        return { -100.0f, -100.0f };
+    const int n = buffer.getNumSamples();
+    const float left = buffer.getMagnitude (0, 0, n);
+    const float right = numChannels > 1 ? buffer.getMagnitude (1, 0, n) : left;
+    return { gainToDb (left), gainToDb (right) };
+}
+} // namespace
+
+void PellixAudioProcessor::measureInput (const juce::AudioBuffer<float>& buffer, int numInputs) noexcept
+{
+    const auto [left, right] = channelPeaksDb (buffer, numInputs);
+    meters.publishInputPeaks (left, right);
+}
+
+void PellixAudioProcessor::applyOverallGain (juce::AudioBuffer<float>& buffer, int numInputs) noexcept
+{
+    overallGainRamp.setTargetValue (dbToGain (getOverallGainDb()));
+    applyRampedGain (overallGainRamp, buffer.getArrayOfWritePointers(), numInputs, buffer.getNumSamples());
+}
+
+void PellixAudioProcessor::analyseBlock (const juce::AudioBuffer<float>& buffer, int numInputs) noexcept
+{
+    const auto& features = analysis.analyse (buffer.getArrayOfReadPointers(), numInputs, buffer.getNumSamples());
+    meters.publishSignal (features.signalRms, features.signalPeak);
+}
+
+void PellixAudioProcessor::classifySource (int numSamples) noexcept
+{
+    const auto& f = analysis.getFeatures().source;
+    updateSourceClassification (f.shares.data(), f.crestFactor, f.spectralFlux, f.zeroCrossingRate, f.stereoSideRatio, numSamples);
+}
+
+void PellixAudioProcessor::updateSourceClassification (const float* shares, float crestFactor, float spectralFlux,
+                                                        float zeroCrossingRate, float stereoSideRatio, int numSamples)
+{
+    SourceFeatures block;
+    std::copy (shares, shares + numBands, block.shares.begin());
+    block.crestFactor = crestFactor;
+    block.spectralFlux = spectralFlux;
+    block.zeroCrossingRate = zeroCrossingRate;
+    block.stereoSideRatio = stereoSideRatio;
+
+    const bool switched = sourceEstimation.update (getSelectedSourceContext(), block, analysis.getFeatures().isUsable(),
+                                                   numSamples, currentSampleRate);
+    if (switched)
+        forgetSourceDependentState();
+}
+
+void PellixAudioProcessor::trackAnalysisDimensions (int numSamples) noexcept
+{
+    analysis.trackDimensions (getLearningSourceProfile().shares, numSamples);
+    meters.publishDimensions (analysis.getDimensions());
+}
+
+void PellixAudioProcessor::updateAutomaticCorrection (int)
+{
+    const bool hold = getCorrectionMode() == 1 && isCorrectionHeld();
+    correction.step (isCorrectEnabled(), getCorrectionMode(), hold);
+}
+
+void PellixAudioProcessor::prepareBands (int numSamples) noexcept
+{
+    BandValues amounts {}, frequencies {};
+    for (int b = 0; b < numBands; ++b)
+    {
+        amounts[(size_t) b] = eqOverrides.effectiveAmount (b);
+        frequencies[(size_t) b] = eqOverrides.effectiveFrequency (b);
+    }
+
+    // A user edit posted a jump of the smoothed amount; it happens before this block's smoothing.
+    for (int b = 0; b < numBands; ++b)
+    {
+        const float jump = meters.takeSmoothedAmountJump (b);
+        if (jump >= 0.0f)
+            eq.setSmoothedAmount (b, jump);
+    }
+
+    eq.prepareBands (amounts, frequencies, numSamples);
+
+    for (int b = 0; b < numBands; ++b)
+        eqOverrides.setHeldFrequency (b, frequencies[(size_t) b]);
+    meters.publishAppliedAmounts (eq.getSmoothedAmounts());
+}
+
+void PellixAudioProcessor::prepareCuts (int numSamples) noexcept
+{
+    eq.prepareCuts (getLowCutNormalized(), getHighCutNormalized(), numSamples);
+}
+
+void PellixAudioProcessor::runEqStage (juce::AudioBuffer<float>& buffer, int numInputs) noexcept
+{
+    // With the correction on, the trim takes back hot input and boosts: at most 2 dB, never a lift.
+    float trimDb = 0.0f;
+    if (isCorrectEnabled())
+    {
+        const float peak = analysis.getFeatures().allChannelPeak;
+        const float over = peak < 0.82f ? 0.0f : (std::min (peak, 1.0f) - 0.82f) / 0.18f;
+        const float x = 0.85f * over + 0.25f * std::max (0.0f, eq.maxCurrentGainDb());
+        trimDb = -juce::jlimit (0.0f, 2.0f, x);
+    }
+    outputTrimRamp.setTargetValue (dbToGain (trimDb));
+
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    eq.process (channels, numInputs, buffer.getNumSamples());
+    applyRampedGain (outputTrimRamp, channels, numInputs, buffer.getNumSamples());
+}
+
+void PellixAudioProcessor::measureOutput (const juce::AudioBuffer<float>& buffer, int numInputs) noexcept
+{
+    const auto [left, right] = channelPeaksDb (buffer, numInputs);
+    meters.publishOutputPeaks (left, right);
+}

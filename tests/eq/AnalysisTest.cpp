@@ -1,0 +1,106 @@
+#include "EqHarness.h"
+
+#include "eq/BlockAnalysis.h"
+
+#include <complex>
+
+namespace solmere::eqtest
+{
+namespace
+{
+// Steady-state response of the one-pole y += (x - y) a at angular frequency w.
+std::complex<double> onePole (double cornerHz, double w, double rate)
+{
+    const double a = 1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * cornerHz / rate);
+    return a / (1.0 - (1.0 - a) * std::exp (std::complex<double> (0.0, -w)));
+}
+
+const EqBlockFeatures& analyseFor (EqBlockAnalysis& analysis, const Signal& signal, double seconds, double rate, int block = 1024)
+{
+    const int channels = (int) signal.size();
+    const int total = (int) (seconds * rate);
+    const EqBlockFeatures* last = nullptr;
+    for (int start = 0; start + block <= total; start += block)
+    {
+        const float* pointers[2] { signal[0].data() + start, signal[(size_t) channels - 1].data() + start };
+        last = &analysis.analyse (pointers, channels, block);
+    }
+    return *last;
+}
+} // namespace
+
+TEST (EqBlockAnalysis, SharesFollowTheAnalyticSplitResponse)
+{
+    // A steady sine's band shares are the band responses' energies: differences of one-poles.
+    for (double frequency : { 80.0, 700.0, 2200.0, 9000.0 })
+    {
+        SCOPED_TRACE (frequency);
+        const double rate = 48000.0;
+        EqBlockAnalysis analysis;
+        analysis.prepare (rate);
+        const auto x = sine (frequency, rate, 96000, 0.4f);
+        const auto& f = analyseFor (analysis, { x }, 2.0, rate, 4800); // 4800 samples: whole cycles of every tone
+
+        const double w = 2.0 * juce::MathConstants<double>::pi * frequency / rate;
+        const auto lp = [&] (double hz) { return onePole (hz, w, rate); };
+        const std::complex<double> one (1.0, 0.0);
+        const std::complex<double> band[numBands] {
+            lp (100), lp (500) - lp (220), lp (1500) - lp (500), lp (7000) - lp (3000), one - lp (7000), lp (220) - lp (100), lp (3000) - lp (1500)
+        };
+        double total = 0.0;
+        for (const auto& h : band)
+            total += std::norm (h);
+        for (int b = 0; b < numBands; ++b)
+            EXPECT_NEAR (f.source.shares[(size_t) b], std::norm (band[b]) / total, 2.0e-3) << bandKey (b);
+
+        EXPECT_NEAR (f.signalRms, 0.4 / std::sqrt (2.0), 1.0e-3);
+        EXPECT_NEAR (f.source.crestFactor, std::sqrt (2.0), 0.01);
+        EXPECT_NEAR (f.source.zeroCrossingRate, 2.0 * frequency / 44100.0, 2.0e-4); // crossings per sample at 44.1 kHz
+        EXPECT_NEAR (f.source.spectralFlux, 0.0, 1.0e-3);                           // nothing changes between blocks
+    }
+}
+
+TEST (EqBlockAnalysis, SideRatioAndPeaks)
+{
+    const double rate = 44100.0;
+    const auto x = sine (440.0, rate, 44100, 0.5f);
+    std::vector<float> inverted (x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+        inverted[i] = -x[i];
+    std::vector<float> half (x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+        half[i] = 0.5f * x[i];
+
+    struct Case { const char* what; Signal signal; float side; };
+    const Case cases[] {
+        { "mono", { x }, 0.0f },
+        { "identical channels", { x, x }, 0.0f },
+        { "opposite polarity: capped at 2", { x, inverted }, 2.0f },
+        { "one channel at half level", { x, half }, (0.25f * 0.5f) / (0.75f * 0.5f) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EqBlockAnalysis analysis;
+        analysis.prepare (rate);
+        const auto& f = analyseFor (analysis, c.signal, 0.5, rate, 441);
+        EXPECT_NEAR (f.source.stereoSideRatio, c.side, 1.0e-3f);
+        EXPECT_NEAR (f.allChannelPeak, 0.5f, 1.0e-3f);
+    }
+}
+
+TEST (EqBlockAnalysis, SubAndTopSharesSmoothOverFourSeconds)
+{
+    const double rate = 48000.0;
+    EqBlockAnalysis analysis;
+    analysis.prepare (rate);
+    const auto x = sine (20.0, rate, (int) (4.0 * rate), 0.5f);
+    analyseFor (analysis, { x }, 4.0, rate, 2400);
+
+    // Raw sub share of a 20 Hz tone is |LP30|^2; after 4 s the smoother has come 1 - 1/e of the way.
+    const double w = 2.0 * juce::MathConstants<double>::pi * 20.0 / rate;
+    const double raw = std::norm (onePole (30.0, w, rate));
+    EXPECT_NEAR (analysis.getSubShare(), raw * (1.0 - std::exp (-1.0)), 0.01);
+    EXPECT_LT (analysis.getTopShare(), 1.0e-3f);
+}
+} // namespace solmere::eqtest

@@ -1,0 +1,276 @@
+#include "EqHarness.h"
+
+#include "core/DimensionState.h"
+
+#include <limits>
+
+namespace solmere::eqtest
+{
+namespace
+{
+Signal stereoNoise (int length, float amplitude = 0.3f)
+{
+    return { noise (length, amplitude, 1), noise (length, amplitude, 2) };
+}
+
+double rms (const std::vector<float>& x, size_t from)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < x.size(); ++i)
+        sum += (double) x[i] * (double) x[i];
+    return std::sqrt (sum / (double) (x.size() - from));
+}
+
+double ratioDb (const std::vector<float>& out, const std::vector<float>& in, size_t from)
+{
+    return 20.0 * std::log10 (rms (out, from) / rms (in, from));
+}
+} // namespace
+
+TEST (EqChain, NeutralSettingsAreTransparentAndAddNoLatency)
+{
+    for (int channels : { 1, 2 })
+    {
+        SCOPED_TRACE (channels);
+        EqHarness h (44100.0, 256, channels);
+        h.prepare();
+        EXPECT_EQ (h.processor->getLatencySamples(), 0);
+        Signal in = channels == 1 ? Signal { noise (44100, 0.5f, 3) } : stereoNoise (44100, 0.5f);
+        const auto out = h.run (in);
+        for (size_t ch = 0; ch < in.size(); ++ch)
+            for (size_t i = 0; i < in[ch].size(); ++i)
+                ASSERT_NEAR (out[ch][i], in[ch][i], 1.0e-6f) << "channel " << ch << " sample " << i;
+    }
+}
+
+TEST (EqChain, BypassPassesInputBitForBitAndKeepsAnalysing)
+{
+    EqHarness h;
+    h.prepare();
+    h.set ("overallGain", -6.0f);
+    h.set ("weightAmount", 1.0f);
+    h.set ("lowCut", 0.5f);
+    h.set ("correct", 1.0f);
+    h.set ("bypass", 1.0f);
+
+    const auto in = stereoNoise (48000);
+    const auto out = h.run (in);
+    EXPECT_EQ (out, in);
+    EXPECT_GT (h.processor->getSignalRms(), 0.1f);
+    EXPECT_GT (h.processor->getInputPeakDb (0), -12.0f);
+    EXPECT_EQ (h.processor->getOutputPeakDb (1), h.processor->getInputPeakDb (1));
+
+    // The host's bypass path: input untouched, outputs beyond the inputs cleared.
+    EqHarness host;
+    host.prepare();
+    host.set ("overallGain", -6.0f);
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int ch = 0; ch < 2; ++ch)
+        buffer.copyFrom (ch, 0, in[(size_t) ch].data(), 512);
+    juce::MidiBuffer midi;
+    host.processor->processBlockBypassed (buffer, midi);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_EQ (buffer.getSample (ch, i), in[(size_t) ch][(size_t) i]);
+}
+
+TEST (EqChain, LeavingBypassStartsTheTrimAtUnity)
+{
+    EqHarness h;
+    h.prepare();
+    h.set ("correct", 1.0f);
+    const auto loud = sine (1000.0, h.rate, 48000, 0.999f);
+
+    // Without bypass a full-scale sine settles at a trim of -0.85 dB.
+    const auto settled = h.run ({ loud, loud });
+    EXPECT_NEAR (ratioDb (settled[0], loud, 24000), -0.85 * (0.999 - 0.82) / 0.18, 0.01);
+
+    h.set ("bypass", 1.0f);
+    h.run ({ loud, loud });
+    h.set ("bypass", 0.0f);
+    const auto resumed = h.run ({ loud, loud });
+    for (size_t i = 0; i < 20; ++i)
+        EXPECT_NEAR (resumed[0][i], loud[i], 5.0e-4f) << i; // the ramp has only just left 1
+    EXPECT_NEAR (ratioDb (resumed[0], loud, 24000), -0.85 * (0.999 - 0.82) / 0.18, 0.01);
+}
+
+TEST (EqChain, OutputTrimTakesBackBoostsByAtMostTwoDecibels)
+{
+    struct Case { const char* what; bool correct; float weightAmount; float amplitude; double expectedDb; };
+    const Case cases[] {
+        { "correct off: no trim", false, 0.5f, 0.999f, 0.0 },
+        { "quiet, flat: no trim", true, 0.5f, 0.1f, 0.0 },
+        { "quiet, +9 dB band: 0.25 x 9 clamps to 2", true, 1.0f, 0.1f, -2.0 },
+        { "quiet, +3.6 dB band: 0.9 dB", true, 0.7f, 0.1f, -0.9 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EqHarness h;
+        h.prepare();
+        h.set ("correct", c.correct ? 1.0f : 0.0f);
+        h.set ("weightAmount", c.weightAmount);
+        // 5 kHz sits far above the weight shelf (at most 100 Hz), so what changes its level is the trim.
+        const auto in = sine (5000.0, h.rate, 96000, c.amplitude);
+        const auto out = h.run ({ in, in });
+        EXPECT_NEAR (ratioDb (out[0], in, 72000), c.expectedDb, 0.02);
+    }
+}
+
+TEST (EqChain, OverallGainRampsOverThirtyFiveMilliseconds)
+{
+    for (int block : { 64, 512, 4096 })
+    {
+        SCOPED_TRACE (block);
+        EqHarness h (48000.0, block);
+        h.prepare();
+        h.set ("overallGain", -6.0f);
+        const std::vector<float> dc (8192, 0.5f);
+        const auto out = h.run ({ dc, dc });
+        const int length = (int) std::floor (0.035 * 48000.0); // 1680 samples
+        const double target = std::pow (10.0, -6.0 / 20.0);
+        // The ramp moves in equal steps over its length; each block applies a straight line from the
+        // ramp's value at its start to the value at its end.
+        const auto ramp = [&] (int i) { return 1.0 + (target - 1.0) * std::min (1.0, i / (double) length); };
+        for (int i = 0; i < 8192; i += 7)
+        {
+            const int start = i / block * block;
+            const double gain = ramp (start) + (ramp (start + block) - ramp (start)) * (i - start) / block;
+            ASSERT_NEAR (out[0][(size_t) i], 0.5 * gain, 2.0e-5) << "sample " << i;
+        }
+        EXPECT_LT (out[0][1000], 0.45f); // on its way ...
+        EXPECT_GT (out[0][1000], 0.30f); // ... not there at once
+    }
+}
+
+TEST (EqChain, BandAmountBoostsItsRange)
+{
+    // Presence at +9 dB (amount 1): a 4.5 kHz tone comes up by 9 dB, 200 Hz stays put.
+    EqHarness h;
+    h.prepare();
+    h.set ("presenceAmount", 1.0f);
+    const auto high = sine (4500.0, h.rate, 96000, 0.05f);
+    const auto low = sine (200.0, h.rate, 96000, 0.05f);
+    const auto outHigh = h.run ({ high, high });
+    const double boost = ratioDb (outHigh[0], high, 72000);
+    EXPECT_GT (boost, 8.5);
+    EXPECT_LT (boost, 9.05);
+    const auto outLow = h.run ({ low, low });
+    EXPECT_NEAR (ratioDb (outLow[0], low, 72000), 0.0, 0.1);
+    EXPECT_NEAR (h.processor->getAppliedBandAmount (presence), 1.0f, 1.0e-4f);
+}
+
+TEST (EqChain, DoublePrecisionMatchesTheFloatChain)
+{
+    EqHarness f, d;
+    for (auto* h : { &f, &d })
+    {
+        h->prepare();
+        h->set ("overallGain", -3.0f);
+        h->set ("bodyAmount", 0.8f);
+        h->set ("highCut", 0.6f);
+    }
+    const auto in = stereoNoise (20000);
+    const auto expected = f.run (in);
+
+    juce::AudioBuffer<double> buffer (2, 20000);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 20000; ++i)
+            buffer.setSample (ch, i, in[(size_t) ch][(size_t) i]);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < 20000; start += 512)
+    {
+        const int n = std::min (512, 20000 - start);
+        juce::AudioBuffer<double> view (buffer.getArrayOfWritePointers(), 2, start, n);
+        d.processor->processBlock (view, midi);
+    }
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 20000; ++i)
+            ASSERT_EQ ((float) buffer.getSample (ch, i), expected[(size_t) ch][(size_t) i]) << ch << ' ' << i;
+}
+
+TEST (EqChain, EmptyBlocksAndMissingInputs)
+{
+    EqHarness h;
+    h.prepare();
+    h.run (stereoNoise (4096));
+    const float before = h.processor->getInputPeakDb (0);
+    ASSERT_GT (before, -100.0f);
+
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> empty (2, 0);
+    h.processor->processBlock (empty, midi);
+    EXPECT_EQ (h.processor->getInputPeakDb (0), before); // a block of no samples changes nothing
+
+    juce::AudioBuffer<float> noChannels (0, 256);
+    h.processor->processBlock (noChannels, midi);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        EXPECT_EQ (h.processor->getInputPeakDb (ch), -100.0f);
+        EXPECT_EQ (h.processor->getOutputPeakDb (ch), -100.0f);
+    }
+}
+
+TEST (EqChain, MetersReadEachChannel)
+{
+    EqHarness h;
+    h.prepare();
+    h.set ("overallGain", -6.0f);
+    const auto left = std::vector<float> (48000, 0.5f);
+    const auto right = std::vector<float> (48000, 0.25f);
+    h.run ({ left, right });
+    EXPECT_NEAR (h.processor->getInputPeakDb (0), 20.0f * std::log10 (0.5f), 1.0e-4f);
+    EXPECT_NEAR (h.processor->getInputPeakDb (1), 20.0f * std::log10 (0.25f), 1.0e-4f);
+    EXPECT_EQ (h.processor->getInputPeakDb (7), h.processor->getInputPeakDb (1));
+    EXPECT_NEAR (h.processor->getOutputPeakDb (0), 20.0f * std::log10 (0.5f) - 6.0f, 1.0e-3f);
+    EXPECT_NEAR (h.processor->getOutputPeakDb (1), 20.0f * std::log10 (0.25f) - 6.0f, 1.0e-3f);
+    EXPECT_EQ (h.processor->getCompressorGainReductionDb(), 0.0f);
+    EXPECT_EQ (h.processor->getLimiterGainReductionDb(), 0.0f);
+
+    h.processor->releaseResources();
+    EXPECT_EQ (h.processor->getOutputPeakDb (0), -100.0f);
+}
+
+TEST (EqChain, StatusCodeAndDimensionFreeze)
+{
+    EqHarness h;
+    h.prepare();
+    // A 60 Hz tone: far too much weight for the natural-balance goal.
+    const auto bass = sine (60.0, h.rate, 96000, 0.3f);
+    h.run ({ bass, bass });
+    EXPECT_EQ (h.processor->getCurrentDimensionState(), 3); // weight above its share
+    EXPECT_GT (h.processor->getAnalysisDimensionValue (weight), 0.58f);
+    EXPECT_EQ (h.processor->getCurrentDimensionText(), juce::String (dimensionStateTexts (3, Program::eq).dimension));
+
+    const float weightBefore = h.processor->getAnalysisDimensionValue (weight);
+    const auto quiet = sine (3000.0, h.rate, 48000, 0.005f);
+    h.run ({ quiet, quiet });
+    EXPECT_EQ (h.processor->getCurrentDimensionState(), 1);
+    EXPECT_EQ (h.processor->getAnalysisDimensionValue (weight), weightBefore); // frozen while too quiet
+
+    const auto hot = sine (3000.0, h.rate, 4800, 0.99f);
+    h.run ({ hot, hot });
+    EXPECT_EQ (h.processor->getCurrentDimensionState(), 2);
+    EXPECT_EQ (h.processor->getAnalysisDimensionValue (weight), weightBefore);
+    EXPECT_EQ (h.processor->getAnalysisDimensionValue (-1), 0.5f);
+}
+
+TEST (EqChain, NonFiniteInputLeavesNoTrace)
+{
+    EqHarness h;
+    h.prepare();
+    h.set ("bodyAmount", 0.8f);
+    auto bad = stereoNoise (2048);
+    bad[0][100] = std::numeric_limits<float>::quiet_NaN();
+    bad[1][700] = std::numeric_limits<float>::infinity();
+    h.run (bad);
+
+    const auto out = h.run (stereoNoise (48000));
+    for (const auto& channel : out)
+        for (size_t i = 0; i < channel.size(); ++i)
+            ASSERT_TRUE (std::isfinite (channel[i])) << i;
+    for (int b = 0; b < numBands; ++b)
+        EXPECT_TRUE (std::isfinite (h.processor->getAnalysisDimensionValue (b)));
+    EXPECT_TRUE (std::isfinite (h.processor->getSignalRms()));
+}
+} // namespace solmere::eqtest
