@@ -19,6 +19,18 @@ namespace
     };
 } // namespace
 
+juce::String setChannelLayout (juce::AudioProcessor& processor, int numChannels)
+{
+    processor.setNonRealtime (true);
+    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    if (! processor.setBusesLayout (layout))
+        return "the processor refused a " + juce::String (numChannels) + "-channel layout";
+    return {};
+}
+
 juce::String playThrough (juce::AudioProcessor& processor, InputSource& source, WavSink& sink, int blockSize,
                           const PassHooks& hooks, PassLevels& levels, const std::function<void (double)>& progress)
 {

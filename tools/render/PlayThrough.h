@@ -27,6 +27,10 @@ struct PassHooks
     std::function<void (const float* const* channels, int numChannels, int numSamples)> onOutput;
 };
 
+/** Gives the processor one input and one output bus of the source's channels (mono or stereo) for
+    an offline render; returns an error when it refuses them, or an empty string. */
+juce::String setChannelLayout (juce::AudioProcessor& processor, int numChannels);
+
 /** Plays the whole source through the processor from its first sample, removes the processor's
     latency (so output sample n lines up with input sample n) and writes every sample to the sink,
     measuring loudness and true peak as it goes. The processor must be prepared for the source's

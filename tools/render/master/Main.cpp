@@ -15,7 +15,8 @@ int main (int argc, char* argv[])
 
     if (argc > 1 && std::strcmp (argv[1], "eq") == 0)
     {
-        std::cerr << "solmere-render: " << execSibling ("solmere-render-eq", argv) << std::endl;
+        const auto problem = execSibling ("solmere-render-eq", argv); // returns only when it fails
+        std::cerr << "solmere-render: " << problem << std::endl;
         return 1;
     }
 
