@@ -12,7 +12,8 @@ namespace
 
     double midiToHz (double note) { return 440.0 * std::pow (2.0, (note - 69.0) / 12.0); }
 
-    /** A bass riff at 100 bpm, one note per beat (MIDI notes). */
+    /** A bass riff at 100 bpm, one note per beat (MIDI notes), low enough for the EQ's source
+        estimation to hear a clear bass (most energy below 220 Hz, almost none above 3 kHz). */
     constexpr int bassNotes[] { 40, 40, 47, 50, 52, 52, 50, 45, 43, 43, 50, 52, 54, 52, 50, 47 };
     constexpr double bassBeat = 0.6;
 
@@ -45,13 +46,16 @@ namespace
         return 1.0 / std::sqrt (1.0 + detune * detune);
     }
 
-    /** How strong each formant is relative to the first. */
+    /** How strong each formant is. The voice is bright (strong second and third formants, a weak
+        first) so that its energy lies where the EQ's analysis expects a voice's: little below
+        220 Hz, most between 500 Hz and 3 kHz. */
     constexpr double formantLevel[4] { 0.3, 1.0, 0.9, 0.3 };
 
     /** The chest: a broad resonance under the formants that carries the pitch. */
     constexpr double chestHz = 300.0, chestBandwidth = 300.0, chestLevel = 0.3;
 
-    /** A gain of 1 inside the stretch [start, end) of a note, ramping at both ends over `edge` seconds. */
+    /** A note's gain at t seconds into it: 1 in the middle, rising over `attack` seconds and
+        falling over the last `release` seconds of its length, 0 outside. */
     double noteEnvelope (double t, double length, double attack, double release)
     {
         if (t < 0.0 || t >= length)
@@ -109,8 +113,11 @@ void EqDemo::updateVoice (double seconds)
         }
         double formants = chestLevel * resonance (f, chestHz, chestBandwidth);
         for (int i = 0; i < 4; ++i)
-            formants += formantLevel[i] * resonance (f, from.frequency[i] + (to.frequency[i] - from.frequency[i]) * morph,
-                               from.bandwidth[i] + (to.bandwidth[i] - from.bandwidth[i]) * morph);
+        {
+            const double formant = from.frequency[i] + (to.frequency[i] - from.frequency[i]) * morph;
+            const double bandwidth = from.bandwidth[i] + (to.bandwidth[i] - from.bandwidth[i]) * morph;
+            formants += formantLevel[i] * resonance (f, formant, bandwidth);
+        }
         harmonicGain[(size_t) k] = (float) (formants / std::pow (k + 1.0, 0.6)); // the glottal pulse falls with frequency
     }
 
