@@ -40,6 +40,25 @@ TEST (EqCommand, SolmereRenderHandsTheArgumentsOverUnchanged)
         EXPECT_TRUE (help.output.contains (juce::String::fromUTF8 (option))) << option;
 }
 
+TEST (EqCommand, TheEqRendererIsFoundBesideTheExecutableOnly)
+{
+    // A copy of solmere-render alone in a folder finds no EQ renderer, even with the real one's
+    // folder first on PATH: the program beside it is the only one it runs.
+    ScratchDir scratch;
+    const auto copy = scratch.file ("solmere-render");
+    ASSERT_TRUE (juce::File (SOLMERE_RENDER_EXECUTABLE).copyFileTo (copy));
+    ASSERT_TRUE (copy.setExecutePermission (true));
+
+    juce::ChildProcess child;
+    const auto path = juce::File (SOLMERE_RENDER_EQ_EXECUTABLE).getParentDirectory().getFullPathName() + ":/usr/bin:/bin";
+    ASSERT_TRUE (child.start (juce::StringArray { "/usr/bin/env", "PATH=" + path, copy.getFullPathName(), "eq", "--help" },
+                              juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto output = child.readAllProcessOutput();
+    child.waitForProcessToFinish (60000);
+    EXPECT_EQ (child.getExitCode(), 1u);
+    EXPECT_TRUE (output.startsWith ("solmere-render: cannot run '" + scratch.file ("solmere-render-eq").getFullPathName() + "'")) << output;
+}
+
 TEST (EqCommand, BadInputFailsWithOneLineAndNoOutputFile)
 {
     ScratchDir scratch;

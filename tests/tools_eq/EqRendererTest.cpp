@@ -57,18 +57,20 @@ TEST (EqRenderer, FlatOrBypassedEqKeepsTheInputSampleForSample)
     {
         std::vector<std::pair<juce::String, juce::String>> settings;
         float tolerance;
+        int block; // odd, tiny and larger than the file, as hosts hand them over
     };
     const Case cases[] {
-        { {}, 1.0e-5f },                                               // flat bands, no cuts: transparent up to rounding
-        { { { "bypass", "on" } }, 0.0f },                              // bypass: bit for bit
-        { { { "bodyAmount", "0.9" }, { "bypass", "on" } }, 0.0f },     // whatever the EQ is set to
+        { {}, 1.0e-5f, 64 },                                           // flat bands, no cuts: transparent up to rounding
+        { {}, 1.0e-5f, 1 },
+        { { { "bypass", "on" } }, 0.0f, 333 },                         // bypass: bit for bit
+        { { { "bodyAmount", "0.9" }, { "bypass", "on" } }, 0.0f, 65536 }, // whatever the EQ is set to
     };
     for (const auto& c : cases)
     {
         ScratchDir scratch;
         const auto input = noiseChannels (2, 7001, 5);
         writeWav (scratch.file ("in.wav"), input, 44100.0);
-        const auto result = renderEq (eqOptionsFor (scratch.file ("in.wav"), scratch.file ("out.wav"), c.settings, 64));
+        const auto result = renderEq (eqOptionsFor (scratch.file ("in.wav"), scratch.file ("out.wav"), c.settings, c.block));
         ASSERT_EQ (result.exitCode, 0) << result.error;
         EXPECT_EQ (result.summary.latencySamples, 0);
         const auto output = readWav (scratch.file ("out.wav"));
@@ -76,7 +78,7 @@ TEST (EqRenderer, FlatOrBypassedEqKeepsTheInputSampleForSample)
         ASSERT_EQ (output[0].size(), input[0].size());
         for (size_t ch = 0; ch < 2; ++ch)
             for (size_t i = 0; i < input[ch].size(); ++i)
-                ASSERT_NEAR (output[ch][i], input[ch][i], c.tolerance) << "channel " << ch << ", sample " << i;
+                ASSERT_NEAR (output[ch][i], input[ch][i], c.tolerance) << "block " << c.block << ", channel " << ch << ", sample " << i;
     }
 }
 
