@@ -61,19 +61,30 @@ const EqBlockFeatures& EqBlockAnalysis::analyse (const float* const* channels, i
     for (int start = 0; start < numSamples; start += chunk)
     {
         const int n = std::min (chunk, numSamples - start);
-        for (int i = 0; i < n; ++i)
+        if (numChannels == 2)
         {
-            float sum = 0.0f;
-            for (int ch = 0; ch < numChannels; ++ch)
-                sum += channels[ch][start + i];
-            mono[i] = sum / (float) numChannels;
+            const float* left = channels[0] + start;
+            const float* right = channels[1] + start;
+            for (int i = 0; i < n; ++i)
+                mono[i] = (left[i] + right[i]) / 2.0f;
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                float sum = 0.0f;
+                for (int ch = 0; ch < numChannels; ++ch)
+                    sum += channels[ch][start + i];
+                mono[i] = sum / (float) numChannels;
+            }
         }
         splitMono (mono, n, coefficients.data(), lowPass.data(), sums.split);
-        for (int i = 0; i < n; ++i)
-        {
-            sums.crossings += (previousMono >= 0.0f) != (mono[i] >= 0.0f) ? 1 : 0;
-            previousMono = mono[i];
-        }
+        // A crossing is a change of sign class (>= 0 or not) from the previous sample, across blocks too.
+        int crossings = (previousMono >= 0.0f) != (mono[0] >= 0.0f) ? 1 : 0;
+        for (int i = 1; i < n; ++i)
+            crossings += (mono[i - 1] >= 0.0f) != (mono[i] >= 0.0f) ? 1 : 0;
+        sums.crossings += crossings;
+        previousMono = mono[n - 1];
     }
 
     for (int ch = 0; ch < numChannels; ++ch)

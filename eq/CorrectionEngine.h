@@ -34,9 +34,6 @@ public:
         previousMode = mode;
     }
 
-    bool wasCorrectOn() const noexcept { return previousCorrect; }
-    bool isSnapshotTaken() const noexcept { return snapshotTaken.load(); }
-
 private:
     bool previousCorrect = false;
     bool previousHold = false;

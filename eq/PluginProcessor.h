@@ -140,8 +140,6 @@ public:
 
     /** The parameters, for hosts, tools and tests that address them directly. */
     const solmere::EqHostParameters& getParameterSet() const noexcept { return params; }
-    /** The correction's state between blocks, for tests and tools. */
-    const solmere::EqCorrectionEngine& getCorrectionEngine() const noexcept { return correction; }
 
 private:
     bool isBypassed() const noexcept;

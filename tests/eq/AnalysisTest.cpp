@@ -60,6 +60,24 @@ TEST (EqBlockAnalysis, SharesFollowTheAnalyticSplitResponse)
     }
 }
 
+TEST (EqBlockAnalysis, SharesMatchScipy)
+{
+    // Band energies of the one-pole differences from scipy.signal.freqz at 48 kHz, normalised to shares.
+    struct Case { double frequency; BandValues shares; };
+    const Case cases[] {
+        { 700.0, { 0.0449f, 0.2166f, 0.5419f, 0.0353f, 0.0083f, 0.0589f, 0.0941f } },
+        { 9000.0, { 0.0004f, 0.0028f, 0.0345f, 0.2992f, 0.5935f, 0.0005f, 0.0692f } },
+    };
+    for (const auto& c : cases)
+    {
+        EqBlockAnalysis analysis;
+        analysis.prepare (48000.0);
+        const auto& f = analyseFor (analysis, { sine (c.frequency, 48000.0, 96000, 0.4f) }, 2.0, 48000.0, 4800);
+        for (size_t b = 0; b < (size_t) numBands; ++b)
+            EXPECT_NEAR (f.source.shares[b], c.shares[b], 2.0e-3f) << c.frequency << " Hz, " << bandKey ((int) b);
+    }
+}
+
 TEST (EqBlockAnalysis, SideRatioAndPeaks)
 {
     const double rate = 44100.0;

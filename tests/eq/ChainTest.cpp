@@ -29,10 +29,12 @@ double ratioDb (const std::vector<float>& out, const std::vector<float>& in, siz
 
 TEST (EqChain, NeutralSettingsAreTransparentAndAddNoLatency)
 {
-    for (int channels : { 1, 2 })
+    struct Case { double rate; int block; int channels; };
+    for (const auto& c : { Case { 44100.0, 256, 1 }, Case { 44100.0, 256, 2 }, Case { 96000.0, 1000, 2 }, Case { 192000.0, 33, 1 } })
     {
-        SCOPED_TRACE (channels);
-        EqHarness h (44100.0, 256, channels);
+        SCOPED_TRACE (juce::String (c.rate) + " Hz, " + juce::String (c.channels) + " channels");
+        const int channels = c.channels;
+        EqHarness h (c.rate, c.block, channels);
         h.prepare();
         EXPECT_EQ (h.processor->getLatencySamples(), 0);
         Signal in = channels == 1 ? Signal { noise (44100, 0.5f, 3) } : stereoNoise (44100, 0.5f);
@@ -41,6 +43,36 @@ TEST (EqChain, NeutralSettingsAreTransparentAndAddNoLatency)
             for (size_t i = 0; i < in[ch].size(); ++i)
                 ASSERT_NEAR (out[ch][i], in[ch][i], 1.0e-6f) << "channel " << ch << " sample " << i;
     }
+}
+
+TEST (EqChain, DynamicsParametersChangeNothing)
+{
+    // The EQ has no compressor or limiter: their five parameters are kept for the host and the editor only.
+    EqHarness plain, dynamics;
+    for (auto* h : { &plain, &dynamics })
+    {
+        h->prepare();
+        h->set ("correct", 1.0f);
+        h->set ("clarityAmount", 0.7f);
+    }
+    dynamics.set ("compressorGlue", 1.0f);
+    dynamics.set ("compressorSpeed", 0.0f);
+    dynamics.set ("compressorMix", 1.0f);
+    dynamics.set ("limiterDrive", 6.0f);
+    dynamics.set ("limiterCeiling", -6.0f);
+
+    const auto in = stereoNoise (24000, 0.9f);
+    EXPECT_EQ (plain.run (in), dynamics.run (in));
+    EXPECT_EQ (dynamics.processor->getCompressorGainReductionDb(), 0.0f);
+    EXPECT_EQ (dynamics.processor->getLimiterGainReductionDb(), 0.0f);
+}
+
+TEST (EqChain, EditorIsCreated)
+{
+    PellixAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (processor.getActiveEditor(), editor.get());
 }
 
 TEST (EqChain, BypassPassesInputBitForBitAndKeepsAnalysing)
@@ -143,6 +175,20 @@ TEST (EqChain, OverallGainRampsOverThirtyFiveMilliseconds)
     }
 }
 
+TEST (EqChain, PrepareStartsTheBandSmoothingFlat)
+{
+    // Whatever the band parameters say, the smoothing starts at 0.5 and moves 18 % of the way per block.
+    EqHarness h;
+    h.set ("bodyAmount", 0.9f);
+    h.prepare();
+    EXPECT_EQ (h.processor->getAppliedBandAmount (body), 0.5f);
+    const auto x = sine (300.0, h.rate, 512, 0.2f);
+    h.run ({ x, x });
+    EXPECT_NEAR (h.processor->getAppliedBandAmount (body), 0.5f + 0.18f * 0.4f, 1.0e-6f);
+    EXPECT_EQ (h.processor->getAppliedBandAmount (air), 0.5f);
+    EXPECT_EQ (h.processor->getAppliedBandAmount (9), 0.5f);
+}
+
 TEST (EqChain, BandAmountBoostsItsRange)
 {
     // Presence at +9 dB (amount 1): a 4.5 kHz tone comes up by 9 dB, 200 Hz stays put.
@@ -209,6 +255,20 @@ TEST (EqChain, EmptyBlocksAndMissingInputs)
         EXPECT_EQ (h.processor->getInputPeakDb (ch), -100.0f);
         EXPECT_EQ (h.processor->getOutputPeakDb (ch), -100.0f);
     }
+}
+
+TEST (EqChain, ABlockBeforePrepareIsHarmless)
+{
+    // Some hosts call processBlock before prepareToPlay; the chain must neither crash nor make noise.
+    PellixAudioProcessor processor;
+    juce::AudioBuffer<float> buffer (2, 256);
+    for (int i = 0; i < 256; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.setSample (ch, i, 0.25f);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)) && std::abs (buffer.getSample (0, i)) <= 0.25f + 1.0e-6f);
 }
 
 TEST (EqChain, MetersReadEachChannel)
