@@ -1,4 +1,4 @@
-#include "tools/render/LoudnessDelivery.h"
+#include "tools/render/master/LoudnessDelivery.h"
 
 #include <cmath>
 

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "tools/render/RenderOptions.h"
-#include "tools/render/Summary.h"
-
-#include <functional>
+#include "tools/render/Progress.h"
+#include "tools/render/master/RenderOptions.h"
+#include "tools/render/master/Summary.h"
 
 namespace solmere::render
 {
@@ -14,9 +13,6 @@ struct RenderResult
     juce::String error;
     RenderSummary summary;
 };
-
-/** Called now and then with the fraction done, 0..1. */
-using ProgressCallback = std::function<void (double)>;
 
 /** Runs Solmere Master over the input (or the demo) and writes the output file, complete or not at all. */
 RenderResult renderMaster (const RenderOptions& options, const ProgressCallback& progress = {});

@@ -1,4 +1,4 @@
-#include "tools/render/FileBalance.h"
+#include "tools/render/master/FileBalance.h"
 
 #include <algorithm>
 #include <cmath>

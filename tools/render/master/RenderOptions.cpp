@@ -1,4 +1,4 @@
-#include "tools/render/RenderOptions.h"
+#include "tools/render/master/RenderOptions.h"
 
 #include "tools/render/OptionTable.h"
 
@@ -9,64 +9,12 @@ namespace solmere::render
 {
 namespace
 {
-    constexpr int maxBlockSize = 1 << 20;
-
-    std::optional<int> parseInt (const juce::String& text)
-    {
-        const auto trimmed = text.trim();
-        if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789"))
-            return std::nullopt;
-        if (trimmed.length() > 9)
-            return std::nullopt;
-        return trimmed.getIntValue();
-    }
-
     /** What the command line says about the correction; the settings decide the rest. */
     struct CorrectionRequest
     {
         bool autoRequested = false, modeGiven = false;
         CorrectionRun mode = CorrectionRun::learnThenHold;
     };
-
-    juce::String parseDemoSeconds (const GivenOption& o, RenderOptions& options)
-    {
-        const double seconds = o.value.getDoubleValue();
-        if (o.value.isEmpty() || ! o.value.trim().containsOnly ("0123456789.") || seconds <= 0.0 || seconds > 3600.0)
-            return "--demo-seconds needs a number of seconds between 0 and 3600";
-        options.demoSeconds = seconds;
-        return {};
-    }
-
-    juce::String parseBlock (const GivenOption& o, RenderOptions& options)
-    {
-        const auto size = parseInt (o.value);
-        if (! size || *size < 1 || *size > maxBlockSize)
-            return "--block needs a whole number from 1 to " + juce::String (maxBlockSize);
-        options.blockSize = *size;
-        return {};
-    }
-
-    juce::String parseBits (const GivenOption& o, RenderOptions& options)
-    {
-        if (o.value == "16")
-            options.format = SampleFormat::int16;
-        else if (o.value == "24")
-            options.format = SampleFormat::int24;
-        else if (o.value == "32f" || o.value == "32")
-            options.format = SampleFormat::float32;
-        else
-            return "--bits takes 16, 24 or 32f";
-        return {};
-    }
-
-    juce::String parseSet (const GivenOption& o, RenderOptions& options)
-    {
-        const auto id = o.value.upToFirstOccurrenceOf ("=", false, false).trim();
-        if (! o.value.containsChar ('=') || id.isEmpty())
-            return "--set needs ID=VALUE";
-        options.settings.emplace_back (id, o.value.fromFirstOccurrenceOf ("=", false, false).trim());
-        return {};
-    }
 
     juce::String parseMode (const GivenOption& o, CorrectionRequest& request)
     {
@@ -136,9 +84,9 @@ namespace
               "beside it and renamed only when the render succeeds",
               fileOption (options.output) },
             { { "--demo" }, {}, "render the built-in stereo demo mix (48 kHz) instead of INPUT", switchOption (options.demo) },
-            { { "--demo-seconds" }, "S", "length of the demo mix in seconds (default 30)", into (parseDemoSeconds) },
-            { { "--block" }, "N", "block size handed to the processor (default 512)", into (parseBlock) },
-            { { "--bits" }, "16|24|32f", "output sample format (default 24); 16 and 24 bits get TPDF dither", into (parseBits) },
+            { { "--demo-seconds" }, "S", "length of the demo mix in seconds (default 30)", demoSecondsOption (options.demoSeconds) },
+            { { "--block" }, "N", "block size handed to the processor (default 512)", blockOption (options.blockSize) },
+            { { "--bits" }, "16|24|32f", "output sample format (default 24); 16 and 24 bits get TPDF dither", bitsOption (options.format) },
             { { "--set" }, "ID=VALUE",
               "set a host parameter by identifier, in plain units: numbers for\n"
               "continuous parameters (dB for gains), on/off for switches, an index\n"
@@ -146,7 +94,7 @@ namespace
               "automatic mastering drives (bands, cuts, glue, speed, mix, width,\n"
               "limiterDrive, limiterCeiling) becomes yours, as one touched in the\n"
               "editor: the correction leaves it where you set it",
-              into (parseSet) },
+              settingOption (options.settings) },
             { { "--auto" }, {},
               "automatic mastering (the default unless --set correct=off): a listening\n"
               "pass learns the loudest 8 s of the input (or --passage), then the whole\n"
@@ -219,15 +167,7 @@ namespace
         for (const auto* extra : { &options.report, &options.saveState })
             if (*extra != juce::File() && (*extra == options.output || *extra == options.input))
                 return "--report and --save-state need files of their own, not the input or output";
-        if (options.output == juce::File())
-            return "no output file given (-o OUTPUT)";
-        if (options.demo && options.input != juce::File())
-            return "give either an input file or --demo, not both";
-        if (! options.demo && options.input == juce::File())
-            return "no input file given (or use --demo)";
-        if (! options.demo && options.input.getFullPathName() == options.output.getFullPathName())
-            return "the output file is the input file; choose another output path";
-        return {};
+        return checkInputAndOutput (options);
     }
 } // namespace
 
@@ -263,6 +203,15 @@ juce::String helpText()
              "unsupported channel count, output equal to input), 1 when the output cannot be written.\n";
 }
 
+juce::String overviewText()
+{
+    return "Usage: solmere-render master [INPUT] -o OUTPUT [options]   render Solmere Master\n"
+           "       solmere-render eq [INPUT] -o OUTPUT [options]       render Solmere EQ\n"
+           "\n"
+           "Runs a Solmere program over an audio file (or its built-in demo) without an audio device and\n"
+           "writes a WAV file of the same length. 'solmere-render PROGRAM --help' lists a program's options.\n";
+}
+
 ParseResult parseArguments (const juce::StringArray& args)
 {
     RenderOptions options;
@@ -279,17 +228,10 @@ ParseResult parseArguments (const juce::StringArray& args)
 
     options.program = args[0];
     if (options.program != "master")
-        return fail ("unknown program '" + options.program + "' (available: master)");
+        return fail ("unknown program '" + options.program + "' (available: master, eq)");
 
     CorrectionRequest request;
-    const auto takeInput = [&options] (const juce::String& arg) -> juce::String
-    {
-        if (options.input != juce::File())
-            return "more than one input file given ('" + arg + "')";
-        options.input = juce::File::getCurrentWorkingDirectory().getChildFile (arg);
-        return {};
-    };
-    if (auto problem = parseOptionTable (args, 1, masterOptionRows (options, request), takeInput); problem.isNotEmpty())
+    if (auto problem = parseOptionTable (args, 1, masterOptionRows (options, request), inputArgument (options.input)); problem.isNotEmpty())
         return fail (problem);
 
     if (options.help)

@@ -2,7 +2,7 @@
 
 #include "master/PluginProcessor.h"
 #include "master/correction/MasterReport.h"
-#include "tools/render/RenderPass.h"
+#include "tools/render/master/RenderPass.h"
 
 namespace solmere::render
 {

@@ -2,19 +2,17 @@
 
 #include "master/PluginProcessor.h"
 #include "master/correction/MasterReport.h"
-#include "tools/render/AudioSources.h"
-#include "tools/render/Summary.h"
-#include "tools/render/WavSink.h"
+#include "tools/render/PlayThrough.h"
+#include "tools/render/master/Summary.h"
 
 #include <functional>
 
 namespace solmere::render
 {
-/** What one pass over the file measured: the output as written and the input as read. */
-struct PassFigures
+/** What one pass over the file measured: the levels of the output as written and the input as
+    read, and the master's own figures. */
+struct PassFigures : PassLevels
 {
-    LoudnessFigures output, input;
-    float truePeakDb = -100.0f;
     float compressorDb = 0.0f, limiterDb = 0.0f; // largest gain reductions
     BalanceResult balance;                        // of the output's non-silent audio
     double balanceSeconds = 0.0;

@@ -1,25 +1,14 @@
-#include "tools/render/MasterSetup.h"
+#include "tools/render/master/MasterSetup.h"
 
 #include "master/EditorCommands.h"
-#include "tools/render/ManualControls.h"
 #include "tools/render/ParameterSettings.h"
+#include "tools/render/PlayThrough.h"
+#include "tools/render/master/ManualControls.h"
 
 namespace solmere::render
 {
 namespace
 {
-    juce::String setLayout (PellixAudioProcessor& processor, int numChannels)
-    {
-        processor.setNonRealtime (true);
-        const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        if (! processor.setBusesLayout (layout))
-            return "the processor refused a " + juce::String (numChannels) + "-channel layout";
-        return {};
-    }
-
     juce::String applyOptions (PellixAudioProcessor& processor, const RenderOptions& options)
     {
         if (options.loadState != juce::File())
@@ -47,7 +36,7 @@ namespace
 
 juce::String configureMaster (PellixAudioProcessor& processor, const RenderOptions& options, int numChannels)
 {
-    if (auto problem = setLayout (processor, numChannels); problem.isNotEmpty())
+    if (auto problem = setChannelLayout (processor, numChannels); problem.isNotEmpty())
         return problem;
 
     // The reference goes first: completing it discards any learned profile, and it keeps through
@@ -55,7 +44,7 @@ juce::String configureMaster (PellixAudioProcessor& processor, const RenderOptio
     if (options.reference != juce::File())
     {
         juce::String problem;
-        auto reference = openFileSource (options.reference, problem);
+        auto reference = openFileSource (options.reference, problem, "mastered");
         if (reference == nullptr)
             return "--reference: " + problem;
         problem = captureReference (processor, *reference, numChannels, options.blockSize);

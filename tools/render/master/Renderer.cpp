@@ -1,13 +1,15 @@
-#include "tools/render/Renderer.h"
+#include "tools/render/master/Renderer.h"
 
 #include "master/PluginProcessor.h"
 #include "tools/render/AudioSources.h"
-#include "tools/render/AutoMaster.h"
-#include "tools/render/FileReport.h"
-#include "tools/render/LoudnessDelivery.h"
-#include "tools/render/MasterSetup.h"
-#include "tools/render/RenderPass.h"
+#include "tools/render/OutputFiles.h"
 #include "tools/render/WavSink.h"
+#include "tools/render/master/AutoMaster.h"
+#include "tools/render/master/DemoMix.h"
+#include "tools/render/master/FileReport.h"
+#include "tools/render/master/LoudnessDelivery.h"
+#include "tools/render/master/MasterSetup.h"
+#include "tools/render/master/RenderPass.h"
 
 namespace solmere::render
 {
@@ -38,22 +40,6 @@ namespace
     RenderResult badInput (const juce::String& message) { return { 2, message, {} }; }
     RenderResult failed (const juce::String& message) { return { 1, message, {} }; }
 
-    bool sameFile (const juce::File& a, const juce::File& b)
-    {
-        if (a.getLinkedTarget().getFullPathName() == b.getLinkedTarget().getFullPathName())
-            return true;
-        // Hard links and other aliases share the file identifier (the inode on Linux).
-        return a.existsAsFile() && b.existsAsFile() && a.getFileIdentifier() == b.getFileIdentifier();
-    }
-
-    bool writeAtomically (const juce::File& file, const void* data, size_t size)
-    {
-        juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-        if (! temporary.getFile().replaceWithData (data, size))
-            return false;
-        return temporary.overwriteTargetFileWithTemporary();
-    }
-
     bool maximizerAvailable (const PellixAudioProcessor& p)
     {
         return p.isMaximizerSectionEnabled() && ! p.getParameterSet().bypass->get();
@@ -69,7 +55,7 @@ namespace
             return badInput ("the output file is the input file; choose another output path");
 
         juce::String error;
-        r.source = options.demo ? makeDemoSource (options.demoSeconds) : openFileSource (options.input, error);
+        r.source = options.demo ? makeDemoSource (options.demoSeconds) : openFileSource (options.input, error, "mastered");
         if (r.source == nullptr)
             return badInput (error);
 

@@ -1,4 +1,4 @@
-#include "tools/render/DemoMix.h"
+#include "tools/render/master/DemoMix.h"
 
 #include <cmath>
 
@@ -91,5 +91,25 @@ void DemoMix::renderSample (float& left, float& right)
     left = (float) (mixLevel * (centre + padLeft + 0.8 * hat + airLeft));
     right = (float) (mixLevel * (centre + padRight + hat + airRight));
     ++position;
+}
+
+namespace
+{
+    class DemoSource final : public StreamSource
+    {
+    public:
+        explicit DemoSource (double seconds) : StreamSource (DemoMix().getSampleRate(), seconds) {}
+
+    private:
+        void restart() override { mix = DemoMix(); }
+        void renderNext (float* left, float* right, int numSamples) override { mix.render (left, right, numSamples); }
+
+        DemoMix mix;
+    };
+} // namespace
+
+std::unique_ptr<InputSource> makeDemoSource (double seconds)
+{
+    return std::make_unique<DemoSource> (seconds);
 }
 } // namespace solmere::render

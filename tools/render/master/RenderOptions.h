@@ -1,21 +1,12 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "tools/render/CommonOptions.h"
 
 #include <optional>
 #include <utility>
-#include <vector>
 
 namespace solmere::render
 {
-/** Output sample formats the renderer writes. */
-enum class SampleFormat
-{
-    int16,
-    int24,
-    float32
-};
-
 /** How the automatic correction runs in a render. */
 enum class CorrectionRun
 {
@@ -25,17 +16,9 @@ enum class CorrectionRun
     off            // "correct" turned off: the settings alone
 };
 
-/** Everything the command line says about one render. */
-struct RenderOptions
+/** Everything the command line says about one render of the master. */
+struct RenderOptions : CommonOptions
 {
-    juce::String program;                 // "master"
-    juce::File input;                     // empty when rendering the demo
-    juce::File output;
-    bool demo = false;
-    double demoSeconds = 30.0;
-    int blockSize = 512;
-    SampleFormat format = SampleFormat::int24;
-    std::vector<std::pair<juce::String, juce::String>> settings; // --set ID=VALUE, in order
     CorrectionRun correction = CorrectionRun::learnThenHold;
     std::optional<std::pair<double, double>> passage;            // seconds, start and end
     juce::String profile;                                         // a "Dynamic Profile" choice text
@@ -43,9 +26,6 @@ struct RenderOptions
     std::optional<double> integrated;                             // deliver the file at this integrated loudness, LUFS
     juce::File reference;                                         // a track whose tonal balance to aim at
     juce::File report, saveState, loadState;
-    bool json = false;
-    bool progress = true;
-    bool help = false;
 };
 
 /** The outcome of parsing: options, or a one-line error naming the problem. */
@@ -58,8 +38,11 @@ struct ParseResult
 /** Parses the arguments after the executable name. Checks only what needs no processor or file. */
 ParseResult parseArguments (const juce::StringArray& args);
 
-/** The --help text. */
+/** The master's --help text. */
 juce::String helpText();
+
+/** What `solmere-render --help` says: the programs it renders and how to ask each for its options. */
+juce::String overviewText();
 
 /** A loudness in LUFS as a user writes it: "-14", "-14.0", "-14 LUFS"; nothing when it is not one. */
 std::optional<double> parseLufs (const juce::String& text);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "tools/render/AudioSources.h"
+
 #include <cstdint>
+#include <memory>
 #include <random>
 
 namespace solmere::render
@@ -30,4 +33,7 @@ private:
     float hatHighPass = 0.0f, hatPrevious = 0.0f;
     float airLowL = 0.0f, airLowR = 0.0f;
 };
+
+/** The demo mix as an input, stereo at 48 kHz. */
+std::unique_ptr<InputSource> makeDemoSource (double seconds);
 } // namespace solmere::render

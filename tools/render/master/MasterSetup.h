@@ -2,8 +2,8 @@
 
 #include "master/PluginProcessor.h"
 #include "tools/render/AudioSources.h"
-#include "tools/render/AutoMaster.h"
-#include "tools/render/RenderOptions.h"
+#include "tools/render/master/AutoMaster.h"
+#include "tools/render/master/RenderOptions.h"
 
 namespace solmere::render
 {

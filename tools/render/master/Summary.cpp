@@ -1,12 +1,12 @@
 // The renderer's summary, as text and as JSON, and the master report of a rendered file.
-#include "tools/render/Summary.h"
+#include "tools/render/master/Summary.h"
 
 #include "tools/render/AudioSources.h"
-#include "tools/render/AutoMaster.h"
-#include "tools/render/FileReport.h"
-#include "tools/render/LoudnessDelivery.h"
-#include "tools/render/RenderPass.h"
 #include "tools/render/TruePeakReader.h"
+#include "tools/render/master/AutoMaster.h"
+#include "tools/render/master/FileReport.h"
+#include "tools/render/master/LoudnessDelivery.h"
+#include "tools/render/master/RenderPass.h"
 
 namespace solmere::render
 {
@@ -19,13 +19,6 @@ namespace
              : run == CorrectionRun::fromState     ? "state"
                                                    : "off";
     }
-
-    bool measured (float lufs) { return lufs > -99.95f; }
-
-    juce::String lufs (float value) { return juce::String (value, 1) + " LUFS"; }
-
-    /** A loudness, or why a meter shows none. */
-    juce::String lufsOr (float value, const char* missing) { return measured (value) ? lufs (value) : juce::String (missing); }
 
     /** "2.6 LU below", "0.4 LU above", "right on" a reference loudness. */
     juce::String difference (float value, float reference)
@@ -50,7 +43,7 @@ namespace
     juce::String targetLine (const RenderSummary& s)
     {
         const auto target = juce::String ((int) s.loudnessTargetLufs) + " LUFS";
-        const auto reached = "the whole file reads " + lufs (s.loudness.integratedLufs) + " integrated, "
+        const auto reached = "the whole file reads " + formatLufs (s.loudness.integratedLufs) + " integrated, "
                              + difference (s.loudness.integratedLufs, s.loudnessTargetLufs) + " it";
         if (isManual (s.settled, "limiterDrive"))
             return target + ", not in use: you set the lift (" + reached + ")";
@@ -68,7 +61,7 @@ namespace
     {
         const auto& d = s.delivery;
         juce::String text;
-        text << juce::String (d.requestedLufs, 1) << " LUFS integrated asked, " << lufs (s.loudness.integratedLufs) << " delivered";
+        text << juce::String (d.requestedLufs, 1) << " LUFS integrated asked, " << formatLufs (s.loudness.integratedLufs) << " delivered";
         if (d.met)
             text << " (lift " << juce::String (d.liftDb, 1) << " dB, overall gain " << juce::String (d.overallGainDb, 1) << " dB; "
                  << d.passes << (d.passes == 1 ? " pass)" : " passes)");
@@ -76,18 +69,6 @@ namespace
             text << ", " << difference (s.loudness.integratedLufs, (float) d.requestedLufs) << " the request: not reachable, "
                  << d.reason << " (kept the closest of " << d.passes << (d.passes == 1 ? " pass)" : " passes)");
         return text;
-    }
-
-    juce::var lufsVar (float value) { return measured (value) ? juce::var (value) : juce::var(); }
-
-    juce::var figuresJson (const LoudnessFigures& f)
-    {
-        auto* o = new juce::DynamicObject();
-        o->setProperty ("integratedLufs", lufsVar (f.integratedLufs));
-        o->setProperty ("loudnessRangeLu", f.rangeLu);
-        o->setProperty ("maxMomentaryLufs", lufsVar (f.maxMomentaryLufs));
-        o->setProperty ("maxShortTermLufs", lufsVar (f.maxShortTermLufs));
-        return juce::var (o);
     }
 } // namespace
 
@@ -145,34 +126,15 @@ bool isTruePeakAboveCeiling (const RenderSummary& s)
 
 juce::String formatSummary (const RenderSummary& s)
 {
-    const auto seconds = s.sampleRate > 0.0 ? (double) s.numFrames / s.sampleRate : 0.0;
     const auto& out = s.loudness;
-    const auto& in = s.inputLoudness;
-    juce::String text;
-    text << "Output:      " << s.output.getFullPathName() << "\n"
-         << "Format:      " << juce::String (seconds, 2) << " s, " << juce::String (s.sampleRate, 0) << " Hz, "
-         << (s.numChannels == 1 ? "mono" : "stereo") << ", " << (s.bitsPerSample == 32 ? "32-bit float" : juce::String (s.bitsPerSample) + "-bit") << "\n"
-         << "Latency:     " << s.latencySamples << " samples (removed)\n";
-
-    text << "Loudness:    " << lufsOr (out.integratedLufs, "below the -70 LUFS gate") << " integrated";
-    if (measured (out.integratedLufs) && measured (in.integratedLufs))
-    {
-        const float change = out.integratedLufs - in.integratedLufs;
-        text << ", " << (std::abs (change) < 0.05f ? juce::String ("as loud as")
-                                                   : juce::String (std::abs (change), 1) + " LU " + (change > 0.0f ? "louder" : "quieter") + " than")
-             << " the input (" << lufs (in.integratedLufs) << ")";
-    }
-    text << "\n";
+    juce::String text = formatFileLines (s) + formatLoudnessLine (s);
 
     if (s.delivery.requested)
         text << "Delivery:    " << deliveryLine (s) << "\n";
-    else if (s.correctOn && measured (out.integratedLufs))
+    else if (s.correctOn && isMeasured (out.integratedLufs))
         text << "Target:      " << targetLine (s) << "\n";
 
-    text << "Range:       " << juce::String (out.rangeLu, 1) << " LU loudness range (EBU Tech 3342; input " << juce::String (in.rangeLu, 1) << " LU)\n"
-         << "Loudest:     momentary " << lufsOr (out.maxMomentaryLufs, "n/a (under 0.4 s)") << ", short-term "
-         << lufsOr (out.maxShortTermLufs, "n/a (under 3 s)") << " (input " << lufsOr (in.maxMomentaryLufs, "n/a") << " and "
-         << lufsOr (in.maxShortTermLufs, "n/a") << ")\n";
+    text << formatRangeLines (s);
 
     text << "True peak:   " << juce::String (s.truePeakDb, 2) << " dBTP (largest)";
     if (isTruePeakAboveCeiling (s))
@@ -225,16 +187,7 @@ juce::String formatSummary (const RenderSummary& s)
 juce::String formatJson (const RenderSummary& s)
 {
     auto* object = new juce::DynamicObject();
-    object->setProperty ("output", s.output.getFullPathName());
-    object->setProperty ("sampleRate", s.sampleRate);
-    object->setProperty ("channels", s.numChannels);
-    object->setProperty ("frames", s.numFrames);
-    object->setProperty ("integratedLufs", lufsVar (s.loudness.integratedLufs));
-    object->setProperty ("loudnessRangeLu", s.loudness.rangeLu);
-    object->setProperty ("maxMomentaryLufs", lufsVar (s.loudness.maxMomentaryLufs));
-    object->setProperty ("maxShortTermLufs", lufsVar (s.loudness.maxShortTermLufs));
-    object->setProperty ("input", figuresJson (s.inputLoudness));
-    object->setProperty ("truePeakDb", s.truePeakDb);
+    addFileProperties (*object, s);
     object->setProperty ("truePeakToleranceDb", s.truePeakToleranceDb);
     object->setProperty ("truePeakAboveCeiling", isTruePeakAboveCeiling (s));
     object->setProperty ("ceilingDb", s.ceilingDb);
@@ -252,7 +205,7 @@ juce::String formatJson (const RenderSummary& s)
         object->setProperty ("profile", s.profile);
         object->setProperty ("loudnessTarget", s.loudnessTarget);
         object->setProperty ("loudnessTargetLufs", s.loudnessTargetLufs);
-        if (s.correctOn && ! s.delivery.requested && measured (s.loudness.integratedLufs))
+        if (s.correctOn && ! s.delivery.requested && isMeasured (s.loudness.integratedLufs))
             object->setProperty ("integratedMinusTargetLu", s.loudness.integratedLufs - s.loudnessTargetLufs);
         if (s.correction == CorrectionRun::learnThenHold)
         {
@@ -265,7 +218,7 @@ juce::String formatJson (const RenderSummary& s)
     {
         auto* d = new juce::DynamicObject();
         d->setProperty ("requestedLufs", s.delivery.requestedLufs);
-        d->setProperty ("integratedLufs", lufsVar (s.loudness.integratedLufs));
+        d->setProperty ("integratedLufs", lufsJson (s.loudness.integratedLufs));
         d->setProperty ("met", s.delivery.met);
         d->setProperty ("passes", s.delivery.passes);
         d->setProperty ("limiterDriveDb", s.delivery.liftDb);
@@ -324,10 +277,10 @@ juce::String formatFileReport (const MasterReportValues& values, const RenderSum
     auto lines = juce::StringArray::fromLines (formatMasterReport (values));
     for (auto& line : lines)
     {
-        if (line.startsWith ("Integrated loudness: ") && ! measured (values.integratedLufs))
+        if (line.startsWith ("Integrated loudness: ") && ! isMeasured (values.integratedLufs))
             line = "Integrated loudness: below the -70 LUFS gate";
         else if (line.startsWith ("Short-term loudness: "))
-            line = measured (values.shortTermLufs) ? line + " (loudest 3 s)" : "Short-term loudness: n/a (the file is shorter than 3 s)";
+            line = isMeasured (values.shortTermLufs) ? line + " (loudest 3 s)" : "Short-term loudness: n/a (the file is shorter than 3 s)";
         else if (line.startsWith ("True peak: "))
             line << " (read four times oversampled)";
         else if (line.startsWith ("Compressor GR: ") || line.startsWith ("Maximizer GR: "))
@@ -337,12 +290,12 @@ juce::String formatFileReport (const MasterReportValues& values, const RenderSum
     juce::String text = lines.joinIntoString ("\n");
     text << "\n\nLevels above are measured over the whole rendered file.\n"
          << "Loudness range: " << juce::String (s.loudness.rangeLu, 1) << " LU\n"
-         << "Momentary loudness: " << lufsOr (s.loudness.maxMomentaryLufs, "n/a") << " (loudest 400 ms)\n"
-         << "Input: " << lufsOr (s.inputLoudness.integratedLufs, "below the -70 LUFS gate") << " integrated, range "
-         << juce::String (s.inputLoudness.rangeLu, 1) << " LU, loudest short-term " << lufsOr (s.inputLoudness.maxShortTermLufs, "n/a");
+         << "Momentary loudness: " << formatLufsOr (s.loudness.maxMomentaryLufs, "n/a") << " (loudest 400 ms)\n"
+         << "Input: " << formatLufsOr (s.inputLoudness.integratedLufs, "below the -70 LUFS gate") << " integrated, range "
+         << juce::String (s.inputLoudness.rangeLu, 1) << " LU, loudest short-term " << formatLufsOr (s.inputLoudness.maxShortTermLufs, "n/a");
     if (s.delivery.requested)
         text << "\nDelivery: " << deliveryLine (s);
-    else if (s.correctOn && measured (s.loudness.integratedLufs))
+    else if (s.correctOn && isMeasured (s.loudness.integratedLufs))
         text << "\nLoudness target: " << juce::String ((int) s.loudnessTargetLufs) << " LUFS; the whole file reads "
              << difference (s.loudness.integratedLufs, s.loudnessTargetLufs) << " it";
     return text;

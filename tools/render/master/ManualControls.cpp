@@ -1,4 +1,4 @@
-#include "tools/render/ManualControls.h"
+#include "tools/render/master/ManualControls.h"
 
 #include "tools/render/ParameterSettings.h"
 

@@ -1,29 +1,24 @@
-// solmere-render: runs Solmere Master over a file (or the demo mix) without an audio device.
-#include "tools/render/Renderer.h"
+// solmere-render: runs Solmere Master over a file (or the demo mix) without an audio device, and
+// hands `solmere-render eq ...` to the EQ's renderer beside it (the two programs' processors
+// share a class name, so they cannot live in one executable).
+#include "tools/render/SiblingProgram.h"
+#include "tools/render/master/Renderer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdio>
+#include <cstring>
 #include <iostream>
-#include <unistd.h>
-
-namespace
-{
-void drawProgress (double fraction)
-{
-    constexpr int width = 40;
-    const int filled = (int) (fraction * width + 0.5);
-    std::fprintf (stderr, "\r[%s%s] %3d%%", std::string ((size_t) filled, '#').c_str(),
-                  std::string ((size_t) (width - filled), '.').c_str(), (int) (fraction * 100.0 + 0.5));
-    if (fraction >= 1.0)
-        std::fputc ('\n', stderr);
-    std::fflush (stderr);
-}
-} // namespace
 
 int main (int argc, char* argv[])
 {
     using namespace solmere::render;
+
+    if (argc > 1 && std::strcmp (argv[1], "eq") == 0)
+    {
+        const auto problem = execSibling ("solmere-render-eq", argv); // returns only when it fails
+        std::cerr << "solmere-render: " << problem << std::endl;
+        return 1;
+    }
 
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
@@ -37,18 +32,14 @@ int main (int argc, char* argv[])
     }
     if (parsed.options->help)
     {
-        std::cout << helpText();
+        std::cout << (parsed.options->program.isEmpty() ? overviewText() : helpText());
         return 0;
     }
 
     juce::ScopedJuceInitialiser_GUI juce; // parameters and the message manager expect it
 
     const auto& options = *parsed.options;
-    ProgressCallback progress;
-    if (options.progress && isatty (fileno (stderr)))
-        progress = drawProgress;
-
-    const auto result = renderMaster (options, progress);
+    const auto result = renderMaster (options, terminalProgress (options.progress));
     if (result.exitCode != 0)
     {
         std::cerr << "solmere-render: " << result.error << std::endl;

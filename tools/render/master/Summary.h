@@ -1,6 +1,7 @@
 #pragma once
 
-#include "tools/render/RenderOptions.h"
+#include "tools/render/LevelSummary.h"
+#include "tools/render/master/RenderOptions.h"
 
 namespace solmere::render
 {
@@ -8,15 +9,6 @@ class DeliverySearch;
 class InputSource;
 struct PassageRange;
 struct PassRecord;
-
-/** What a loudness meter reads from a whole file (ITU-R BS.1770 / EBU R 128). */
-struct LoudnessFigures
-{
-    float integratedLufs = -100.0f;    // gated, over the whole file
-    float rangeLu = 0.0f;              // loudness range, EBU Tech 3342
-    float maxMomentaryLufs = -100.0f;  // loudest 400 ms (-100 when shorter)
-    float maxShortTermLufs = -100.0f;  // loudest 3 s (-100 when shorter)
-};
 
 /** How a --integrated request went. */
 struct DeliveryOutcome
@@ -30,18 +22,9 @@ struct DeliveryOutcome
     juce::String reason;          // why the request was not met (empty when it was)
 };
 
-/** What a finished render reports. */
-struct RenderSummary
+/** What a finished render of the master reports. */
+struct RenderSummary : RenderedFile
 {
-    juce::File output;
-    double sampleRate = 0.0;
-    int numChannels = 0;
-    juce::int64 numFrames = 0;
-    int bitsPerSample = 24;
-    int latencySamples = 0;
-    LoudnessFigures loudness;        // of the output file
-    LoudnessFigures inputLoudness;   // of the input
-    float truePeakDb = -100.0f;      // the file's, read four times oversampled
     float truePeakToleranceDb = 0.5f; // how far above the ceiling a reading may lie before it matters
     float ceilingDb = 0.0f;          // the maximizer's ceiling the render used
     bool maximizerOn = true;

@@ -1,4 +1,4 @@
-#include "tools/render/AutoMaster.h"
+#include "tools/render/master/AutoMaster.h"
 
 #include "master/EditorCommands.h"
 
