@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs. Safe to run again: it only calls apt-get
 # when something is missing. ffmpeg is for the tests: its ebur128 filter is the independent
-# loudness meter the renderer's loudness figures are checked against.
+# loudness meter the renderer's loudness figures are checked against. jackd, jalv and lv2info run the
+# LV2 bundles in a real Linux host and read their metadata.
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     xvfb xauth
     ffmpeg
+    jackd2 jalv lilv-utils lv2-dev sordi
 )
 
 missing=()
