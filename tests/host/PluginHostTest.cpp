@@ -306,6 +306,46 @@ TEST_P (PluginHost, RunsAtEveryRateAndBlockSize)
     }
 }
 
+TEST_P (PluginHost, ProcessesDoublePrecisionWhereTheFormatCarriesIt)
+{
+    auto plugin = load (bundle());
+    ASSERT_NE (plugin, nullptr);
+    // VST3 carries 64-bit audio; LV2 is 32-bit only.
+    if (juce::String (bundle().format) != "VST3")
+    {
+        EXPECT_FALSE (plugin->supportsDoublePrecisionProcessing());
+        return;
+    }
+    ASSERT_TRUE (plugin->supportsDoublePrecisionProcessing());
+    plugin->setProcessingPrecision (juce::AudioProcessor::doublePrecision);
+    plugin->prepareToPlay (48000.0, 512);
+    const float ceiling = ceilingGain (*plugin);
+    std::mt19937 random (31);
+    std::uniform_real_distribution<double> noise (-1.0, 1.0);
+    juce::MidiBuffer midi;
+    double energy = 0.0;
+    for (int b = 0; b < 100; ++b)
+    {
+        juce::AudioBuffer<double> buffer (2, 512);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, noise (random));
+        plugin->processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+            {
+                const double x = buffer.getSample (ch, i);
+                ASSERT_TRUE (std::isfinite (x));
+                if (bundle().limitsToCeiling)
+                {
+                    ASSERT_LE (std::abs (x), (double) ceiling * 1.0001);
+                }
+                energy += x * x;
+            }
+    }
+    EXPECT_GT (energy, 1.0) << "the double path must play the music";
+}
+
 TEST_P (PluginHost, RunsMonoAndStereo)
 {
     for (const auto& set : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() })
