@@ -10,6 +10,19 @@ namespace solmere
     restores do: every number read falls back when it is not finite, and every write is limited to
     the parameter's range and goes through the host. */
 
+/** True when a state block holds the whole of the text the framework framed into it, ending in a
+    closed element. The framework's parser accepts an element cut off inside its attribute list, and
+    such a half state must not replace a whole one. */
+inline bool isCompleteStateBlock (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return false;
+    const auto declared = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (declared <= 0 || declared > sizeInBytes - 8)
+        return false;
+    return juce::String::fromUTF8 (static_cast<const char*> (data) + 8, declared).trimEnd().endsWithChar ('>');
+}
+
 /** A number attribute, or the fallback when it is missing, NaN or infinite. */
 inline float readStateNumber (const juce::XmlElement& xml, const juce::String& name, float fallback)
 {
