@@ -52,6 +52,8 @@ void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void PellixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! isCompleteStateBlock (data, sizeInBytes))
+        return;
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (stateType.toString()))
         return;
