@@ -50,6 +50,8 @@ void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
         copyXmlToBinary (*xml, destination);
 }
 
+// Every caller's state is restored, the standalone's "Load a saved state..." included; the standalone
+// still starts from the defaults because its application drops the shell's saved copy first.
 void PellixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (! isCompleteStateBlock (data, sizeInBytes))
