@@ -289,6 +289,16 @@ TEST (EqCorrection, FollowAdaptsWhenTheMaterialChanges)
     p.publishEqAutomation();
     EXPECT_NEAR (h.parameter ("weightAmount")->getValue(), p.getHeldAmount (weight), 1.0e-4f);
     EXPECT_FALSE (p.isBandManual (weight));
+
+    // Switched off, the correction leaves the EQ and the parameters where it left them.
+    p.setCorrectEnabledFromEditor (false);
+    const auto atOff = snapshotOf (p);
+    const float published = h.parameter ("weightAmount")->getValue();
+    h.run (sines (with (balancedMix, bandCentreHz[presence], 0.2f), h.rate, 3.0));
+    p.publishEqAutomation();
+    for (size_t b = 0; b < 7; ++b)
+        EXPECT_EQ (p.getHeldAmount ((int) b), atOff.amount[b]) << b;
+    EXPECT_EQ (h.parameter ("weightAmount")->getValue(), published);
 }
 
 TEST (EqCorrection, ManualBandsAndCutsAreNeverMoved)
