@@ -91,6 +91,7 @@ void PellixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     prepareBands (n);
     prepareCuts (n);
     meters.publishStatusCode (analysis.statusCode());
+    computeSuggestedMoveFromDimensions();
 
     if (! buffer.hasBeenCleared())
         for (int ch = numInputs; ch < numOutputs; ++ch)
@@ -189,12 +190,6 @@ void PellixAudioProcessor::trackAnalysisDimensions (int numSamples) noexcept
 {
     analysis.trackDimensions (getLearningSourceProfile().shares, numSamples);
     meters.publishDimensions (analysis.getDimensions());
-}
-
-void PellixAudioProcessor::updateAutomaticCorrection (int)
-{
-    const bool hold = getCorrectionMode() == 1 && isCorrectionHeld();
-    correction.step (isCorrectEnabled(), getCorrectionMode(), hold);
 }
 
 void PellixAudioProcessor::prepareBands (int numSamples) noexcept

@@ -141,6 +141,11 @@ TEST (EqChain, OutputTrimTakesBackBoostsByAtMostTwoDecibels)
         EqHarness h;
         h.prepare();
         h.set ("correct", c.correct ? 1.0f : 0.0f);
+        // Every band and cut the user's, so the automatic correction moves nothing and the trim alone acts.
+        for (int b = 1; b < 7; ++b)
+            h.processor->setDimensionAmountFromEditor (b, 0.5f);
+        h.processor->setLowCutNormalizedFromEditor (0.0f);
+        h.processor->setHighCutNormalizedFromEditor (0.0f);
         h.set ("weightAmount", c.weightAmount);
         // 5 kHz sits far above the weight shelf (at most 100 Hz), so what changes its level is the trim.
         const auto in = sine (5000.0, h.rate, 96000, c.amplitude);
