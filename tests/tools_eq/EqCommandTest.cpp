@@ -86,7 +86,13 @@ TEST (EqCommand, BadInputFailsWithOneLineAndNoOutputFile)
         { { "eq", in, "-o", o, "--set", "bodyAmount=2" }, "bodyAmount" },
         { { "eq", in, "-o", o, "--set", "sourceContext=Piano" }, "sourceContext" },
         { { "eq", in, "-o", o, "--set", "novalue" }, "ID=VALUE" },
-        { { "eq", in, "-o", o, "--auto" }, "--auto" }, // the master's options are not the EQ's
+        { { "eq", in, "-o", o, "--target", "-14" }, "--target" }, // the master's options are not the EQ's
+        { { "eq", in, "-o", o, "--mode", "sideways" }, "--mode" },
+        { { "eq", in, "-o", o, "--passage", "5-2" }, "--passage" },
+        { { "eq", in, "-o", o, "--mode", "follow", "--passage", "1-3" }, "--passage" },
+        { { "eq", in, "-o", o, "--set", "correct=off", "--mode", "learn" }, "contradict" },
+        { { "eq", in, "-o", o, "--load-state", scratch.file ("no.state").getFullPathName() }, "no.state" },
+        { { "eq", in, "-o", o, "--save-state", o }, "--save-state" },
         { { "eq", scratch.file ("missing.wav").getFullPathName(), "-o", o }, "missing.wav" },
         { { "eq", garbage.getFullPathName(), "-o", o }, "garbage.wav" },
         { { "eq", threeChannels.getFullPathName(), "-o", o }, "3 channels" },

@@ -67,6 +67,33 @@ namespace
         o->setProperty ("perSecond", readingsJson (timeline.getPerSecond()));
         return juce::var (o);
     }
+    juce::String correctionName (EqCorrectionRun run)
+    {
+        switch (run)
+        {
+            case EqCorrectionRun::learnThenHold: return "learn";
+            case EqCorrectionRun::follow: return "follow";
+            case EqCorrectionRun::fromState: return "state";
+            case EqCorrectionRun::off: return "off";
+        }
+        return {};
+    }
+
+    juce::String correctionLine (const EqRenderSummary& s)
+    {
+        const auto state = ! s.correctOn ? juce::String ("correction off")
+                                         : (s.held ? juce::String ("held") : (s.followMode ? juce::String ("following") : juce::String ("learning")));
+        switch (s.correction)
+        {
+            case EqCorrectionRun::learnThenHold:
+                return "learned from " + juce::String (s.passageStartSeconds, 1) + "-" + juce::String (s.passageEndSeconds, 1)
+                       + " s, then the whole file rendered with the learned EQ " + state;
+            case EqCorrectionRun::follow: return "Follow: the correction adapts through the file";
+            case EqCorrectionRun::fromState: return "as the loaded state set it (" + state + ")";
+            case EqCorrectionRun::off: return "off: the settings alone";
+        }
+        return {};
+    }
 } // namespace
 
 juce::String formatEqSummary (const EqRenderSummary& s)
@@ -79,6 +106,7 @@ juce::String formatEqSummary (const EqRenderSummary& s)
 
     text << "Goal:        " << s.goalName << " (" << s.goalId << ")\n"
          << "Source:      " << sourceLine (s) << "\n"
+         << "Automatic:   " << correctionLine (s) << "\n"
          << "EQ:          ";
     for (int b : bandsInFrequencyOrder)
         text << bands[(size_t) b].displayName << " " << juce::String (s.bandGainDb[b], 1) << " dB @ "
@@ -101,6 +129,13 @@ juce::String formatEqJson (const EqRenderSummary& s)
     object->setProperty ("sourceConfidence", s.sourceConfidence);
     if (s.detecting)
         object->setProperty ("detection", detectionJson (s.detection));
+    object->setProperty ("correction", correctionName (s.correction));
+    if (s.correction == EqCorrectionRun::learnThenHold)
+    {
+        object->setProperty ("passageStartSeconds", s.passageStartSeconds);
+        object->setProperty ("passageEndSeconds", s.passageEndSeconds);
+    }
+    object->setProperty ("held", s.held);
 
     auto* settings = new juce::DynamicObject();
     settings->setProperty ("bypass", s.bypass);

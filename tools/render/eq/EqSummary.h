@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/render/LevelSummary.h"
+#include "tools/render/eq/EqOptions.h"
 #include "tools/render/eq/SourceTimeline.h"
 
 namespace solmere::render
@@ -15,6 +16,10 @@ struct EqRenderSummary : RenderedFile
     SourceTimeline detection;           // what detection decided, when detecting
     juce::String detectedSource;        // the effective context at the end of the file
     float sourceConfidence = 1.0f;      // its confidence at the end of the file
+
+    EqCorrectionRun correction = EqCorrectionRun::off;
+    double passageStartSeconds = 0.0, passageEndSeconds = 0.0; // what Learn listened to
+    bool held = false, followMode = false;               // the correction's state at the end of the file
 
     bool bypass = false, correctOn = false;
     float overallGainDb = 0.0f;

@@ -2,20 +2,10 @@
 
 #include "master/PluginProcessor.h"
 #include "tools/render/AudioSources.h"
+#include "tools/render/Passage.h"
 
 namespace solmere::render
 {
-/** A stretch of the input, in samples. */
-struct PassageRange
-{
-    juce::int64 start = 0;
-    juce::int64 length = 0;
-};
-
-/** The loudest stretch of the given length (mean square of the channel average per 100 ms),
-    or the whole input when it is shorter. Reads the source from its start. */
-PassageRange findLoudestPassage (InputSource& source, double seconds = 8.0);
-
 /** Plays the passage to the processor the way a user would: presses Learn (solmere::pressLearn), plays
     the passage (again if needed) until the processor completes it and asks for Hold, and engages Hold
     as the editor does (solmere::engageHoldIfAsked). Returns an error message, or an empty string when

@@ -1,6 +1,7 @@
 #include "tools/render/master/RenderOptions.h"
 
 #include "tools/render/OptionTable.h"
+#include "tools/render/Passage.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -30,12 +31,9 @@ namespace
 
     juce::String parsePassage (const GivenOption& o, RenderOptions& options)
     {
-        const auto startText = o.value.upToFirstOccurrenceOf ("-", false, false).trim();
-        const auto endText = o.value.fromFirstOccurrenceOf ("-", false, false).trim();
-        if (! o.value.containsChar ('-') || ! startText.containsOnly ("0123456789.") || ! endText.containsOnly ("0123456789.")
-            || startText.isEmpty() || endText.isEmpty() || endText.getDoubleValue() <= startText.getDoubleValue())
+        options.passage = parsePassageSeconds (o.value);
+        if (! options.passage)
             return "--passage needs START-END in seconds, with END after START (for example 30-38)";
-        options.passage = std::pair { startText.getDoubleValue(), endText.getDoubleValue() };
         return {};
     }
 
