@@ -55,3 +55,8 @@ set_target_properties(solmere_juce PROPERTIES
     VISIBILITY_INLINES_HIDDEN ON
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden)
+
+# JUCE 7.0.5's AudioPluginInstance has a constructor template whose body newer clang (19 and later)
+# checks before any instantiation, and rejects; nothing instantiates it. Parsing template bodies
+# only when instantiated lets clang (the realtime-safety build) compile JUCE unchanged.
+target_compile_options(solmere_juce PUBLIC $<$<COMPILE_LANG_AND_ID:CXX,Clang>:-fdelayed-template-parsing>)

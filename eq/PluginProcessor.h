@@ -5,6 +5,7 @@
 #include "core/EqOverrides.h"
 #include "core/EqParameterBridge.h"
 #include "core/Profiles.h"
+#include "core/Realtime.h"
 #include "core/TonalEq.h"
 #include "eq/BlockAnalysis.h"
 #include "eq/CorrectionEngine.h"
@@ -35,9 +36,10 @@ public:
     //==============================================================================
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
-    void processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
-    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    // The audio thread's entry points: nothing they reach may allocate or lock (core/Realtime.h).
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) SOLMERE_NONBLOCKING override;
+    void processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) SOLMERE_NONBLOCKING override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) SOLMERE_NONBLOCKING override;
     using juce::AudioProcessor::processBlockBypassed;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
