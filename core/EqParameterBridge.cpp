@@ -2,13 +2,6 @@
 
 namespace solmere
 {
-namespace
-{
-    // The bridge publishing on this thread, if any: its own writes come back through the
-    // synchronous listener call and must not count as manual.
-    thread_local const EqParameterBridge* publishingBridge = nullptr;
-} // namespace
-
 EqParameterBridge::EqParameterBridge (const Parameters& params,
                                       std::function<bool (int)> automatic,
                                       std::function<float (int)> value,
@@ -34,8 +27,9 @@ EqParameterBridge::~EqParameterBridge()
 
 void EqParameterBridge::timerCallback()
 {
-    const auto* saved = publishingBridge;
-    publishingBridge = this;
+    // Its own writes come back through the synchronous listener call on this thread and must not
+    // count as manual; a change on any other thread meanwhile still does.
+    const auto saved = publishingThread.exchange (std::this_thread::get_id());
 
     for (int slot = 0; slot < numSlots; ++slot)
     {
@@ -47,12 +41,12 @@ void EqParameterBridge::timerCallback()
             p->setValueNotifyingHost (target);
     }
 
-    publishingBridge = saved;
+    publishingThread.store (saved);
 }
 
 void EqParameterBridge::parameterValueChanged (int parameterIndex, float newValue)
 {
-    if (publishingBridge == this)
+    if (publishingThread.load() == std::this_thread::get_id())
         return;
 
     for (int slot = 0; slot < numSlots; ++slot)

@@ -3,14 +3,18 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace solmere
 {
 /** Publishes the automatic EQ values to the sixteen EQ host parameters (seven band amounts,
     seven band frequencies, low cut, high cut) every 50 ms, and reports every change of those
-    parameters that it did not make itself as a manual edit. A thread-local marker tells its own
-    publications apart, so no gesture or lock is needed. */
+    parameters that it did not make itself as a manual edit. It marks the thread it is publishing
+    on, so its own publications are told apart without a gesture or a lock. The mark is a plain
+    atomic, not a thread-local: a plug-in's thread-local storage is set up, with a heap allocation,
+    the first time a host thread touches it, and the listener runs on the host's audio thread. */
 class EqParameterBridge : public juce::Timer,
                           public juce::AudioProcessorParameter::Listener
 {
@@ -41,6 +45,7 @@ private:
     std::function<bool (int)> isAutomatic;
     std::function<float (int)> automaticValue;
     std::function<void (int, float)> onManualChange;
+    std::atomic<std::thread::id> publishingThread {};
 
     JUCE_DECLARE_NON_COPYABLE (EqParameterBridge)
 };

@@ -1,43 +1,74 @@
 #pragma once
 
+#include "core/EqBandCorrection.h"
+#include "core/EqOverrides.h"
+#include "eq/LearnPassage.h"
+
+#include <array>
 #include <atomic>
 
 namespace solmere
 {
-/** Learn, Follow and Hold for the EQ: the state the automatic correction keeps between blocks.
-    It moves nothing yet. What it keeps already is the memory of the previous step, which a source
-    change clears so that the next step starts fresh, and the Hold snapshot's validity, which the
-    correction switches clear. */
+/** What one engine step needs from the processor, read once per block. */
+struct EqCorrectionInputs
+{
+    bool correct = false;
+    bool follow = false;     ///< "correctionMode" is Follow
+    bool hold = false;       ///< Follow with "correctionHold" on
+    bool usable = false;     ///< the block's level and peak allow correction
+    int numSamples = 0;
+    double sampleRate = 44100.0;
+    BandValues smoothedAmounts {};   ///< what the EQ plays for bands that are not held
+    BandValues amountTargets {}, frequencyTargets {};
+    float lowCutTarget = 0.0f, highCutTarget = 0.0f;
+};
+
+/** Learn, Follow and Hold for the EQ: the once-per-block engine that moves the held band values and
+    the automatic cuts towards their targets, the Learn passage it times, and the Hold snapshot.
+    Manual bands and cuts are never touched. Owns the band correction (Learn states, band snapshots),
+    the cut snapshots, the snapshot flag and the memory of the previous step. */
 class EqCorrectionEngine
 {
 public:
-    /** Back to the state after prepareToPlay, remembering the mode seen then. */
-    void reset (int mode) noexcept
-    {
-        previousCorrect = false;
-        previousHold = false;
-        previousMode = mode;
-        snapshotTaken.store (false);
-    }
+    static constexpr float followSeconds = 0.72f;
 
-    /** The next step starts fresh, as after turning the correction on. */
-    void forgetPreviousCorrection() noexcept { previousCorrect = false; }
+    /** Back to the state after prepareToPlay, remembering the mode seen then: no passage, no
+        snapshot, Learn states and band snapshots at 0.5. */
+    void reset (int mode) noexcept;
+
+    /** The next step starts fresh, as after turning the correction on (a change of source). */
+    void forgetPreviousCorrection() noexcept { previousCorrect.store (false); }
 
     /** The Hold snapshot no longer stands for the present values (message or audio thread). */
     void invalidateHold() noexcept { snapshotTaken.store (false); }
 
-    /** One block's step; records what the next step compares against. */
-    void step (bool correct, int mode, bool hold) noexcept
-    {
-        previousCorrect = correct;
-        previousHold = hold;
-        previousMode = mode;
-    }
+    /** One step on the audio thread. */
+    void step (const EqCorrectionInputs& in, EqOverrides& eq) noexcept;
+
+    /** The learned state becomes the Hold (message thread): every band's held values and the given
+        cuts are the snapshot, and the next step neither starts fresh nor engages a new Hold. */
+    void holdLearnedState (EqOverrides& eq, float lowCut, float highCut) noexcept;
+
+    /** A restored cut is Hold's cut too (message thread). */
+    void restoreCutSnapshot (EqOverrides::Cut cut, float value) noexcept { cutSnapshot[(size_t) cut].store (value); }
+
+    EqLearnPassage& passage() noexcept { return learnPassage; }
+    const EqLearnPassage& passage() const noexcept { return learnPassage; }
+
+    bool isSnapshotTaken() const noexcept { return snapshotTaken.load(); }
+    float getSnapshotCut (EqOverrides::Cut cut) const noexcept { return cutSnapshot[(size_t) cut].load(); }
+    const EqBandCorrection& bandCorrection() const noexcept { return bands; }
 
 private:
-    bool previousCorrect = false;
-    bool previousHold = false;
-    int previousMode = 0;
+    void moveCuts (const EqCorrectionInputs& in, CorrectionPhase phase, EqOverrides& eq) noexcept;
+    void remember (const EqCorrectionInputs& in) noexcept;
+
+    EqLearnPassage learnPassage;
+    EqBandCorrection bands;
+    std::array<std::atomic<float>, EqOverrides::numCuts> cutSnapshot;
     std::atomic<bool> snapshotTaken { false };
+    // Audio-thread memory, also written once by holdLearnedState on the message thread.
+    std::atomic<bool> previousCorrect { false }, previousHold { false };
+    std::atomic<int> previousMode { 0 };
 };
 } // namespace solmere

@@ -147,6 +147,7 @@ void PellixAudioProcessor::setCorrectEnabledFromEditor (bool on)
     {
         setBoolFromEditor (params.correctionHold, false);
         correction.invalidateHold();
+        correction.passage().reset();
     }
 }
 
@@ -162,6 +163,8 @@ void PellixAudioProcessor::setCorrectionModeFromEditor (int mode)
     setPlainFromEditor (params.correctionMode, mode > 0 ? 1.0f : 0.0f);
     if (mode <= 0)
         setBoolFromEditor (params.correctionHold, false);
+    else
+        correction.passage().reset(); // Follow has no passage
     correction.invalidateHold();
 }
 

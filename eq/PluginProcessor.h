@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HostBypass.h"
 #include "core/DspMath.h"
 #include "core/EqOverrides.h"
 #include "core/EqParameterBridge.h"
@@ -8,6 +9,7 @@
 #include "core/TonalEq.h"
 #include "eq/BlockAnalysis.h"
 #include "eq/CorrectionEngine.h"
+#include "eq/CorrectionTargets.h"
 #include "eq/EqHostParameters.h"
 #include "eq/LearnGoals.h"
 #include "eq/PublishedMeters.h"
@@ -20,10 +22,11 @@
 
 /** Solmere EQ's audio processor: a tonal EQ for one source, with its learn goals, its source
     estimation and its meters. The class conducts. The state has owners: EqOverrides (core) the EQ
-    bookkeeping, SourceEstimation the detected source, EqCorrectionEngine the automatic correction,
+    bookkeeping, SourceEstimation the detected source, EqCorrectionEngine the automatic correction (Learn, Follow, Hold),
     EqPublishedMeters what the audio thread publishes; the DSP is the core's TonalEq and the EQ's
     own EqBlockAnalysis. Its files: PluginProcessor.cpp (construction), ProcessBlock.cpp (the block
-    cycle), EditorInterface.cpp (what the editor calls), StatePersistence.cpp (the saved state). */
+    cycle), EditorInterface.cpp (what the editor calls), Correction.cpp (Learn, Follow and Hold, targets and
+    suggested moves), StatePersistence.cpp (the saved state). */
 class PellixAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -53,7 +56,8 @@ public:
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
-    juce::AudioProcessorParameter* getBypassParameter() const override { return params.bypass; }
+    juce::AudioProcessorParameter* getBypassParameter() const override { return solmere::hostBypassParameter (*this, params.bypass); }
+    bool supportsDoublePrecisionProcessing() const override { return true; }
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
@@ -109,6 +113,36 @@ public:
     void setCorrectionHoldFromEditor (bool on);
     void setCorrectionModeFromEditor (int mode);
 
+    //============================================================================== Learn, Follow and Hold
+    /** Starts a Learn passage at the next block (the editor's Learn command sets Learn and "correct" first). */
+    void beginLearnPassageFromEditor();
+    /** True once per completed passage: the editor then calls completeLearnPassageAsHoldFromEditor. */
+    bool consumeLearnAutoHoldRequestFromEditor();
+    /** The learned EQ becomes a Hold: "correct" on, Follow, Hold on, frozen at the present values. */
+    void completeLearnPassageAsHoldFromEditor();
+    float getLearnCaptureProgress() const { return correction.passage().getProgress(); }
+    bool isLearnCaptureActive() const { return correction.passage().isActive(); }
+
+    /** Fills seven amount and seven normalised frequency targets from the analysis and the learn goal (any thread). */
+    void computeOptimizedTargets (float* amountTargets, float* frequencyTargets) const;
+    /** A band's targets; 0.5 outside 0..6 or while the input is not usable. */
+    float getCorrectionTargetAmountForBand (int band) const;
+    float getCorrectionTargetFrequencyNormForBand (int band) const;
+    /** 0..1: how much the band needs or is getting correction; 0 outside 0..6 or while not usable. */
+    float getCorrectionStrengthForBand (int band) const;
+    /** 0..1: how close the EQ sits to its targets on a balanced source; 0 while not usable. */
+    float getBalanceScore() const;
+
+    /** Updates the suggested band from the analysis dimension values (audio thread, every block). */
+    void computeSuggestedMoveFromDimensions();
+    /** Applies the corrections of all seven bands at once, while the input is usable (message thread). */
+    void requestApplySuggestedMove();
+    int getSuggestedMoveBand() const { return meters.getSuggestedBand(); }
+    juce::String getSuggestedMoveBandName() const { return bandNameForIndex (meters.getSuggestedBand()); }
+    juce::String getSuggestedMoveRangeLabel() const { return bandRangeForIndex (meters.getSuggestedBand()); }
+    juce::String bandNameForIndex (int index) const { return solmere::bandKey (index); }
+    juce::String bandRangeForIndex (int index) const { return solmere::bandRangeLabel (index, solmere::Program::eq); }
+
     //============================================================================== EQ overrides
     void setDimensionAmountFromEditor (int band, float value);
     void setDimensionFrequencyFromEditor (int band, float value);
@@ -123,6 +157,8 @@ public:
     float getHeldFrequency (int band) const { return eqOverrides.getHeldFrequency (band); }
     bool isLowCutManual() const { return eqOverrides.isCutManual (solmere::EqOverrides::lowCut); }
     bool isHighCutManual() const { return eqOverrides.isCutManual (solmere::EqOverrides::highCut); }
+    /** Whether Hold's snapshot is valid, and the cut values it holds (for tests and tools). */
+    bool isHoldSnapshotTaken() const { return correction.isSnapshotTaken(); }
 
     //============================================================================== the chain's own steps
     /** Designs the seven band sections from their current gain, frequency and Q. */
@@ -147,6 +183,10 @@ private:
     bool isBypassed() const noexcept;
     /** The amount a band plays now: its held amount while held, else the EQ's smoothed amount. */
     float currentBandAmount (int band) const noexcept;
+    /** A band's targets when the band is valid and the input usable; otherwise false and 0.5. */
+    bool correctionTargetsForBand (int band, float& amount, float& frequency) const;
+    /** The analysis dimension values as published. */
+    solmere::BandValues publishedDimensions() const noexcept;
 
     // The block, step by step (ProcessBlock.cpp).
     void restartSourceAnalysisIfNeeded() noexcept;

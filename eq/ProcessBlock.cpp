@@ -1,6 +1,7 @@
 // The block cycle: prepare, release, and processBlock as the ordered list of the chain's steps.
 #include "eq/PluginProcessor.h"
 
+#include "core/DoublePrecision.h"
 #include "core/ParameterReads.h"
 
 using namespace solmere;
@@ -56,34 +57,7 @@ void PellixAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffe
 
 void PellixAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
 {
-    const int numChannels = buffer.getNumChannels();
-    const int numSamples = buffer.getNumSamples();
-    if (numChannels > floatScratch.getNumChannels())
-        return;
-
-    const int capacity = floatScratch.getNumSamples();
-    for (int start = 0; start < numSamples; start += capacity)
-    {
-        const int length = std::min (capacity, numSamples - start);
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            auto* out = floatScratch.getWritePointer (ch);
-            const auto* in = buffer.getReadPointer (ch, start);
-            for (int i = 0; i < length; ++i)
-                out[i] = (float) in[i];
-        }
-
-        juce::AudioBuffer<float> view (floatScratch.getArrayOfWritePointers(), numChannels, length);
-        processBlock (view, midi);
-
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            auto* out = buffer.getWritePointer (ch, start);
-            const auto* in = view.getReadPointer (ch);
-            for (int i = 0; i < length; ++i)
-                out[i] = (double) in[i];
-        }
-    }
+    processThroughFloat (buffer, floatScratch, LongDoubleBlocks::processInParts, [&] (juce::AudioBuffer<float>& view) { processBlock (view, midi); });
 }
 
 void PellixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -117,6 +91,7 @@ void PellixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     prepareBands (n);
     prepareCuts (n);
     meters.publishStatusCode (analysis.statusCode());
+    computeSuggestedMoveFromDimensions();
 
     if (! buffer.hasBeenCleared())
         for (int ch = numInputs; ch < numOutputs; ++ch)
@@ -217,12 +192,6 @@ void PellixAudioProcessor::trackAnalysisDimensions (int numSamples) noexcept
     meters.publishDimensions (analysis.getDimensions());
 }
 
-void PellixAudioProcessor::updateAutomaticCorrection (int)
-{
-    const bool hold = getCorrectionMode() == 1 && isCorrectionHeld();
-    correction.step (isCorrectEnabled(), getCorrectionMode(), hold);
-}
-
 void PellixAudioProcessor::prepareBands (int numSamples) noexcept
 {
     BandValues amounts {}, frequencies {};
@@ -266,6 +235,11 @@ void PellixAudioProcessor::runEqStage (juce::AudioBuffer<float>& buffer, int num
     outputTrimRamp.setTargetValue (dbToGain (trimDb));
 
     auto* const* channels = buffer.getArrayOfWritePointers();
+    // A NaN, infinite or absurd input sample would leave the filters ringing with NaN (and a host
+    // with a broken track): it is played as silence instead.
+    for (int ch = 0; ch < numInputs; ++ch)
+        for (int i = 0, n = buffer.getNumSamples(); i < n; ++i)
+            channels[ch][i] = boundedOrZero (channels[ch][i]);
     eq.process (channels, numInputs, buffer.getNumSamples());
     applyRampedGain (outputTrimRamp, channels, numInputs, buffer.getNumSamples());
 }

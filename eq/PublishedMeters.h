@@ -9,7 +9,8 @@
 namespace solmere
 {
 /** What Solmere EQ's audio thread publishes for the editor: peak meters, the status code, the mono
-    analysis level, the analysis dimension values and the smoothed band amounts the EQ applies. Each
+    analysis level, the analysis dimension values, the suggested band and the smoothed band amounts the EQ
+    applies. Each
     value is one atomic and this class its only writer. The message thread posts one thing back: a
     jump of a band's smoothed amount after a user edit, which the audio thread takes. */
 class EqPublishedMeters
@@ -53,6 +54,11 @@ public:
     /** RMS at least 0.006 and peak at most 0.96 in the last block. */
     bool isSignalUsable() const noexcept { return signalRms.load() >= 0.006f && signalPeak.load() <= 0.96f; }
 
+    //============================================================================== suggested move
+    /** The band the suggested move names, or -1 for none. */
+    int getSuggestedBand() const noexcept { return suggestedBand.load(); }
+    void publishSuggestedBand (int band) noexcept { suggestedBand.store (band); }
+
     //============================================================================== band amounts
     float getAppliedAmount (int band) const noexcept { return appliedAmount[(size_t) band].load(); }
     void publishAppliedAmounts (const BandValues& amounts) noexcept
@@ -71,7 +77,7 @@ public:
 
 private:
     std::array<std::atomic<float>, 2> inputPeak, outputPeak;
-    std::atomic<int> statusCode { 0 };
+    std::atomic<int> statusCode { 0 }, suggestedBand { -1 };
     std::atomic<float> signalRms { 0.0f }, signalPeak { 0.0f };
     std::array<std::atomic<float>, numBands> dimensions, appliedAmount, pendingJump;
 };

@@ -6,13 +6,7 @@ namespace solmere
 {
 void CorrectionEngine::reset (int mode) noexcept
 {
-    learnStateAmount.fill (0.5f);
-    learnStateFrequency.fill (0.5f);
-    for (int b = 0; b < numBands; ++b)
-    {
-        snapshotAmount[(size_t) b].store (0.5f);
-        snapshotFrequency[(size_t) b].store (0.5f);
-    }
+    bands.reset();
     snapshotTaken.store (false);
     previousCorrect = false;
     previousHold = false;
@@ -22,16 +16,8 @@ void CorrectionEngine::reset (int mode) noexcept
 void CorrectionEngine::seedHold (const BandValues& amounts, const BandValues& frequencies) noexcept
 {
     for (int b = 0; b < numBands; ++b)
-    {
-        snapshotAmount[(size_t) b].store (amounts[(size_t) b]);
-        snapshotFrequency[(size_t) b].store (frequencies[(size_t) b]);
-    }
+        bands.setSnapshot (b, amounts[(size_t) b], frequencies[(size_t) b]);
     snapshotTaken.store (true);
-}
-
-float CorrectionEngine::currentAmount (const CorrectionInputs& in, const EqOverrides& eq, int band) noexcept
-{
-    return eq.isHeld (band) ? eq.getHeldAmount (band) : in.smoothedAmounts[(size_t) band];
 }
 
 // numSamples is the length of the usable frames the step covers, so the movements advance with the
@@ -73,54 +59,8 @@ void CorrectionEngine::step (const CorrectionInputs& in, EqOverrides& eq, Automa
 
 void CorrectionEngine::moveBands (const CorrectionInputs& in, Phase phase, EqOverrides& eq) noexcept
 {
-    const float followFactor = blockSmoothing (in.followSeconds, in.numSamples, in.sampleRate);
-    const bool snapshotValid = snapshotTaken.load();
-
-    for (int b = 0; b < numBands; ++b)
-    {
-        const auto bi = (size_t) b;
-        if (eq.isManual (b))
-            continue;
-
-        const bool held = eq.isHeld (b);
-        const float amountTarget = in.amountTargets[bi], frequencyTarget = in.frequencyTargets[bi];
-        float amount, frequency;
-        if (phase.follow)
-        {
-            const float currentA = currentAmount (in, eq, b);
-            const float currentF = clamp01 (eq.effectiveFrequency (b));
-            amount = currentA + followFactor * (amountTarget - currentA);
-            frequency = currentF + followFactor * (frequencyTarget - currentF);
-        }
-        else
-        {
-            if (phase.restart)
-            {
-                learnStateAmount[bi] = currentAmount (in, eq, b);
-                learnStateFrequency[bi] = held ? eq.getHeldFrequency (b) : 0.5f;
-            }
-            const float distance = std::min (1.0f, std::max (std::abs (amountTarget - learnStateAmount[bi]) / 0.2f,
-                                                             std::abs (frequencyTarget - learnStateFrequency[bi]) / 0.32f));
-            const float a = blockSmoothing (learnBandTimeConstant (phase.restart, distance), in.numSamples, in.sampleRate);
-            learnStateAmount[bi] += a * (amountTarget - learnStateAmount[bi]);
-            learnStateFrequency[bi] += a * (frequencyTarget - learnStateFrequency[bi]);
-            amount = learnStateAmount[bi];
-            frequency = learnStateFrequency[bi];
-        }
-
-        if (phase.hold)
-        {
-            if (! snapshotValid)
-            {
-                snapshotAmount[bi].store (held ? eq.getHeldAmount (b) : readParameter (eq.getParameters().amount[bi], 0.5f));
-                snapshotFrequency[bi].store (clamp01 (eq.effectiveFrequency (b)));
-            }
-            amount = snapshotAmount[bi].load();
-            frequency = snapshotFrequency[bi].load();
-        }
-
-        eq.hold (b, amount, frequency);
-    }
+    bands.step (phase, snapshotTaken.load(), in.amountTargets, in.frequencyTargets, in.smoothedAmounts, in.followSeconds,
+                in.numSamples, in.sampleRate, eq);
 }
 
 void CorrectionEngine::moveCuts (const CorrectionInputs& in, Phase phase, AutomaticControls& controls) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BandModel.h"
+#include "core/EqBandCorrection.h"
 #include "core/EqOverrides.h"
 #include "master/AutomaticControls.h"
 #include "master/correction/AutomaticTargets.h"
@@ -34,7 +35,7 @@ struct CorrectionInputs
 
 /** The once-per-block engine of Learn, Follow and Hold: moves the held EQ values and the automatic
     controls towards their targets, freezes them at a snapshot under Hold, and leaves manual controls
-    and locked sections alone. Owns the Learn band states, the band snapshots and the snapshot flag. */
+    and locked sections alone. Owns the band correction (Learn states and snapshots) and the snapshot flag. */
 class CorrectionEngine
 {
 public:
@@ -56,21 +57,14 @@ public:
     void forgetPreviousCorrection() noexcept { previousCorrect = false; }
 
 private:
-    struct Phase
-    {
-        bool follow, hold, restart;
-    };
-
-    /** The amount a band plays now: its held amount while held, else the smoothed amount. */
-    static float currentAmount (const CorrectionInputs& in, const EqOverrides& eq, int band) noexcept;
+    using Phase = CorrectionPhase;
 
     void moveBands (const CorrectionInputs& in, Phase phase, EqOverrides& eq) noexcept;
     void moveCuts (const CorrectionInputs& in, Phase phase, AutomaticControls& controls) noexcept;
     void moveDynamics (const CorrectionInputs& in, Phase phase, AutomaticControls& controls) noexcept;
     void moveStereoWidth (const CorrectionInputs& in, Phase phase, AutomaticControls& controls) noexcept;
 
-    std::array<float, numBands> learnStateAmount {}, learnStateFrequency {};
-    std::array<std::atomic<float>, numBands> snapshotAmount, snapshotFrequency;
+    EqBandCorrection bands;
     std::atomic<bool> snapshotTaken { false };
     bool previousCorrect = false, previousHold = false;
     int previousMode = 0;

@@ -321,8 +321,5 @@ float PellixAudioProcessor::getCorrectionStrengthForBand (int band) const
     float amount, frequency;
     if (! correctionTargetsForBand (band, amount, frequency))
         return 0.0f;
-    const float need = clamp01 ((std::abs (meters.getDimension (band) - 0.5f) - 0.02f) / 0.2f);
-    const float move = std::max (std::abs (amount - currentBandAmount (band)) / 0.18f,
-                                 std::abs (frequency - getDimensionFrequencyNorm (band)) / 0.32f);
-    return clamp01 (std::max (need, move));
+    return correctionStrength (meters.getDimension (band), amount, frequency, currentBandAmount (band), getDimensionFrequencyNorm (band));
 }

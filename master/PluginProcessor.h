@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HostBypass.h"
 #include "core/DspMath.h"
 #include "core/EqOverrides.h"
 #include "core/EqParameterBridge.h"
@@ -77,7 +78,8 @@ public:
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
-    juce::AudioProcessorParameter* getBypassParameter() const override { return params.bypass; }
+    juce::AudioProcessorParameter* getBypassParameter() const override { return solmere::hostBypassParameter (*this, params.bypass); }
+    bool supportsDoublePrecisionProcessing() const override { return true; }
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 

@@ -2,6 +2,7 @@
 // with the steps that measure, capture and correct; the audio path's stages are in AudioStages.cpp.
 #include "master/PluginProcessor.h"
 
+#include "core/DoublePrecision.h"
 #include "master/dsp/TruePeak.h"
 
 using namespace solmere;
@@ -90,29 +91,7 @@ void PellixAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffe
 
 void PellixAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
 {
-    const int numChannels = buffer.getNumChannels();
-    const int numSamples = buffer.getNumSamples();
-    if (numChannels > floatScratch.getNumChannels() || numSamples > floatScratch.getNumSamples())
-        return;
-
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        auto* out = floatScratch.getWritePointer (ch);
-        const auto* in = buffer.getReadPointer (ch);
-        for (int i = 0; i < numSamples; ++i)
-            out[i] = (float) in[i];
-    }
-
-    juce::AudioBuffer<float> view (floatScratch.getArrayOfWritePointers(), numChannels, numSamples);
-    processBlock (view, midi);
-
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        auto* out = buffer.getWritePointer (ch);
-        const auto* in = view.getReadPointer (ch);
-        for (int i = 0; i < numSamples; ++i)
-            out[i] = (double) in[i];
-    }
+    processThroughFloat (buffer, floatScratch, LongDoubleBlocks::leaveUntouched, [&] (juce::AudioBuffer<float>& view) { processBlock (view, midi); });
 }
 
 PellixAudioProcessor::BlockSettings PellixAudioProcessor::readBlockSettings() const noexcept

@@ -1,6 +1,8 @@
 // Saving and restoring the processor's state block: one flat XML element of attributes.
 #include "master/PluginProcessor.h"
 
+#include "core/StateAttributes.h"
+
 using namespace solmere;
 
 namespace
@@ -9,31 +11,6 @@ const juce::Identifier stateType { "SolmereMasterState" };
 
 // Older states stored the first five band amounts under the bare band key.
 bool hasLegacyBareKey (int band) noexcept { return band < punch; }
-
-void setPlain (juce::AudioParameterFloat* parameter, float value)
-{
-    if (parameter != nullptr)
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (juce::jlimit (parameter->range.start, parameter->range.end, value)));
-}
-
-void setFlag (juce::AudioProcessorParameter* parameter, bool on)
-{
-    if (parameter != nullptr)
-        parameter->setValueNotifyingHost (on ? 1.0f : 0.0f);
-}
-
-void setIndex (juce::AudioParameterChoice* parameter, int index)
-{
-    if (parameter != nullptr)
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) juce::jlimit (0, parameter->choices.size() - 1, index)));
-}
-
-float readNumber (const juce::XmlElement& xml, const char* name, float fallback)
-{
-    const double value = xml.getDoubleAttribute (name, (double) fallback);
-    // A NaN or infinity in a stored number falls back to the default instead of poisoning the processor.
-    return std::isfinite (value) ? (float) value : fallback;
-}
 } // namespace
 
 void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
@@ -106,6 +83,8 @@ void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void PellixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! isCompleteStateBlock (data, sizeInBytes))
+        return;
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (stateType.toString()))
         return;
@@ -115,14 +94,14 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     {
         const juce::String key = bandKey (b);
         const auto bi = (size_t) b;
-        const float legacy = hasLegacyBareKey (b) ? readNumber (*xml, key.toRawUTF8(), 0.5f) : 0.5f;
-        const float amount = clamp01 (readNumber (*xml, (key + "Amount").toRawUTF8(), legacy));
-        const float frequency = clamp01 (readNumber (*xml, (key + "Frequency").toRawUTF8(), 0.5f));
+        const float legacy = hasLegacyBareKey (b) ? readStateNumber (*xml, key.toRawUTF8(), 0.5f) : 0.5f;
+        const float amount = clamp01 (readStateNumber (*xml, (key + "Amount").toRawUTF8(), legacy));
+        const float frequency = clamp01 (readStateNumber (*xml, (key + "Frequency").toRawUTF8(), 0.5f));
         const bool held = xml->getBoolAttribute (key + "Manual", std::abs (amount - 0.5f) > 0.0001f);
 
         eqOverrides.restoreHeldValues (b, amount, frequency, held);
-        setPlain (params.bandAmount[bi], amount);
-        setPlain (params.bandFrequency[bi], frequency);
+        setStateValue (params.bandAmount[bi], amount);
+        setStateValue (params.bandFrequency[bi], frequency);
         eqOverrides.restoreFlags (b, held, xml->getBoolAttribute (key + "Override", false));
         meters.postSmoothedAmountJump (b, amount);
     }
@@ -130,24 +109,24 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     const int mode = xml->getIntAttribute ("correctionMode", 0);
     const bool hold = xml->getBoolAttribute ("correctionHold", mode == 1);
     const bool correct = xml->getBoolAttribute ("correct", false);
-    setIndex (params.correctionMode, mode > 0 ? 1 : 0);
+    setStateChoice (params.correctionMode, mode > 0 ? 1 : 0);
     if (mode <= 0)
     {
-        setFlag (params.correctionHold, false);
+        setStateSwitch (params.correctionHold, false);
         correction.invalidateHold();
     }
     else if (! xml->hasAttribute ("correctionHold") || ! xml->getBoolAttribute ("correctionHold"))
     {
         correction.invalidateHold();
     }
-    setFlag (params.correct, correct);
+    setStateSwitch (params.correct, correct);
     if (! correct)
     {
-        setFlag (params.correctionHold, false);
+        setStateSwitch (params.correctionHold, false);
         correction.invalidateHold();
     }
     const bool holdOn = hold && mode > 0 && correct;
-    setFlag (params.correctionHold, holdOn);
+    setStateSwitch (params.correctionHold, holdOn);
     if (! holdOn)
         correction.invalidateHold();
 
@@ -157,15 +136,15 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     learn.discard();
     requestProfileChange();
 
-    setPlain (params.overallGain, readNumber (*xml, "overallGainDb", 0.0f));
+    setStateValue (params.overallGain, readStateNumber (*xml, "overallGainDb", 0.0f));
     const auto saved = [&xml] (AutoControl control)
     {
         const auto& row = autoControlRows[control];
-        return readNumber (*xml, row.stateKey, row.defaultValue);
+        return readStateNumber (*xml, row.stateKey, row.defaultValue);
     };
     for (int c = 0; c < numAutoControls; ++c)
         if (autoControlRows[c].section != ControlSection::eq)
-            setPlain (params.*(autoControlRows[c].parameter), saved ((AutoControl) c));
+            setStateValue (params.*(autoControlRows[c].parameter), saved ((AutoControl) c));
     const auto& width = autoControlRows[autoStereoWidth];
     controls.setValue (autoStereoWidth, juce::jlimit (width.minimum, width.maximum, saved (autoStereoWidth)));
     // The saved values are the effective ones; restoring them only into the parameters (which snap to
@@ -189,30 +168,30 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
         if (row.section != ControlSection::eq)
             continue;
         const float value = clamp01 (saved (control));
-        setPlain (params.*(row.parameter), value);
+        setStateValue (params.*(row.parameter), value);
         controls.restore (control, value, xml->getBoolAttribute (row.manualKey, false));
     }
 
-    setFlag (params.eqEnabled, xml->getBoolAttribute ("eqEnabled", true));
-    setFlag (params.compressorEnabled, xml->getBoolAttribute ("compressorEnabled", true));
-    setFlag (params.stereoEnabled, xml->getBoolAttribute ("stereoEnabled", true));
-    setFlag (params.maximizerEnabled, xml->getBoolAttribute ("maximizerEnabled", true));
-    setFlag (params.eqLocked, xml->getBoolAttribute ("eqLocked", false));
-    setFlag (params.compressorLocked, xml->getBoolAttribute ("compressorLocked", false));
-    setFlag (params.stereoLocked, xml->getBoolAttribute ("stereoLocked", false));
-    setFlag (params.maximizerLocked, xml->getBoolAttribute ("maximizerLocked", false));
+    setStateSwitch (params.eqEnabled, xml->getBoolAttribute ("eqEnabled", true));
+    setStateSwitch (params.compressorEnabled, xml->getBoolAttribute ("compressorEnabled", true));
+    setStateSwitch (params.stereoEnabled, xml->getBoolAttribute ("stereoEnabled", true));
+    setStateSwitch (params.maximizerEnabled, xml->getBoolAttribute ("maximizerEnabled", true));
+    setStateSwitch (params.eqLocked, xml->getBoolAttribute ("eqLocked", false));
+    setStateSwitch (params.compressorLocked, xml->getBoolAttribute ("compressorLocked", false));
+    setStateSwitch (params.stereoLocked, xml->getBoolAttribute ("stereoLocked", false));
+    setStateSwitch (params.maximizerLocked, xml->getBoolAttribute ("maximizerLocked", false));
 
     for (int c = 0; c < numAutoControls; ++c)
         if (autoControlRows[c].section != ControlSection::eq)
             controls.restoreManual ((AutoControl) c, xml->getBoolAttribute (autoControlRows[c].manualKey, false));
 
-    setFlag (params.gainMatch, xml->getBoolAttribute ("gainMatch", false));
-    setFlag (params.truePeak, xml->getBoolAttribute ("truePeak", true));
-    setIndex (params.oversampling, xml->getIntAttribute ("oversampling", 2));
-    setIndex (params.loudnessTarget, xml->getIntAttribute ("loudnessTarget", 2));
-    setFlag (params.delta, xml->getBoolAttribute ("delta", false));
-    setFlag (params.punchLock, xml->getBoolAttribute ("punchLock", true));
-    setIndex (params.translationMode, xml->getIntAttribute ("translationMode", 0));
+    setStateSwitch (params.gainMatch, xml->getBoolAttribute ("gainMatch", false));
+    setStateSwitch (params.truePeak, xml->getBoolAttribute ("truePeak", true));
+    setStateChoice (params.oversampling, xml->getIntAttribute ("oversampling", 2));
+    setStateChoice (params.loudnessTarget, xml->getIntAttribute ("loudnessTarget", 2));
+    setStateSwitch (params.delta, xml->getBoolAttribute ("delta", false));
+    setStateSwitch (params.punchLock, xml->getBoolAttribute ("punchLock", true));
+    setStateChoice (params.translationMode, xml->getIntAttribute ("translationMode", 0));
 
     // After the profile change above, so a stored learned profile survives its discard.
     LearnedProfile profile;
@@ -221,15 +200,15 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     BandValues referenceShares {};
     for (int i = 0; i < numBands; ++i)
     {
-        profile.dimensions[(size_t) i] = clamp01 (readNumber (*xml, ("learnDimension" + juce::String (i)).toRawUTF8(), 0.5f));
-        referenceShares[(size_t) i] = readNumber (*xml, ("referenceShare" + juce::String (i)).toRawUTF8(), masterProfiles[0].shares[(size_t) i]);
+        profile.dimensions[(size_t) i] = clamp01 (readStateNumber (*xml, ("learnDimension" + juce::String (i)).toRawUTF8(), 0.5f));
+        referenceShares[(size_t) i] = readStateNumber (*xml, ("referenceShare" + juce::String (i)).toRawUTF8(), masterProfiles[0].shares[(size_t) i]);
     }
     // Plausible ranges keep a damaged state from steering the correction anywhere absurd.
-    profile.dynamics[0] = juce::jlimit (0.0f, 60.0f, readNumber (*xml, "learnDynamics0", 10.0f));
-    profile.dynamics[1] = juce::jlimit (-100.0f, 0.0f, readNumber (*xml, "learnDynamics1", -18.0f));
-    profile.dynamics[2] = juce::jlimit (0.0f, 2.0f, readNumber (*xml, "learnDynamics2", 0.08f));
-    profile.stereo[0] = juce::jlimit (0.0f, 2.0f, readNumber (*xml, "learnStereo0", 0.42f));
-    profile.stereo[1] = juce::jlimit (-1.0f, 1.0f, readNumber (*xml, "learnStereo1", 0.75f));
+    profile.dynamics[0] = juce::jlimit (0.0f, 60.0f, readStateNumber (*xml, "learnDynamics0", 10.0f));
+    profile.dynamics[1] = juce::jlimit (-100.0f, 0.0f, readStateNumber (*xml, "learnDynamics1", -18.0f));
+    profile.dynamics[2] = juce::jlimit (0.0f, 2.0f, readStateNumber (*xml, "learnDynamics2", 0.08f));
+    profile.stereo[0] = juce::jlimit (0.0f, 2.0f, readStateNumber (*xml, "learnStereo0", 0.42f));
+    profile.stereo[1] = juce::jlimit (-1.0f, 1.0f, readStateNumber (*xml, "learnStereo1", 0.75f));
     learn.restore (profile, xml->getIntAttribute ("learnPassageCount", 0));
     reference.restore (xml->getBoolAttribute ("referenceProfile", false), referenceShares);
 

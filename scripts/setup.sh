@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs. Safe to run again: it only calls apt-get
 # when something is missing. ffmpeg is for the tests: its ebur128 filter is the independent
-# loudness meter the renderer's loudness figures are checked against. clang-22 and its runtime
-# libraries are for the realtime-safety run (RealtimeSanitizer; llvm-22 brings the symbolizer that
-# names its stack frames); Debian 12 has them in bookworm-security.
+# loudness meter the renderer's loudness figures are checked against. jackd, jalv and lv2info run the
+# LV2 bundles in a real Linux host and read their metadata (lv2-dev brings the LV2 specification they
+# read classes from, sordi the validator). clang-22 and its runtime libraries are for the
+# realtime-safety run (RealtimeSanitizer; llvm-22 brings the symbolizer that names its stack frames);
+# Debian 12 has them in bookworm-security.
 set -euo pipefail
 
 packages=(
@@ -15,6 +17,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     xvfb xauth
     ffmpeg
+    jackd2 jalv lilv-utils lv2-dev sordi
     clang-22 libclang-rt-22-dev llvm-22
 )
 

@@ -237,14 +237,6 @@ float stereoTimeConstant (bool follow, float followSeconds) noexcept
     return follow ? std::max (0.72f * followSeconds, 3.5f) : 2.6f;
 }
 
-float learnBandTimeConstant (bool restart, float distance) noexcept
-{
-    if (restart || distance > 0.36f)
-        return 0.82f;
-
-    return distance > 0.14f ? 2.4f : 8.5f;
-}
-
 SuggestedMove computeSuggestedMove (const float* dimensions, const MasterProfile& profile, bool usable) noexcept
 {
     jassert (dimensions != nullptr);

@@ -60,9 +60,6 @@ float dynamicsTimeConstant (bool follow, bool learned, float followSeconds) noex
 /** Time constant (s) of the stereo width movement. */
 float stereoTimeConstant (bool follow, float followSeconds) noexcept;
 
-/** Time constant (s) of a band's Learn smoothing for its target distance (0..1). */
-float learnBandTimeConstant (bool restart, float distance) noexcept;
-
 /** One band's correction: gain in dB and normalised frequency; band -1 when there is none. */
 struct SuggestedMove
 {

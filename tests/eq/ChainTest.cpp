@@ -141,6 +141,11 @@ TEST (EqChain, OutputTrimTakesBackBoostsByAtMostTwoDecibels)
         EqHarness h;
         h.prepare();
         h.set ("correct", c.correct ? 1.0f : 0.0f);
+        // Every band and cut the user's, so the automatic correction moves nothing and the trim alone acts.
+        for (int b = 1; b < 7; ++b)
+            h.processor->setDimensionAmountFromEditor (b, 0.5f);
+        h.processor->setLowCutNormalizedFromEditor (0.0f);
+        h.processor->setHighCutNormalizedFromEditor (0.0f);
         h.set ("weightAmount", c.weightAmount);
         // 5 kHz sits far above the weight shelf (at most 100 Hz), so what changes its level is the trim.
         const auto in = sine (5000.0, h.rate, 96000, c.amplitude);
@@ -323,12 +328,13 @@ TEST (EqChain, NonFiniteInputLeavesNoTrace)
     auto bad = stereoNoise (2048);
     bad[0][100] = std::numeric_limits<float>::quiet_NaN();
     bad[1][700] = std::numeric_limits<float>::infinity();
-    h.run (bad);
-
-    const auto out = h.run (stereoNoise (48000));
-    for (const auto& channel : out)
-        for (size_t i = 0; i < channel.size(); ++i)
-            ASSERT_TRUE (std::isfinite (channel[i])) << i;
+    bad[1][900] = 1.0e35f;
+    const auto during = h.run (bad);
+    const auto after = h.run (stereoNoise (48000));
+    for (const auto* out : { &during, &after })
+        for (const auto& channel : *out)
+            for (size_t i = 0; i < channel.size(); ++i)
+                ASSERT_TRUE (std::isfinite (channel[i]) && std::abs (channel[i]) < 10.0f) << i;
     for (int b = 0; b < numBands; ++b)
         EXPECT_TRUE (std::isfinite (h.processor->getAnalysisDimensionValue (b)));
     EXPECT_TRUE (std::isfinite (h.processor->getSignalRms()));

@@ -44,6 +44,7 @@ TEST (EqRealtime, ProcessBlockNeverAllocates)
         { "defaults", {} },
         { "correct on, bands and cuts moved", { { "correct", 1 }, { "bodyAmount", 0.8f }, { "lowCut", 0.4f }, { "highCut", 0.5f } } },
         { "auto source detection", { { "learnProfile", 15 }, { "overallGain", -4 } } },
+        { "Follow with Hold", { { "correct", 1 }, { "correctionMode", 1 }, { "correctionHold", 1 } } },
         { "bypassed", { { "bypass", 1 } } },
     };
 
@@ -53,6 +54,7 @@ TEST (EqRealtime, ProcessBlockNeverAllocates)
         for (const auto& [id, value] : c.settings)
             h.set (id, value);
         h.prepare();
+        h.processor->beginLearnPassageFromEditor(); // a passage runs and completes on the audio thread too
 
         juce::MidiBuffer midi;
         juce::AudioBuffer<float> buffers[] { juce::AudioBuffer<float> (2, 512), juce::AudioBuffer<float> (2, 1), juce::AudioBuffer<float> (2, 40000) };

@@ -1,3 +1,4 @@
+#include "core/EqBandCorrection.h"
 #include "master/correction/AutomaticTargets.h"
 
 #include <gtest/gtest.h>

@@ -139,6 +139,11 @@ TEST (MasterState, ForeignOrUnreadableDataChangesNothing)
     const char garbage[] = "not a state at all";
     h.processor->setStateInformation (garbage, (int) sizeof (garbage));
     h.processor->setStateInformation (nullptr, 0);
+    // A state cut off inside its attribute list, in its text or in its bytes, is no state either.
+    restoreText (*h.processor, R"(<SolmereMasterState overallGainDb="-9")");
+    auto truncated = before;
+    truncated.setSize (before.getSize() / 2);
+    restore (*h.processor, truncated);
     EXPECT_EQ (stateOf (*h.processor), before);
 }
 

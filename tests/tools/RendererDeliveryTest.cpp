@@ -2,7 +2,7 @@
 // reason why not.
 #include "RendererTestSupport.h"
 
-#include "tools/render/LoudnessDelivery.h"
+#include "tools/render/master/LoudnessDelivery.h"
 
 #include <functional>
 

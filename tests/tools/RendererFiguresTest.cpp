@@ -4,7 +4,7 @@
 #include "RendererTestSupport.h"
 
 #include "master/dsp/BalanceMeter.h"
-#include "tools/render/FileBalance.h"
+#include "tools/render/master/FileBalance.h"
 #include "tools/render/TruePeakReader.h"
 
 using namespace solmere::render;

@@ -172,9 +172,14 @@ TEST (Renderer, BadInputFailsWithOneLineAndNoOutputFile)
     EXPECT_EQ (good.loadFileAsString(), goodBytes);
 }
 
-TEST (Renderer, HelpDocumentsEveryOption)
+TEST (Renderer, HelpNamesBothProgramsAndDocumentsEveryOption)
 {
-    const auto result = runRenderer ({ "--help" });
+    const auto overview = runRenderer ({ "--help" });
+    EXPECT_EQ (overview.exitCode, 0);
+    EXPECT_TRUE (overview.output.contains ("solmere-render master [INPUT] -o OUTPUT")) << overview.output;
+    EXPECT_TRUE (overview.output.contains ("solmere-render eq [INPUT] -o OUTPUT")) << overview.output;
+
+    const auto result = runRenderer ({ "master", "--help" });
     EXPECT_EQ (result.exitCode, 0);
     for (const auto* option : { "-o, --output", "--demo", "--demo-seconds", "--block", "--bits", "--set", "--auto", "--mode", "--passage",
                                 "--profile", "--target", "--integrated", "--reference", "--report", "--save-state", "--load-state", "--json",

@@ -25,43 +25,32 @@ namespace
         std::unique_ptr<juce::AudioFormatReader> reader;
         juce::int64 position = 0;
     };
-
-    class DemoSource final : public InputSource
-    {
-    public:
-        explicit DemoSource (double seconds) : length ((juce::int64) std::llround (seconds * mix.getSampleRate())) {}
-
-        double getSampleRate() const override { return mix.getSampleRate(); }
-        int getNumChannels() const override { return 2; }
-        juce::int64 getLengthInSamples() const override { return length; }
-
-        void read (juce::AudioBuffer<float>& buffer, int numSamples) override
-        {
-            mix.render (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
-            position += numSamples;
-        }
-
-        // The mix is a stream: going back means starting again; going forward renders and drops.
-        void seek (juce::int64 target) override
-        {
-            if (target < position)
-            {
-                mix = DemoMix();
-                position = 0;
-            }
-            juce::AudioBuffer<float> scratch (2, 4096);
-            while (position < target)
-                read (scratch, (int) std::min<juce::int64> (4096, target - position));
-        }
-
-    private:
-        DemoMix mix;
-        juce::int64 length;
-        juce::int64 position = 0;
-    };
 } // namespace
 
-std::unique_ptr<InputSource> openFileSource (const juce::File& file, juce::String& error)
+StreamSource::StreamSource (double sampleRate, double seconds)
+    : rate (sampleRate), length ((juce::int64) std::llround (seconds * sampleRate))
+{
+}
+
+void StreamSource::read (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    renderNext (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+    position += numSamples;
+}
+
+void StreamSource::seek (juce::int64 target)
+{
+    if (target < position)
+    {
+        restart();
+        position = 0;
+    }
+    juce::AudioBuffer<float> scratch (2, 4096);
+    while (position < target)
+        read (scratch, (int) std::min<juce::int64> (4096, target - position));
+}
+
+std::unique_ptr<InputSource> openFileSource (const juce::File& file, juce::String& error, const char* purpose)
 {
     if (! file.existsAsFile())
     {
@@ -80,7 +69,7 @@ std::unique_ptr<InputSource> openFileSource (const juce::File& file, juce::Strin
     if (reader->numChannels < 1 || reader->numChannels > 2)
     {
         error = "'" + file.getFullPathName() + "' has " + juce::String (reader->numChannels)
-                + " channels; only mono and stereo files can be mastered";
+                + " channels; only mono and stereo files can be " + purpose;
         return nullptr;
     }
     if (! (reader->sampleRate >= 8000.0 && reader->sampleRate <= 768000.0))
@@ -91,8 +80,4 @@ std::unique_ptr<InputSource> openFileSource (const juce::File& file, juce::Strin
     return std::make_unique<FileSource> (std::move (reader));
 }
 
-std::unique_ptr<InputSource> makeDemoSource (double seconds)
-{
-    return std::make_unique<DemoSource> (seconds);
-}
 } // namespace solmere::render

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "tools/render/DemoMix.h"
-
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
@@ -24,9 +22,33 @@ public:
     virtual void seek (juce::int64 position) = 0;
 };
 
-/** Opens WAV, AIFF, FLAC or Ogg Vorbis files; returns null with an error message when it cannot. */
-std::unique_ptr<InputSource> openFileSource (const juce::File& file, juce::String& error);
+/** A synthesized stereo signal of a given length. It streams: each read continues where the last
+    one stopped; going back means starting again, going forward renders and drops. */
+class StreamSource : public InputSource
+{
+public:
+    StreamSource (double sampleRate, double seconds);
 
-/** The built-in demo mix, stereo at 48 kHz. */
-std::unique_ptr<InputSource> makeDemoSource (double seconds);
+    double getSampleRate() const override { return rate; }
+    int getNumChannels() const override { return 2; }
+    juce::int64 getLengthInSamples() const override { return length; }
+    void read (juce::AudioBuffer<float>& buffer, int numSamples) override;
+    void seek (juce::int64 target) override;
+
+protected:
+    /** Starts the signal again from its first sample. */
+    virtual void restart() = 0;
+
+    /** Writes the next numSamples samples of the left and right channels. */
+    virtual void renderNext (float* left, float* right, int numSamples) = 0;
+
+private:
+    double rate;
+    juce::int64 length;
+    juce::int64 position = 0;
+};
+
+/** Opens WAV, AIFF, FLAC or Ogg Vorbis files, mono or stereo; returns null with an error message
+    when it cannot. The message says what the channel limit is for, such as "mastered". */
+std::unique_ptr<InputSource> openFileSource (const juce::File& file, juce::String& error, const char* purpose);
 } // namespace solmere::render

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/render/RenderOptions.h"
+#include "tools/render/CommonOptions.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,0 +1,307 @@
+// Saving and restoring Solmere EQ's state block, as hosts and files feed it.
+#include "EqHarness.h"
+
+#include <functional>
+#include <random>
+
+namespace solmere::eqtest
+{
+namespace
+{
+juce::MemoryBlock stateOf (PellixAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> xmlOf (PellixAudioProcessor& p)
+{
+    const auto block = stateOf (p);
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+/** A state block around any text, framed the way the framework frames XML. */
+juce::MemoryBlock frame (const juce::String& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+    return block;
+}
+
+void restore (PellixAudioProcessor& p, const juce::MemoryBlock& block) { p.setStateInformation (block.getData(), (int) block.getSize()); }
+void restoreText (PellixAudioProcessor& p, const juce::String& text) { restore (p, frame (text)); }
+
+Signal music (double rate, double seconds)
+{
+    const int n = (int) (seconds * rate);
+    auto low = sine (150.0, rate, n, 0.3f), high = sine (4600.0, rate, n, 0.15f);
+    for (size_t i = 0; i < low.size(); ++i)
+        low[i] += high[i];
+    return { low, low };
+}
+
+/** A processor that has followed music and holds it, with a goal, a source, settings off their
+    defaults, a manual band and a manual cut. */
+void makeEventful (EqHarness& h)
+{
+    auto& p = *h.processor;
+    h.prepare();
+    p.setSourceContextFromEditor (contextVocals);
+    p.setLearnProfileFromEditor (9);
+    p.setOverallGainDbFromEditor (-2.5f);
+    p.setCompressorGlueFromEditor (0.31f);
+    p.setLimiterDriveDbFromEditor (4.2f);
+    p.setLimiterCeilingDbFromEditor (-3.3f);
+    p.setCorrectionModeFromEditor (1);
+    p.setCorrectEnabledFromEditor (true);
+    p.setDimensionAmountFromEditor (presence, 0.71f);
+    p.setHighCutNormalizedFromEditor (0.25f);
+    h.run (music (h.rate, 4.0));
+    p.setCorrectionHoldFromEditor (true);
+    h.run (music (h.rate, 0.5));
+    p.publishEqAutomation();
+}
+
+const char* const keyOrder[] {
+    "weightAmount", "weightFrequency", "weightManual", "weightOverride",
+    "bodyAmount", "bodyFrequency", "bodyManual", "bodyOverride",
+    "clarityAmount", "clarityFrequency", "clarityManual", "clarityOverride",
+    "presenceAmount", "presenceFrequency", "presenceManual", "presenceOverride",
+    "airAmount", "airFrequency", "airManual", "airOverride",
+    "punchAmount", "punchFrequency", "punchManual", "punchOverride",
+    "definitionAmount", "definitionFrequency", "definitionManual", "definitionOverride",
+    "correct", "correctionMode", "correctionHold", "sourceContext", "learnProfileId", "overallGainDb",
+    "compressorGlue", "compressorSpeed", "compressorMix", "limiterDriveDb", "limiterCeilingDb",
+    "lowCut", "highCut", "lowCutManual", "highCutManual",
+};
+} // namespace
+
+TEST (EqState, RoundTripReproducesEveryParameterHeldValueAndFlag)
+{
+    EqHarness original;
+    makeEventful (original);
+    auto& o = *original.processor;
+    const auto saved = xmlOf (o);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getTagName(), "PellixState");
+    EXPECT_EQ (saved->getNumChildElements(), 0);
+    ASSERT_EQ (saved->getNumAttributes(), (int) std::size (keyOrder));
+    for (int i = 0; i < saved->getNumAttributes(); ++i)
+        EXPECT_EQ (saved->getAttributeName (i), keyOrder[i]);
+    EXPECT_EQ (saved->getStringAttribute ("learnProfileId"), "bass-round");
+    EXPECT_EQ (saved->getStringAttribute ("correctionHold"), "1");
+
+    EqHarness copy;
+    copy.prepare();
+    restore (*copy.processor, stateOf (o));
+    auto& p = *copy.processor;
+    const auto again = xmlOf (p);
+    ASSERT_EQ (again->getNumAttributes(), saved->getNumAttributes());
+    for (int i = 0; i < saved->getNumAttributes(); ++i)
+        EXPECT_EQ (again->getAttributeValue (i), saved->getAttributeValue (i)) << saved->getAttributeName (i);
+
+    for (auto* parameter : o.getParameters())
+    {
+        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        ASSERT_NE (ranged, nullptr);
+        if (ranged->getParameterID() != "bypass")
+        {
+            EXPECT_FLOAT_EQ (copy.parameter (ranged->getParameterID())->getValue(), ranged->getValue()) << ranged->getParameterID();
+        }
+    }
+    for (int b = 0; b < 7; ++b)
+    {
+        EXPECT_FLOAT_EQ (p.getHeldAmount (b), o.getHeldAmount (b)) << b;
+        EXPECT_FLOAT_EQ (p.getHeldFrequency (b), o.getHeldFrequency (b)) << b;
+        EXPECT_EQ (p.isBandHeld (b), o.isBandHeld (b)) << b;
+        EXPECT_EQ (p.isBandManual (b), o.isBandManual (b)) << b;
+        EXPECT_FLOAT_EQ (p.getAppliedBandAmount (b), o.getHeldAmount (b)) << b;
+    }
+    EXPECT_TRUE (p.isBandManual (presence));
+    EXPECT_FALSE (p.isBandManual (weight)) << "the restore's own parameter writes must not count as manual";
+    EXPECT_TRUE (p.isHighCutManual());
+    EXPECT_FALSE (p.isLowCutManual());
+    EXPECT_FLOAT_EQ (p.getHighCutNormalized(), 0.25f);
+    EXPECT_FLOAT_EQ (p.getLowCutNormalized(), o.getLowCutNormalized());
+    EXPECT_EQ (p.getLearnProfileIndex(), 9);
+    EXPECT_EQ (p.getSourceContext(), contextVocals);
+    EXPECT_TRUE (p.isCorrectionHeld());
+
+    // The restored Hold has no snapshot yet: the first engine step takes it from the restored values.
+    EXPECT_FALSE (p.isHoldSnapshotTaken());
+    copy.run (music (copy.rate, 1.0));
+    EXPECT_TRUE (p.isHoldSnapshotTaken());
+    for (int b = 0; b < 7; ++b)
+        EXPECT_FLOAT_EQ (p.getHeldAmount (b), o.getHeldAmount (b)) << b;
+}
+
+TEST (EqState, OlderAndPartialStatesLoadWithTheirDefaults)
+{
+    using Check = std::function<void (PellixAudioProcessor&)>;
+    struct Case { const char* what; const char* xml; Check check; };
+    const Case cases[] {
+        { "bare older amount key", R"(<PellixState weight="0.7" punch="0.9"/>)", [] (PellixAudioProcessor& p) {
+              EXPECT_FLOAT_EQ (p.getHeldAmount (weight), 0.7f);
+              EXPECT_TRUE (p.isBandHeld (weight));
+              EXPECT_FALSE (p.isBandManual (weight));
+              EXPECT_FLOAT_EQ (p.getParameterSet().bandAmount[weight]->get(), 0.7f);
+              EXPECT_FLOAT_EQ (p.getHeldAmount (punch), 0.5f) << "punch never had a bare key";
+              EXPECT_FALSE (p.isBandHeld (punch));
+          } },
+        { "the new key wins over the old", R"(<PellixState weight="0.7" weightAmount="0.6" weightManual="0"/>)", [] (PellixAudioProcessor& p) {
+              EXPECT_FLOAT_EQ (p.getHeldAmount (weight), 0.6f);
+              EXPECT_FALSE (p.isBandHeld (weight));
+          } },
+        { "no goal identifier: Legacy Source keeps the saved context", R"(<PellixState sourceContext="4"/>)", [] (PellixAudioProcessor& p) {
+              EXPECT_EQ (p.getLearnProfileIndex(), legacySourceGoal);
+              EXPECT_EQ (p.getSelectedSourceContext(), contextDrums);
+              EXPECT_EQ (p.getLearnProfileName (legacySourceGoal), juce::String::fromUTF8 ("Saved — Drums"));
+          } },
+        { "a known goal", R"(<PellixState learnProfileId="bass-round"/>)", [] (PellixAudioProcessor& p) { EXPECT_EQ (p.getLearnProfileIndex(), 9); } },
+        { "auto", R"(<PellixState learnProfileId="auto-source"/>)", [] (PellixAudioProcessor& p) { EXPECT_EQ (p.getLearnProfileIndex(), autoSourceGoal); } },
+        { "unknown goal", R"(<PellixState learnProfileId="Vocal-airy"/>)", [] (PellixAudioProcessor& p) { EXPECT_EQ (p.getLearnProfileIndex(), legacySourceGoal); } },
+        { "Follow without a hold key, correct on", R"(<PellixState correctionMode="1" correct="1"/>)", [] (PellixAudioProcessor& p) {
+              EXPECT_EQ (p.getCorrectionMode(), 1);
+              EXPECT_TRUE (p.isCorrectionHeld());
+          } },
+        { "Follow without a hold key, correct off", R"(<PellixState correctionMode="1" correct="0"/>)", [] (PellixAudioProcessor& p) {
+              EXPECT_EQ (p.getCorrectionMode(), 1);
+              EXPECT_FALSE (p.isCorrectionHeld());
+          } },
+        { "hold in Learn", R"(<PellixState correctionMode="0" correctionHold="1" correct="1"/>)", [] (PellixAudioProcessor& p) {
+              EXPECT_EQ (p.getCorrectionMode(), 0);
+              EXPECT_FALSE (p.isCorrectionHeld());
+          } },
+        { "out of range numbers are limited", R"(<PellixState overallGainDb="30" sourceContext="12" limiterCeilingDb="3" lowCut="2" bodyFrequency="-4"/>)",
+          [] (PellixAudioProcessor& p) {
+              EXPECT_FLOAT_EQ (p.getOverallGainDb(), 12.0f);
+              EXPECT_EQ (p.getSourceContext(), contextMix);
+              EXPECT_FLOAT_EQ (p.getLimiterCeilingDb(), -0.1f);
+              EXPECT_FLOAT_EQ (p.getParameterSet().lowCut->get(), 1.0f);
+              EXPECT_FLOAT_EQ (p.getHeldFrequency (body), 0.0f);
+          } },
+        { "an empty element: the defaults", R"(<PellixState/>)", [] (PellixAudioProcessor& p) {
+              EXPECT_FALSE (p.isCorrectEnabled());
+              EXPECT_EQ (p.getCorrectionMode(), 0);
+              EXPECT_FLOAT_EQ (p.getCompressorMix(), 0.78f);
+              EXPECT_FLOAT_EQ (p.getLimiterDriveDb(), 2.6f);
+              for (int b = 0; b < 7; ++b)
+                  EXPECT_FALSE (p.isBandHeld (b) || p.isBandManual (b)) << b;
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EqHarness h;
+        makeEventful (h); // whatever was there before is replaced
+        restoreText (*h.processor, c.xml);
+        c.check (*h.processor);
+    }
+}
+
+TEST (EqState, ForeignOrUnreadableDataChangesNothing)
+{
+    EqHarness h;
+    makeEventful (h);
+    auto& p = *h.processor;
+    const auto before = stateOf (p);
+
+    restoreText (p, R"(<SolmereMasterState overallGainDb="-9"/>)");
+    restoreText (p, R"(<Wrapper><PellixState overallGainDb="-9"/></Wrapper>)");
+    restoreText (p, R"(<PellixState overallGainDb="-9")"); // cut off: the parser alone would take it
+    const char garbage[] = "not a state at all";
+    p.setStateInformation (garbage, (int) sizeof (garbage));
+    p.setStateInformation (nullptr, 0);
+    p.setStateInformation (before.getData(), -5);
+    auto truncated = before;
+    truncated.setSize (before.getSize() / 2);
+    restore (p, truncated);
+    EXPECT_EQ (stateOf (p), before);
+    for (int b = 0; b < 7; ++b)
+        EXPECT_EQ (p.isBandManual (b), b == presence) << b;
+}
+
+TEST (EqState, HostileBlocksLeaveEveryValueInRange)
+{
+    EqHarness seed;
+    makeEventful (seed);
+    const auto valid = stateOf (*seed.processor);
+    const auto validText = xmlOf (*seed.processor)->toString();
+    const juce::StringArray hostile { "nan", "inf", "-inf", "1e39", "-1e39", "99999999999999999999", "-7", "0x10", "", "true",
+                                      "\xff\xfe", "1e-320", "3.5", "-0.0001", "12abc", "bass-round", "<>&\"" };
+
+    std::mt19937 random (20261213);
+    EqHarness h;
+    h.prepare();
+    auto& p = *h.processor;
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    for (int iteration = 0; iteration < 1500; ++iteration)
+    {
+        juce::MemoryBlock block;
+        switch (random() % 3)
+        {
+            case 0: // bytes of the framed block flipped, or cut short
+            {
+                block = valid;
+                auto* bytes = static_cast<unsigned char*> (block.getData());
+                for (int m = 0, count = 1 + (int) (random() % 8); m < count; ++m)
+                    bytes[random() % block.getSize()] ^= (unsigned char) (1u << (random() % 8));
+                if (random() % 4 == 0)
+                    block.setSize (random() % block.getSize(), false);
+                break;
+            }
+            case 1: // attribute values replaced with hostile text
+            {
+                auto xml = juce::parseXML (validText);
+                for (int m = 0, count = 1 + (int) (random() % 6); m < count; ++m)
+                {
+                    const int attribute = (int) (random() % (unsigned) xml->getNumAttributes());
+                    xml->setAttribute (xml->getAttributeName (attribute), hostile[(int) (random() % (unsigned) hostile.size())]);
+                }
+                block = frame (xml->toString());
+                break;
+            }
+            default: // random text, sometimes with the right tag
+                juce::String text = random() % 2 ? "<PellixState " : "<";
+                for (int c = 0, count = (int) (random() % 200); c < count; ++c)
+                    text += juce::String::charToString ((juce::juce_wchar) (32 + random() % 95));
+                block = frame (text + "/>");
+                break;
+        }
+
+        restore (p, block);
+
+        SCOPED_TRACE ("iteration " + std::to_string (iteration));
+        for (int b = 0; b < 7; ++b)
+        {
+            ASSERT_TRUE (p.getHeldAmount (b) >= 0.0f && p.getHeldAmount (b) <= 1.0f);
+            ASSERT_TRUE (p.getHeldFrequency (b) >= 0.0f && p.getHeldFrequency (b) <= 1.0f);
+            ASSERT_TRUE (p.getAppliedBandAmount (b) >= 0.0f && p.getAppliedBandAmount (b) <= 1.0f);
+        }
+        ASSERT_TRUE (p.getLowCutNormalized() >= 0.0f && p.getLowCutNormalized() <= 1.0f);
+        ASSERT_TRUE (p.getHighCutNormalized() >= 0.0f && p.getHighCutNormalized() <= 1.0f);
+        ASSERT_TRUE (p.getOverallGainDb() >= -18.0f && p.getOverallGainDb() <= 12.0f);
+        ASSERT_TRUE (p.getCompressorGlue() >= 0.0f && p.getCompressorGlue() <= 1.0f);
+        ASSERT_TRUE (p.getLimiterDriveDb() >= 0.0f && p.getLimiterDriveDb() <= 6.0f);
+        ASSERT_TRUE (p.getLimiterCeilingDb() >= -6.0f && p.getLimiterCeilingDb() <= -0.1f);
+        ASSERT_TRUE (p.getSourceContext() >= 0 && p.getSourceContext() <= 6);
+        ASSERT_TRUE (p.getLearnProfileIndex() >= 0 && p.getLearnProfileIndex() <= 16);
+        ASSERT_TRUE (p.getCorrectionMode() == 0 || p.getCorrectionMode() == 1);
+        ASSERT_FALSE (p.isCorrectionHeld() && (p.getCorrectionMode() == 0 || ! p.isCorrectEnabled()));
+
+        // And the audio stays sound after whatever was loaded.
+        for (int i = 0; i < 256; ++i)
+            buffer.setSample (0, i, 0.3f * std::sin (0.05f * (float) i)), buffer.setSample (1, i, 0.2f);
+        p.processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)) && std::abs (buffer.getSample (ch, i)) <= 1.0f);
+    }
+}
+} // namespace solmere::eqtest

@@ -1,0 +1,97 @@
+#include "tools/render/CommonOptions.h"
+
+#include <optional>
+
+namespace solmere::render
+{
+namespace
+{
+    constexpr int maxBlockSize = 1 << 20;
+
+    std::optional<int> parseInt (const juce::String& text)
+    {
+        const auto trimmed = text.trim();
+        if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789"))
+            return std::nullopt;
+        if (trimmed.length() > 9)
+            return std::nullopt;
+        return trimmed.getIntValue();
+    }
+} // namespace
+
+OptionHandler demoSecondsOption (double& target)
+{
+    return [&target] (const GivenOption& o) -> juce::String
+    {
+        const double seconds = o.value.getDoubleValue();
+        if (o.value.isEmpty() || ! o.value.trim().containsOnly ("0123456789.") || seconds <= 0.0 || seconds > 3600.0)
+            return "--demo-seconds needs a number of seconds between 0 and 3600";
+        target = seconds;
+        return {};
+    };
+}
+
+OptionHandler blockOption (int& target)
+{
+    return [&target] (const GivenOption& o) -> juce::String
+    {
+        const auto size = parseInt (o.value);
+        if (! size || *size < 1 || *size > maxBlockSize)
+            return "--block needs a whole number from 1 to " + juce::String (maxBlockSize);
+        target = *size;
+        return {};
+    };
+}
+
+OptionHandler bitsOption (SampleFormat& target)
+{
+    return [&target] (const GivenOption& o) -> juce::String
+    {
+        if (o.value == "16")
+            target = SampleFormat::int16;
+        else if (o.value == "24")
+            target = SampleFormat::int24;
+        else if (o.value == "32f" || o.value == "32")
+            target = SampleFormat::float32;
+        else
+            return "--bits takes 16, 24 or 32f";
+        return {};
+    };
+}
+
+OptionHandler settingOption (std::vector<std::pair<juce::String, juce::String>>& target)
+{
+    return [&target] (const GivenOption& o) -> juce::String
+    {
+        const auto id = o.value.upToFirstOccurrenceOf ("=", false, false).trim();
+        if (! o.value.containsChar ('=') || id.isEmpty())
+            return "--set needs ID=VALUE";
+        target.emplace_back (id, o.value.fromFirstOccurrenceOf ("=", false, false).trim());
+        return {};
+    };
+}
+
+std::function<juce::String (const juce::String&)> inputArgument (juce::File& input)
+{
+    return [&input] (const juce::String& arg) -> juce::String
+    {
+        if (input != juce::File())
+            return "more than one input file given ('" + arg + "')";
+        input = juce::File::getCurrentWorkingDirectory().getChildFile (arg);
+        return {};
+    };
+}
+
+juce::String checkInputAndOutput (const CommonOptions& options)
+{
+    if (options.output == juce::File())
+        return "no output file given (-o OUTPUT)";
+    if (options.demo && options.input != juce::File())
+        return "give either an input file or --demo, not both";
+    if (! options.demo && options.input == juce::File())
+        return "no input file given (or use --demo)";
+    if (! options.demo && options.input.getFullPathName() == options.output.getFullPathName())
+        return "the output file is the input file; choose another output path";
+    return {};
+}
+} // namespace solmere::render

@@ -1,0 +1,195 @@
+#include "tools/render/eq/EqRenderer.h"
+
+#include "eq/EditorCommands.h"
+#include "eq/PluginProcessor.h"
+#include "tools/render/AudioSources.h"
+#include "tools/render/OutputFiles.h"
+#include "tools/render/ParameterSettings.h"
+#include "tools/render/Passage.h"
+#include "tools/render/PlayThrough.h"
+#include "tools/render/WavSink.h"
+
+namespace solmere::render
+{
+namespace
+{
+    EqRenderResult badInput (const juce::String& message) { return { 2, message, {} }; }
+    EqRenderResult failed (const juce::String& message) { return { 1, message, {} }; }
+
+    /** Loads a saved state, then sets the goal and every --set in order, as a host would before playing. */
+    juce::String configure (PellixAudioProcessor& processor, const EqRenderOptions& options, int numChannels,
+                            const juce::MemoryBlock& savedState)
+    {
+        if (auto problem = setChannelLayout (processor, numChannels); problem.isNotEmpty())
+            return problem;
+        if (savedState.getSize() > 0)
+            processor.setStateInformation (savedState.getData(), (int) savedState.getSize());
+        if (options.goal)
+            processor.setLearnProfileFromEditor (*options.goal);
+        for (const auto& [id, value] : options.settings)
+            if (auto problem = applySetting (processor, id, value); problem.isNotEmpty())
+                return problem;
+        return {};
+    }
+
+    /** Prepares the processor and plays it silence until it has settled on the settings: band and cut
+        amounts move towards theirs a step per block, and the gain, band and cut ramps run for up to
+        0.45 s. The file then starts with the EQ as set, as in a host that has been playing. Silent
+        blocks leave source estimation where it starts. */
+    void settle (PellixAudioProcessor& processor, double sampleRate, int blockSize, int numChannels)
+    {
+        processor.prepareToPlay (sampleRate, blockSize);
+        const auto rampBlocks = (int) std::ceil (0.6 * sampleRate / blockSize);
+        juce::AudioBuffer<float> silence (numChannels, blockSize);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < std::max (64, rampBlocks); ++block)
+        {
+            silence.clear();
+            processor.processBlock (silence, midi);
+        }
+    }
+
+    EqRenderSummary summarise (const EqRenderOptions& options, const InputSource& source, const PellixAudioProcessor& p,
+                               const PassLevels& levels, const SourceTimeline& timeline, PassageRange passage)
+    {
+        EqRenderSummary s;
+        s.correction = options.correction;
+        if (options.correction == EqCorrectionRun::learnThenHold)
+        {
+            s.passageStartSeconds = (double) passage.start / source.getSampleRate();
+            s.passageEndSeconds = (double) (passage.start + passage.length) / source.getSampleRate();
+        }
+        s.held = p.isCorrectEnabled() && p.getCorrectionMode() == 1 && p.isCorrectionHeld();
+        s.followMode = p.getCorrectionMode() == 1;
+        s.output = options.output;
+        s.sampleRate = source.getSampleRate();
+        s.numChannels = source.getNumChannels();
+        s.numFrames = source.getLengthInSamples();
+        s.bitsPerSample = WavSink::bitsFor (options.format);
+        s.latencySamples = p.getLatencySamples();
+        s.loudness = levels.output;
+        s.inputLoudness = levels.input;
+        s.truePeakDb = levels.truePeakDb;
+
+        s.goal = p.getLearnProfileIndex();
+        s.goalName = p.getLearnProfileName (s.goal);
+        s.goalId = eqLearnProfileId (s.goal);
+        s.selectedSource = p.getSourceContextName (p.getSelectedSourceContext());
+        s.detecting = p.getSelectedSourceContext() == contextAuto;
+        s.detection = timeline;
+        s.detectedSource = p.getSourceContextName (p.getEffectiveSourceContext());
+        s.sourceConfidence = p.getSourceContextConfidence();
+
+        const auto& params = p.getParameterSet();
+        s.bypass = params.bypass != nullptr && params.bypass->get();
+        s.correctOn = p.isCorrectEnabled();
+        s.overallGainDb = p.getOverallGainDb();
+        s.lowCutHz = p.getLowCutHz();
+        s.highCutHz = p.getHighCutHz();
+        for (int b = 0; b < numBands; ++b)
+        {
+            const auto& band = bands[(size_t) b];
+            s.bandGainDb[b] = amountToDb (p.getAppliedBandAmount (b));
+            s.bandFrequencyHz[b] = band.lowHz * std::pow (band.highHz / band.lowHz, p.getDimensionFrequencyNorm (b));
+        }
+        return s;
+    }
+} // namespace
+
+EqRenderResult renderEq (const EqRenderOptions& options, const ProgressCallback& progress)
+{
+    if (! options.demo && sameFile (options.input, options.output))
+        return badInput ("the output file is the input file; choose another output path");
+
+    juce::String error;
+    auto source = options.demo ? makeEqDemoSource (options.demoSource, options.demoSeconds)
+                               : openFileSource (options.input, error, "processed");
+    if (source == nullptr)
+        return badInput (error);
+    const double sampleRate = source->getSampleRate();
+    const int numChannels = source->getNumChannels();
+    if (source->getLengthInSamples() <= 0)
+        return badInput ("'" + options.input.getFullPathName() + "' contains no audio");
+
+    juce::MemoryBlock savedState;
+    if (options.loadState != juce::File() && ! options.loadState.loadFileAsData (savedState))
+        return badInput ("cannot read the state file '" + options.loadState.getFullPathName() + "'");
+
+    auto processor = std::make_unique<PellixAudioProcessor>();
+    if (auto problem = configure (*processor, options, numChannels, savedState); problem.isNotEmpty())
+        return badInput (problem);
+
+    PassageRange passage;
+    if (options.correction == EqCorrectionRun::learnThenHold)
+    {
+        if (options.passage)
+        {
+            passage.start = (juce::int64) std::llround (options.passage->first * sampleRate);
+            passage.length = (juce::int64) std::llround (options.passage->second * sampleRate) - passage.start;
+            if (passage.start + passage.length > source->getLengthInSamples())
+                return badInput ("--passage ends after the end of the input ("
+                                 + juce::String ((double) source->getLengthInSamples() / sampleRate, 2) + " s)");
+        }
+        else
+        {
+            passage = findLoudestPassage (*source);
+        }
+    }
+
+    // Only when everything is good does the output (a temporary beside it, until commit) appear.
+    WavSink sink (options.output, sampleRate, numChannels, options.format, options.blockSize);
+    if (sink.getError().isNotEmpty())
+        return badInput (sink.getError());
+
+    if (options.correction == EqCorrectionRun::learnThenHold)
+    {
+        // The listening pass, as a user would: Learn, the passage, Hold. The file is then rendered by a
+        // processor started from that learned state, so nothing of the listening pass leaks into it and
+        // the render equals a render of the saved state.
+        settle (*processor, sampleRate, options.blockSize, numChannels);
+        if (! learnUntilHeld (*processor, *source, passage, options.blockSize,
+                              [] (PellixAudioProcessor& p) { solmere::pressLearn (p); },
+                              [] (PellixAudioProcessor& p) { return solmere::engageHoldIfAsked (p); }))
+            return badInput ("could not learn from the passage: too little of it is usable (quieter than about -44 dBFS "
+                             "RMS, or peaking above 0.96); lower the level with --set overallGain=-3, or choose another --passage");
+        juce::MemoryBlock learned;
+        processor->getStateInformation (learned);
+        processor = std::make_unique<PellixAudioProcessor>();
+        if (auto problem = setChannelLayout (*processor, numChannels); problem.isNotEmpty())
+            return badInput (problem);
+        processor->setStateInformation (learned.getData(), (int) learned.getSize());
+    }
+    else if (options.correction == EqCorrectionRun::follow)
+    {
+        solmere::pressFollow (*processor);
+    }
+
+    settle (*processor, sampleRate, options.blockSize, numChannels);
+
+    SourceTimeline timeline;
+    const bool detecting = processor->getSelectedSourceContext() == contextAuto;
+    PassHooks hooks;
+    if (detecting)
+        hooks.afterBlock = [&] (juce::int64 samplesRead)
+        { timeline.record ((double) samplesRead / sampleRate, processor->getEffectiveSourceContext(), processor->getSourceContextConfidence()); };
+
+    PassLevels levels;
+    const auto passProgress = [&] (double f) { if (progress) progress (std::min (0.99, f)); };
+    if (playThrough (*processor, *source, sink, options.blockSize, hooks, levels, passProgress).isNotEmpty())
+        return failed ("writing '" + options.output.getFullPathName() + "' failed (disk full?)");
+    processor->releaseResources();
+
+    if (! sink.commit())
+        return failed ("could not finish '" + options.output.getFullPathName() + "'");
+    if (options.saveState != juce::File())
+    {
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        if (! writeAtomically (options.saveState, state.getData(), state.getSize()))
+            return failed ("could not write the state file '" + options.saveState.getFullPathName() + "'");
+    }
+    if (progress)
+        progress (1.0);
+    return { 0, {}, summarise (options, *source, *processor, levels, timeline, passage) };
+}
+} // namespace solmere::render

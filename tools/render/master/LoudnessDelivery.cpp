@@ -1,0 +1,137 @@
+#include "tools/render/master/LoudnessDelivery.h"
+
+#include <cmath>
+
+namespace solmere::render
+{
+namespace
+{
+    double onStep (double dB) { return std::round (dB * 10.0) / 10.0; }
+    constexpr double absorbedBelow = 0.1; // LU per dB of lift: the maximizer takes nine tenths of any more
+} // namespace
+
+DeliverySearch::DeliverySearch (double requestedLufs, float overallGainDb)
+    : requested (requestedLufs),
+      userGainDb (overallGainDb),
+      minDrive (std::min (0.0, (double) minOverallGainDb - (double) overallGainDb)),
+      maxDrive ((double) maxLiftDb)
+{
+}
+
+DeliverySettings DeliverySearch::settingsFor (double drive) const noexcept
+{
+    drive = juce::jlimit (minDrive, maxDrive, drive);
+    return { (float) std::max (0.0, drive), (float) ((double) userGainDb + std::min (0.0, drive)) };
+}
+
+bool DeliverySearch::tried (double drive) const
+{
+    for (const auto& p : passes)
+        if (std::abs (onStep (p.drive) - onStep (drive)) < 0.05)
+            return true;
+    return false;
+}
+
+double DeliverySearch::slopeNear (double drive) const
+{
+    // The secant through the two passes nearest this drive, at least 0.5 dB apart; one LU per dB
+    // (an unlimited signal) until there are two.
+    const Pass* nearest = nullptr;
+    const Pass* second = nullptr;
+    for (const auto& p : passes)
+        if (nearest == nullptr || std::abs (p.drive - drive) < std::abs (nearest->drive - drive))
+            nearest = &p;
+    for (const auto& p : passes)
+        if (std::abs (p.drive - nearest->drive) >= 0.5
+            && (second == nullptr || std::abs (p.drive - drive) < std::abs (second->drive - drive)))
+            second = &p;
+    if (second == nullptr)
+        return 1.0;
+    return (nearest->lufs - second->lufs) / (nearest->drive - second->drive);
+}
+
+std::optional<DeliverySettings> DeliverySearch::record (DeliverySettings settings, double lufs, float reductionDb)
+{
+    passes.push_back ({ driveOf (settings), lufs, reductionDb });
+    reason.clear();
+    auto stop = [this] (juce::String why) -> std::optional<DeliverySettings>
+    {
+        reason = isMet() ? juce::String() : why;
+        return std::nullopt;
+    };
+
+    if (std::abs (lufs - requested) <= aimLu)
+        return std::nullopt;
+
+    // The passes on either side of the request that came closest.
+    const Pass* quiet = nullptr;
+    const Pass* loud = nullptr;
+    for (const auto& p : passes)
+    {
+        if (p.lufs < requested && (quiet == nullptr || p.lufs > quiet->lufs))
+            quiet = &p;
+        if (p.lufs > requested && (loud == nullptr || p.lufs < loud->lufs))
+            loud = &p;
+    }
+
+    double next = 0.0;
+    if (quiet != nullptr && loud != nullptr)
+    {
+        const double span = loud->lufs - quiet->lufs;
+        next = span > 1.0e-9 ? quiet->drive + (requested - quiet->lufs) * (loud->drive - quiet->drive) / span
+                             : 0.5 * (quiet->drive + loud->drive);
+    }
+    else if (loud == nullptr)
+    {
+        // Every pass too quiet: more lift, unless there is none left or the maximizer swallows it.
+        float largestReduction = 0.0f;
+        for (const auto& p : passes)
+            largestReduction = std::max (largestReduction, p.reductionDb);
+        const auto reduction = juce::String (largestReduction, 1);
+        if (quiet->drive >= maxDrive - 0.05)
+            return stop ("the lift is at its " + juce::String ((int) maxLiftDb) + " dB maximum, with the maximizer already taking up to "
+                         + reduction + " dB off the peaks");
+        const double slope = slopeNear (quiet->drive);
+        if (passes.size() >= 2 && slope < absorbedBelow)
+            return stop ("more lift would go into the maximizer, not into loudness (" + juce::String (slope, 2)
+                         + " LU for each further dB, with up to " + reduction + " dB taken off the peaks)");
+        next = quiet->drive + (requested - quiet->lufs) / std::max (slope, absorbedBelow);
+    }
+    else
+    {
+        // Every pass too loud: less lift, then less overall gain.
+        if (loud->drive <= minDrive + 0.05)
+            return stop ("even with no lift and the overall gain at its " + juce::String ((int) minOverallGainDb)
+                         + " dB minimum the file reads " + juce::String (loud->lufs, 1) + " LUFS");
+        next = loud->drive + (requested - loud->lufs) / std::max (slopeNear (loud->drive), 0.3);
+    }
+
+    if (passes.size() >= (size_t) maxPasses)
+        return stop ("the closest of " + juce::String (maxPasses) + " passes");
+
+    next = onStep (juce::jlimit (minDrive, maxDrive, next));
+    if (tried (next))
+    {
+        // The step grid is in the way: one step towards the request from the closest pass, if untried.
+        const auto& best = passes[(size_t) getBestPass()];
+        next = onStep (juce::jlimit (minDrive, maxDrive, best.drive + (best.lufs < requested ? 0.1 : -0.1)));
+        if (tried (next))
+            return stop ("the closest the lift's 0.1 dB steps allow");
+    }
+    return settingsFor (next);
+}
+
+int DeliverySearch::getBestPass() const
+{
+    int best = 0;
+    for (int i = 1; i < (int) passes.size(); ++i)
+        if (std::abs (passes[(size_t) i].lufs - requested) < std::abs (passes[(size_t) best].lufs - requested))
+            best = i;
+    return best;
+}
+
+bool DeliverySearch::isMet() const
+{
+    return ! passes.empty() && std::abs (passes[(size_t) getBestPass()].lufs - requested) <= promiseLu + 1.0e-9;
+}
+} // namespace solmere::render

@@ -1,0 +1,96 @@
+#include "tools/render/master/ManualControls.h"
+
+#include "tools/render/ParameterSettings.h"
+
+namespace solmere::render
+{
+namespace
+{
+    using Control = PellixAudioProcessor::AutoControl;
+    using Setter = void (PellixAudioProcessor::*) (float);
+
+    struct AutomaticControl
+    {
+        const char* id;
+        Control control;
+        Setter setter;
+    };
+
+    // The editor's setter of each control with an automatic value: it sets the manual
+    // flag, stores the value as the automatic value and sets the parameter.
+    constexpr AutomaticControl automaticControls[] {
+        { "compressorGlue", PellixAudioProcessor::autoCompressorGlue, &PellixAudioProcessor::setCompressorGlueFromEditor },
+        { "compressorSpeed", PellixAudioProcessor::autoCompressorSpeed, &PellixAudioProcessor::setCompressorSpeedFromEditor },
+        { "compressorMix", PellixAudioProcessor::autoCompressorMix, &PellixAudioProcessor::setCompressorMixFromEditor },
+        { "stereoWidth", PellixAudioProcessor::autoStereoWidth, &PellixAudioProcessor::setStereoWidthFromEditor },
+        { "limiterDrive", PellixAudioProcessor::autoLimiterDrive, &PellixAudioProcessor::setLimiterDriveDbFromEditor },
+        { "limiterCeiling", PellixAudioProcessor::autoLimiterCeiling, &PellixAudioProcessor::setLimiterCeilingDbFromEditor },
+        { "lowCut", PellixAudioProcessor::autoLowCut, &PellixAudioProcessor::setLowCutNormalizedFromEditor },
+        { "highCut", PellixAudioProcessor::autoHighCut, &PellixAudioProcessor::setHighCutNormalizedFromEditor },
+    };
+
+    const AutomaticControl* findAutomatic (const juce::String& id)
+    {
+        for (const auto& c : automaticControls)
+            if (id == c.id)
+                return &c;
+        return nullptr;
+    }
+
+    /** The band and whether the identifier is its amount (true) or frequency (false); band -1 if neither. */
+    std::pair<int, bool> findBandControl (const juce::String& id)
+    {
+        for (int b = 0; b < numBands; ++b)
+        {
+            const juce::String key (bands[(size_t) b].key);
+            if (id == key + "Amount")
+                return { b, true };
+            if (id == key + "Frequency")
+                return { b, false };
+        }
+        return { -1, false };
+    }
+} // namespace
+
+bool isAutomaticControl (const juce::String& id)
+{
+    return findAutomatic (id) != nullptr || findBandControl (id).first >= 0;
+}
+
+juce::String applyMasterSetting (PellixAudioProcessor& processor, const juce::String& id, const juce::String& text)
+{
+    if (! isAutomaticControl (id))
+        return applySetting (processor, id, text);
+
+    juce::RangedAudioParameter* parameter = nullptr;
+    float normalised = 0.0f;
+    if (auto error = parseSetting (processor, id, text, parameter, normalised); error.isNotEmpty())
+        return error;
+
+    // In the parameter's own units and steps, so the value the render uses is the one it reports.
+    const float plain = parameter->convertFrom0to1 (normalised);
+    if (const auto* automatic = findAutomatic (id))
+    {
+        (processor.*(automatic->setter)) (plain);
+        return {};
+    }
+    const auto [band, amount] = findBandControl (id);
+    if (amount)
+        processor.setDimensionAmountFromEditor (band, plain);
+    else
+        processor.setDimensionFrequencyFromEditor (band, plain);
+    return {};
+}
+
+juce::StringArray manualControls (const PellixAudioProcessor& processor)
+{
+    juce::StringArray manual;
+    for (const auto& c : automaticControls)
+        if (processor.isAutoControlManual (c.control))
+            manual.add (c.id);
+    for (int b = 0; b < numBands; ++b)
+        if (processor.isBandManual (b))
+            manual.add (bands[(size_t) b].key);
+    return manual;
+}
+} // namespace solmere::render

@@ -1,0 +1,241 @@
+#include "tools/render/master/RenderOptions.h"
+
+#include "tools/render/OptionTable.h"
+#include "tools/render/Passage.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace solmere::render
+{
+namespace
+{
+    /** What the command line says about the correction; the settings decide the rest. */
+    struct CorrectionRequest
+    {
+        bool autoRequested = false, modeGiven = false;
+        CorrectionRun mode = CorrectionRun::learnThenHold;
+    };
+
+    juce::String parseMode (const GivenOption& o, CorrectionRequest& request)
+    {
+        request.modeGiven = true;
+        if (o.value == "learn")
+            request.mode = CorrectionRun::learnThenHold;
+        else if (o.value == "follow")
+            request.mode = CorrectionRun::follow;
+        else
+            return "--mode takes learn or follow";
+        return {};
+    }
+
+    juce::String parsePassage (const GivenOption& o, RenderOptions& options)
+    {
+        options.passage = parsePassageSeconds (o.value);
+        if (! options.passage)
+            return "--passage needs START-END in seconds, with END after START (for example 30-38)";
+        return {};
+    }
+
+    juce::String parseProfile (const GivenOption& o, RenderOptions& options)
+    {
+        if (o.value.isEmpty())
+            return "--profile needs a profile name";
+        options.profile = o.value;
+        return {};
+    }
+
+    juce::String parseTarget (const GivenOption& o, RenderOptions& options)
+    {
+        const auto lufs = parseLufs (o.value);
+        int choice = -1;
+        for (int target : { -14, -12, -10, -9 })
+            if (lufs && std::abs (*lufs - target) < 1.0e-9)
+                choice = target;
+        if (choice == -1)
+            return "--target takes -14, -12, -10 or -9 (LUFS); to deliver a file at another integrated "
+                   "loudness use --integrated";
+        options.target = juce::String (choice) + " LUFS";
+        return {};
+    }
+
+    juce::String parseIntegrated (const GivenOption& o, RenderOptions& options)
+    {
+        const auto lufs = parseLufs (o.value);
+        if (! lufs || *lufs < lowestDeliveryLufs || *lufs > highestDeliveryLufs)
+            return "--integrated needs an integrated loudness in LUFS from " + juce::String ((int) lowestDeliveryLufs)
+                   + " to " + juce::String ((int) highestDeliveryLufs) + " (for example -14)";
+        options.integrated = *lufs;
+        return {};
+    }
+
+    /** The master program's options, in the order the help lists them; the handlers write into
+        options and request. */
+    std::vector<OptionRow> masterOptionRows (RenderOptions& options, CorrectionRequest& request)
+    {
+        auto into = [&options] (juce::String (*parse) (const GivenOption&, RenderOptions&)) -> OptionHandler
+        { return [&options, parse] (const GivenOption& o) { return parse (o, options); }; };
+
+        return {
+            { { "-o", "--output" }, "FILE",
+              "the WAV file to write (required); written to a temporary file\n"
+              "beside it and renamed only when the render succeeds",
+              fileOption (options.output) },
+            { { "--demo" }, {}, "render the built-in stereo demo mix (48 kHz) instead of INPUT", switchOption (options.demo) },
+            { { "--demo-seconds" }, "S", "length of the demo mix in seconds (default 30)", demoSecondsOption (options.demoSeconds) },
+            { { "--block" }, "N", "block size handed to the processor (default 512)", blockOption (options.blockSize) },
+            { { "--bits" }, "16|24|32f", "output sample format (default 24); 16 and 24 bits get TPDF dither", bitsOption (options.format) },
+            { { "--set" }, "ID=VALUE",
+              "set a host parameter by identifier, in plain units: numbers for\n"
+              "continuous parameters (dB for gains), on/off for switches, an index\n"
+              "or the choice text for choices; repeat for several. A control the\n"
+              "automatic mastering drives (bands, cuts, glue, speed, mix, width,\n"
+              "limiterDrive, limiterCeiling) becomes yours, as one touched in the\n"
+              "editor: the correction leaves it where you set it",
+              settingOption (options.settings) },
+            { { "--auto" }, {},
+              "automatic mastering (the default unless --set correct=off): a listening\n"
+              "pass learns the loudest 8 s of the input (or --passage), then the whole\n"
+              "file is rendered from its first sample with that settled master held",
+              switchOption (request.autoRequested) },
+            { { "--mode" }, "learn|follow", "learn: as above (default); follow: the correction adapts through the song",
+              [&request] (const GivenOption& o) { return parseMode (o, request); } },
+            { { "--passage" }, "START-END", "the passage to learn from, in seconds (for example 30-38)", into (parsePassage) },
+            { { "--profile" }, "NAME", "dynamic profile: Balanced, Loud, Open, Punch, Warm, Clear, Dense, Natural", into (parseProfile) },
+            { { "--target" }, "LUFS",
+              "the automatic lift's loudness target: -14, -12, -10 or -9 (default -10).\n"
+              "The lift aims at it on the short-term loudness of the learned passage\n"
+              "(the loudest), so a whole file usually reads below it; the summary says\n"
+              "by how much",
+              into (parseTarget) },
+            { { "--integrated" }, "LUFS",
+              "deliver the file at this integrated loudness (-40 to -3, for example -14),\n"
+              "within 0.5 LU: renders, measures the file and sets the lift (for quieter\n"
+              "requests also the overall gain) again, over a few passes; the ceiling\n"
+              "holds. When the lift range or the maximizer cannot get there, the\n"
+              "summary says why",
+              into (parseIntegrated) },
+            { { "--reference" }, "FILE",
+              "capture a reference track's tonal balance (8 s of its loudest passage)\n"
+              "and master towards it instead of the profile",
+              fileOption (options.reference) },
+            { { "--report" }, "FILE", "write the master report (plain text) after the render", fileOption (options.report) },
+            { { "--save-state" }, "FILE", "write the processor's state block (the bytes a host stores) after the render",
+              fileOption (options.saveState) },
+            { { "--load-state" }, "FILE",
+              "start from a saved state block; without --auto or --mode the loaded\n"
+              "settings are rendered as they are, so one master can serve many files",
+              fileOption (options.loadState) },
+            { { "--json" }, {}, "print the summary as one JSON object on stdout", switchOption (options.json) },
+            { { "--no-progress" }, {}, "no progress bar (it is shown on stderr only when that is a terminal)",
+              switchOption (options.progress, false) },
+            { { "-h", "--help" }, {}, "this text", switchOption (options.help) },
+        };
+    }
+
+    /** What holds between the options, and the correction they ask for. */
+    juce::String checkMasterOptions (RenderOptions& options, const CorrectionRequest& request)
+    {
+        // Automatic mastering unless a setting turns "correct" off.
+        bool correctOff = false;
+        for (const auto& [id, value] : options.settings)
+            if (id == "correct")
+                correctOff = juce::StringArray { "off", "false", "0" }.contains (value.toLowerCase());
+        if (correctOff && request.autoRequested)
+            return "--auto and --set correct=off contradict each other";
+        const bool stateDecides = options.loadState != juce::File() && ! request.autoRequested && ! request.modeGiven;
+        options.correction = correctOff ? CorrectionRun::off : (stateDecides ? CorrectionRun::fromState : request.mode);
+
+        if (options.integrated)
+        {
+            for (const auto& [id, value] : options.settings)
+            {
+                const auto lower = value.toLowerCase();
+                if (id == "limiterDrive")
+                    return "--integrated sets the lift itself; leave out --set limiterDrive";
+                if ((id == "maximizerEnabled" && juce::StringArray { "off", "false", "0" }.contains (lower))
+                    || (id == "bypass" && juce::StringArray { "on", "true", "1" }.contains (lower)))
+                    return "--integrated needs the maximizer: it reaches the loudness with the lift, under the ceiling";
+            }
+        }
+
+        if (options.reference != juce::File() && options.loadState != juce::File())
+            return "use either --reference or --load-state: a saved state carries its own reference";
+
+        for (const auto* extra : { &options.report, &options.saveState })
+            if (*extra != juce::File() && (*extra == options.output || *extra == options.input))
+                return "--report and --save-state need files of their own, not the input or output";
+        return checkInputAndOutput (options);
+    }
+} // namespace
+
+std::optional<double> parseLufs (const juce::String& text)
+{
+    auto t = text.trim();
+    if (t.endsWithIgnoreCase ("LUFS"))
+        t = t.dropLastCharacters (4).trim();
+    if (t.isEmpty() || ! t.containsOnly ("+-0123456789."))
+        return std::nullopt;
+    const auto* start = t.toRawUTF8();
+    char* end = nullptr;
+    const double value = std::strtod (start, &end);
+    if (end == start || *end != '\0' || ! std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
+
+juce::String helpText()
+{
+    RenderOptions options;
+    CorrectionRequest request;
+    return juce::String ("Usage: solmere-render master [INPUT] -o OUTPUT [options]\n"
+                         "\n"
+                         "Runs Solmere Master over an audio file (WAV, AIFF, FLAC or Ogg Vorbis, mono or stereo)\n"
+                         "at the file's own sample rate and writes a WAV file of the same length: the processor's\n"
+                         "latency is removed, so output sample n corresponds to input sample n.\n"
+                         "\n"
+                         "Options:\n")
+           + formatOptionTable (masterOptionRows (options, request))
+           + "\n"
+             "Exit status: 0 on success, 2 for bad input (unknown option or parameter, unreadable file,\n"
+             "unsupported channel count, output equal to input), 1 when the output cannot be written.\n";
+}
+
+juce::String overviewText()
+{
+    return "Usage: solmere-render master [INPUT] -o OUTPUT [options]   render Solmere Master\n"
+           "       solmere-render eq [INPUT] -o OUTPUT [options]       render Solmere EQ\n"
+           "\n"
+           "Runs a Solmere program over an audio file (or its built-in demo) without an audio device and\n"
+           "writes a WAV file of the same length. 'solmere-render PROGRAM --help' lists a program's options.\n";
+}
+
+ParseResult parseArguments (const juce::StringArray& args)
+{
+    RenderOptions options;
+    auto fail = [] (const juce::String& message) { return ParseResult { std::nullopt, message }; };
+
+    if (args.isEmpty())
+        return fail ("no program given; try 'solmere-render --help'");
+
+    if (args[0] == "-h" || args[0] == "--help")
+    {
+        options.help = true;
+        return { options, {} };
+    }
+
+    options.program = args[0];
+    if (options.program != "master")
+        return fail ("unknown program '" + options.program + "' (available: master, eq)");
+
+    CorrectionRequest request;
+    if (auto problem = parseOptionTable (args, 1, masterOptionRows (options, request), inputArgument (options.input)); problem.isNotEmpty())
+        return fail (problem);
+
+    if (options.help)
+        return { options, {} };
+    if (auto problem = checkMasterOptions (options, request); problem.isNotEmpty())
+        return fail (problem);
+    return { options, {} };
+}
+} // namespace solmere::render
