@@ -1,6 +1,7 @@
 // Saving and restoring the processor's state block: one flat XML element of attributes.
 #include "master/PluginProcessor.h"
 
+#include "core/BandState.h"
 #include "core/StateAttributes.h"
 
 using namespace solmere;
@@ -8,9 +9,6 @@ using namespace solmere;
 namespace
 {
 const juce::Identifier stateType { "SolmereMasterState" };
-
-// Older states stored the first five band amounts under the bare band key.
-bool hasLegacyBareKey (int band) noexcept { return band < punch; }
 } // namespace
 
 void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
@@ -20,14 +18,7 @@ void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     auto flag = [&state] (const juce::String& name, bool value) { state.setProperty (name, value, nullptr); };
     auto integer = [&state] (const juce::String& name, int value) { state.setProperty (name, value, nullptr); };
 
-    for (int b = 0; b < numBands; ++b)
-    {
-        const juce::String key = bandKey (b);
-        number (key + "Amount", clamp01 (eqOverrides.effectiveAmount (b)));
-        number (key + "Frequency", getDimensionFrequencyNorm (b));
-        flag (key + "Manual", eqOverrides.isHeld (b));
-        flag (key + "Override", eqOverrides.isManual (b));
-    }
+    writeBandState (state, eqOverrides);
 
     const int mode = getCorrectionMode();
     flag ("correct", isCorrectEnabled());
@@ -90,21 +81,7 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
         return;
 
     // Bands: flags are written after the parameter changes, which would otherwise count as manual edits.
-    for (int b = 0; b < numBands; ++b)
-    {
-        const juce::String key = bandKey (b);
-        const auto bi = (size_t) b;
-        const float legacy = hasLegacyBareKey (b) ? readStateNumber (*xml, key.toRawUTF8(), 0.5f) : 0.5f;
-        const float amount = clamp01 (readStateNumber (*xml, (key + "Amount").toRawUTF8(), legacy));
-        const float frequency = clamp01 (readStateNumber (*xml, (key + "Frequency").toRawUTF8(), 0.5f));
-        const bool held = xml->getBoolAttribute (key + "Manual", std::abs (amount - 0.5f) > 0.0001f);
-
-        eqOverrides.restoreHeldValues (b, amount, frequency, held);
-        setStateValue (params.bandAmount[bi], amount);
-        setStateValue (params.bandFrequency[bi], frequency);
-        eqOverrides.restoreFlags (b, held, xml->getBoolAttribute (key + "Override", false));
-        meters.postSmoothedAmountJump (b, amount);
-    }
+    restoreBandState (*xml, eqOverrides, [this] (int band, float amount) { meters.postSmoothedAmountJump (band, amount); });
 
     const int mode = xml->getIntAttribute ("correctionMode", 0);
     const bool hold = xml->getBoolAttribute ("correctionHold", mode == 1);
