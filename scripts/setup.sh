@@ -2,7 +2,7 @@
 # Installs every Debian package the project needs. Safe to run again: it only calls apt-get
 # when something is missing. ffmpeg is for the tests: its ebur128 filter is the independent
 # loudness meter the renderer's loudness figures are checked against. jackd, jalv and lv2info run the
-# LV2 bundles in a real Linux host and read their metadata (lv2-dev brings the LV2 specification they
+# LV2 bundles in a real Linux host and read their metadata (lv2-dev brings the LV2 vocabulary files they
 # read classes from, sordi the validator). clang-22 and its runtime libraries are for the
 # realtime-safety run (RealtimeSanitizer; llvm-22 brings the symbolizer that names its stack frames);
 # Debian 12 has them in bookworm-security.

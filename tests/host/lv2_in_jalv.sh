@@ -15,7 +15,7 @@ mapfile -t ids < <(sed -n 's/^plug:\([A-Za-z0-9]*\)$/\1/p' "$bundle/dsp.ttl")
 work="$(mktemp -d)"
 export JACK_DEFAULT_SERVER="solmere-$$"
 export JACK_NO_AUDIO_RESERVATION=1
-# The folder holding the bundle, and the LV2 specification for the plug-in classes.
+# The folder holding the bundle, and the LV2 vocabulary that names the plug-in classes.
 export LV2_PATH="$(dirname "$bundle"):/usr/lib/lv2"
 
 pids=()
