@@ -23,7 +23,7 @@ Channels heavyBass (int length, double rate)
     return channels;
 }
 
-EqRenderOptions automatic (const juce::File& input, const juce::File& output, EqCorrectionRun run)
+EqRenderOptions automatic (const juce::File& input, const juce::File& output, CorrectionRun run)
 {
     auto options = eqOptionsFor (input, output, {});
     options.correction = run;
@@ -36,7 +36,7 @@ TEST (EqAutomaticRender, LearnsThenRendersTheWholeFileHeldAndItsStateRendersTheS
     ScratchDir scratch;
     writeWav (scratch.file ("in.wav"), heavyBass (48000 * 12, 48000.0), 48000.0);
 
-    auto learned = automatic (scratch.file ("in.wav"), scratch.file ("learned.wav"), EqCorrectionRun::learnThenHold);
+    auto learned = automatic (scratch.file ("in.wav"), scratch.file ("learned.wav"), CorrectionRun::learnThenHold);
     learned.saveState = scratch.file ("song.state");
     const auto result = renderEq (learned);
     ASSERT_EQ (result.exitCode, 0) << result.error;
@@ -47,7 +47,7 @@ TEST (EqAutomaticRender, LearnsThenRendersTheWholeFileHeldAndItsStateRendersTheS
     ASSERT_TRUE (scratch.file ("song.state").existsAsFile());
 
     // The saved state renders the same file bit for bit: nothing of the listening pass leaks in.
-    auto fromState = automatic (scratch.file ("in.wav"), scratch.file ("state.wav"), EqCorrectionRun::fromState);
+    auto fromState = automatic (scratch.file ("in.wav"), scratch.file ("state.wav"), CorrectionRun::fromState);
     fromState.loadState = scratch.file ("song.state");
     const auto again = renderEq (fromState);
     ASSERT_EQ (again.exitCode, 0) << again.error;
@@ -64,7 +64,7 @@ TEST (EqAutomaticRender, BandSetByTheUserStaysWhereSet)
     ScratchDir scratch;
     writeWav (scratch.file ("in.wav"), heavyBass (48000 * 10, 48000.0), 48000.0);
     auto options = eqOptionsFor (scratch.file ("in.wav"), scratch.file ("out.wav"), { { "weightAmount", "0.75" } });
-    options.correction = EqCorrectionRun::learnThenHold;
+    options.correction = CorrectionRun::learnThenHold;
     const auto result = renderEq (options);
     ASSERT_EQ (result.exitCode, 0) << result.error;
     EXPECT_NEAR (result.summary.bandGainDb[0], 4.5, 0.01); // (0.75 - 0.5) * 18 dB, whatever the music asks
@@ -74,7 +74,7 @@ TEST (EqAutomaticRender, FollowAdaptsWithoutHolding)
 {
     ScratchDir scratch;
     writeWav (scratch.file ("in.wav"), heavyBass (48000 * 10, 48000.0), 48000.0);
-    const auto result = renderEq (automatic (scratch.file ("in.wav"), scratch.file ("out.wav"), EqCorrectionRun::follow));
+    const auto result = renderEq (automatic (scratch.file ("in.wav"), scratch.file ("out.wav"), CorrectionRun::follow));
     ASSERT_EQ (result.exitCode, 0) << result.error;
     EXPECT_FALSE (result.summary.held);
     EXPECT_TRUE (result.summary.followMode);

@@ -16,7 +16,7 @@ inline EqRenderOptions eqOptionsFor (const juce::File& input, const juce::File& 
     o.format = SampleFormat::float32;
     o.settings = std::move (settings);
     o.progress = false;
-    o.correction = EqCorrectionRun::off; // the EQ as set; the automatic runs have tests of their own
+    o.correction = CorrectionRun::off; // the EQ as set; the automatic runs have tests of their own
     return o;
 }
 

@@ -94,4 +94,36 @@ juce::String checkInputAndOutput (const CommonOptions& options)
         return "the output file is the input file; choose another output path";
     return {};
 }
+OptionHandler modeOption (CorrectionRequest& request)
+{
+    return [&request] (const GivenOption& o) -> juce::String
+    {
+        request.modeGiven = true;
+        if (o.value == "learn")
+            request.mode = CorrectionRun::learnThenHold;
+        else if (o.value == "follow")
+            request.mode = CorrectionRun::follow;
+        else
+            return "--mode takes learn or follow";
+        return {};
+    };
+}
+
+bool setsCorrectOff (const std::vector<std::pair<juce::String, juce::String>>& settings)
+{
+    bool off = false;
+    for (const auto& [id, value] : settings)
+        if (id == "correct")
+            off = juce::StringArray { "off", "false", "0" }.contains (value.toLowerCase());
+    return off;
+}
+
+CorrectionRun decideCorrection (const CorrectionRequest& request, bool correctOff, bool stateLoaded)
+{
+    if (correctOff)
+        return CorrectionRun::off;
+    if (stateLoaded && ! request.autoRequested && ! request.modeGiven)
+        return CorrectionRun::fromState;
+    return request.mode;
+}
 } // namespace solmere::render

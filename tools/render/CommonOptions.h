@@ -17,6 +17,32 @@ enum class SampleFormat
     float32
 };
 
+/** How the automatic correction runs in a render. */
+enum class CorrectionRun
+{
+    learnThenHold, // listen to the most representative passage, then render with the settled result held
+    follow,        // Follow adapts through the file from its first sample
+    fromState,     // a loaded state decides, as it would in a host
+    off            // "correct" turned off: the settings alone
+};
+
+/** What the command line says about the correction (--auto, --mode); the settings decide the rest. */
+struct CorrectionRequest
+{
+    bool autoRequested = false, modeGiven = false;
+    CorrectionRun mode = CorrectionRun::learnThenHold;
+};
+
+/** --mode learn|follow. */
+OptionHandler modeOption (CorrectionRequest& request);
+
+/** Whether a --set turns "correct" off. */
+bool setsCorrectOff (const std::vector<std::pair<juce::String, juce::String>>& settings);
+
+/** The run asked for: off when a --set turns "correct" off, the loaded state's when a state is loaded
+    and neither --auto nor --mode is given, otherwise the requested mode. */
+CorrectionRun decideCorrection (const CorrectionRequest& request, bool correctOff, bool stateLoaded);
+
 /** What every program's command line says about a render: the audio in and out and how it is shown. */
 struct CommonOptions
 {

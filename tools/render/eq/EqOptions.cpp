@@ -45,25 +45,6 @@ namespace
         return {};
     }
 
-    /** What the command line says about the correction; the settings decide the rest. */
-    struct CorrectionRequest
-    {
-        bool autoRequested = false, modeGiven = false;
-        EqCorrectionRun mode = EqCorrectionRun::learnThenHold;
-    };
-
-    juce::String parseMode (const GivenOption& o, CorrectionRequest& request)
-    {
-        request.modeGiven = true;
-        if (o.value == "learn")
-            request.mode = EqCorrectionRun::learnThenHold;
-        else if (o.value == "follow")
-            request.mode = EqCorrectionRun::follow;
-        else
-            return "--mode takes learn or follow";
-        return {};
-    }
-
     juce::String parsePassage (const GivenOption& o, EqRenderOptions& options)
     {
         options.passage = parsePassageSeconds (o.value);
@@ -121,7 +102,7 @@ namespace
               "learned EQ held",
               switchOption (request.autoRequested) },
             { { "--mode" }, "learn|follow", "learn: as above (default); follow: the correction adapts through the file",
-              [&request] (const GivenOption& o) { return parseMode (o, request); } },
+              modeOption (request) },
             { { "--passage" }, "START-END", "the passage to learn from, in seconds (for example 10-18)", into (parsePassage) },
             { { "--save-state" }, "FILE", "write the processor's state block (the bytes a host stores) after the render",
               fileOption (options.saveState) },
@@ -144,15 +125,11 @@ namespace
                 return "use either --goal or --set learnProfile, not both";
 
         // Automatic EQ unless a setting turns "correct" off; a loaded state decides unless asked otherwise.
-        bool correctOff = false;
-        for (const auto& [id, value] : options.settings)
-            if (id == "correct")
-                correctOff = juce::StringArray { "off", "false", "0" }.contains (value.toLowerCase());
+        const bool correctOff = setsCorrectOff (options.settings);
         if (correctOff && (request.autoRequested || request.modeGiven))
             return "--auto or --mode and --set correct=off contradict each other";
-        const bool stateDecides = options.loadState != juce::File() && ! request.autoRequested && ! request.modeGiven;
-        options.correction = correctOff ? EqCorrectionRun::off : (stateDecides ? EqCorrectionRun::fromState : request.mode);
-        if (options.passage && options.correction != EqCorrectionRun::learnThenHold)
+        options.correction = decideCorrection (request, correctOff, options.loadState != juce::File());
+        if (options.passage && options.correction != CorrectionRun::learnThenHold)
             return "--passage is the passage Learn listens to: it needs the default --mode learn";
         if (options.saveState != juce::File() && (options.saveState == options.output || options.saveState == options.input))
             return "--save-state needs a file of its own, not the input or output";

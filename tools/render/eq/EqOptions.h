@@ -7,21 +7,12 @@
 
 namespace solmere::render
 {
-/** How the automatic EQ runs in a render. */
-enum class EqCorrectionRun
-{
-    learnThenHold, // listen to the loudest passage, then render the whole file with the learned EQ held
-    follow,        // the correction adapts through the file
-    fromState,     // a loaded state decides
-    off            // "correct" is off: the settings alone
-};
-
 /** Everything the command line says about one render of the EQ. */
 struct EqRenderOptions : CommonOptions
 {
     DemoSourceKind demoSource = DemoSourceKind::both;
     std::optional<int> goal; // a "learnProfile" index, 0..16
-    EqCorrectionRun correction = EqCorrectionRun::learnThenHold;
+    CorrectionRun correction = CorrectionRun::learnThenHold;
     std::optional<std::pair<double, double>> passage; // seconds, start and end
     juce::File saveState, loadState;
 };

@@ -54,7 +54,7 @@ namespace
     {
         EqRenderSummary s;
         s.correction = options.correction;
-        if (options.correction == EqCorrectionRun::learnThenHold)
+        if (options.correction == CorrectionRun::learnThenHold)
         {
             s.passageStartSeconds = (double) passage.start / source.getSampleRate();
             s.passageEndSeconds = (double) (passage.start + passage.length) / source.getSampleRate();
@@ -120,7 +120,7 @@ EqRenderResult renderEq (const EqRenderOptions& options, const ProgressCallback&
         return badInput (problem);
 
     PassageRange passage;
-    if (options.correction == EqCorrectionRun::learnThenHold)
+    if (options.correction == CorrectionRun::learnThenHold)
     {
         if (options.passage)
         {
@@ -141,7 +141,7 @@ EqRenderResult renderEq (const EqRenderOptions& options, const ProgressCallback&
     if (sink.getError().isNotEmpty())
         return badInput (sink.getError());
 
-    if (options.correction == EqCorrectionRun::learnThenHold)
+    if (options.correction == CorrectionRun::learnThenHold)
     {
         // The listening pass, as a user would: Learn, the passage, Hold. The file is then rendered by a
         // processor started from that learned state, so nothing of the listening pass leaks into it and
@@ -159,7 +159,7 @@ EqRenderResult renderEq (const EqRenderOptions& options, const ProgressCallback&
             return badInput (problem);
         processor->setStateInformation (learned.getData(), (int) learned.getSize());
     }
-    else if (options.correction == EqCorrectionRun::follow)
+    else if (options.correction == CorrectionRun::follow)
     {
         solmere::pressFollow (*processor);
     }

@@ -67,14 +67,14 @@ namespace
         o->setProperty ("perSecond", readingsJson (timeline.getPerSecond()));
         return juce::var (o);
     }
-    juce::String correctionName (EqCorrectionRun run)
+    juce::String correctionName (CorrectionRun run)
     {
         switch (run)
         {
-            case EqCorrectionRun::learnThenHold: return "learn";
-            case EqCorrectionRun::follow: return "follow";
-            case EqCorrectionRun::fromState: return "state";
-            case EqCorrectionRun::off: return "off";
+            case CorrectionRun::learnThenHold: return "learn";
+            case CorrectionRun::follow: return "follow";
+            case CorrectionRun::fromState: return "state";
+            case CorrectionRun::off: return "off";
         }
         return {};
     }
@@ -85,12 +85,12 @@ namespace
                                          : (s.held ? juce::String ("held") : (s.followMode ? juce::String ("following") : juce::String ("learning")));
         switch (s.correction)
         {
-            case EqCorrectionRun::learnThenHold:
+            case CorrectionRun::learnThenHold:
                 return "learned from " + juce::String (s.passageStartSeconds, 1) + "-" + juce::String (s.passageEndSeconds, 1)
                        + " s, then the whole file rendered with the learned EQ " + state;
-            case EqCorrectionRun::follow: return "Follow: the correction adapts through the file";
-            case EqCorrectionRun::fromState: return "as the loaded state set it (" + state + ")";
-            case EqCorrectionRun::off: return "off: the settings alone";
+            case CorrectionRun::follow: return "Follow: the correction adapts through the file";
+            case CorrectionRun::fromState: return "as the loaded state set it (" + state + ")";
+            case CorrectionRun::off: return "off: the settings alone";
         }
         return {};
     }
@@ -130,7 +130,7 @@ juce::String formatEqJson (const EqRenderSummary& s)
     if (s.detecting)
         object->setProperty ("detection", detectionJson (s.detection));
     object->setProperty ("correction", correctionName (s.correction));
-    if (s.correction == EqCorrectionRun::learnThenHold)
+    if (s.correction == CorrectionRun::learnThenHold)
     {
         object->setProperty ("passageStartSeconds", s.passageStartSeconds);
         object->setProperty ("passageEndSeconds", s.passageEndSeconds);

@@ -17,7 +17,7 @@ struct EqRenderSummary : RenderedFile
     juce::String detectedSource;        // the effective context at the end of the file
     float sourceConfidence = 1.0f;      // its confidence at the end of the file
 
-    EqCorrectionRun correction = EqCorrectionRun::off;
+    CorrectionRun correction = CorrectionRun::off;
     double passageStartSeconds = 0.0, passageEndSeconds = 0.0; // what Learn listened to
     bool held = false, followMode = false;               // the correction's state at the end of the file
 

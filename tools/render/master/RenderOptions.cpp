@@ -10,25 +10,6 @@ namespace solmere::render
 {
 namespace
 {
-    /** What the command line says about the correction; the settings decide the rest. */
-    struct CorrectionRequest
-    {
-        bool autoRequested = false, modeGiven = false;
-        CorrectionRun mode = CorrectionRun::learnThenHold;
-    };
-
-    juce::String parseMode (const GivenOption& o, CorrectionRequest& request)
-    {
-        request.modeGiven = true;
-        if (o.value == "learn")
-            request.mode = CorrectionRun::learnThenHold;
-        else if (o.value == "follow")
-            request.mode = CorrectionRun::follow;
-        else
-            return "--mode takes learn or follow";
-        return {};
-    }
-
     juce::String parsePassage (const GivenOption& o, RenderOptions& options)
     {
         options.passage = parsePassageSeconds (o.value);
@@ -99,7 +80,7 @@ namespace
               "file is rendered from its first sample with that settled master held",
               switchOption (request.autoRequested) },
             { { "--mode" }, "learn|follow", "learn: as above (default); follow: the correction adapts through the song",
-              [&request] (const GivenOption& o) { return parseMode (o, request); } },
+              modeOption (request) },
             { { "--passage" }, "START-END", "the passage to learn from, in seconds (for example 30-38)", into (parsePassage) },
             { { "--profile" }, "NAME", "dynamic profile: Balanced, Loud, Open, Punch, Warm, Clear, Dense, Natural", into (parseProfile) },
             { { "--target" }, "LUFS",
@@ -137,14 +118,10 @@ namespace
     juce::String checkMasterOptions (RenderOptions& options, const CorrectionRequest& request)
     {
         // Automatic mastering unless a setting turns "correct" off.
-        bool correctOff = false;
-        for (const auto& [id, value] : options.settings)
-            if (id == "correct")
-                correctOff = juce::StringArray { "off", "false", "0" }.contains (value.toLowerCase());
+        const bool correctOff = setsCorrectOff (options.settings);
         if (correctOff && request.autoRequested)
             return "--auto and --set correct=off contradict each other";
-        const bool stateDecides = options.loadState != juce::File() && ! request.autoRequested && ! request.modeGiven;
-        options.correction = correctOff ? CorrectionRun::off : (stateDecides ? CorrectionRun::fromState : request.mode);
+        options.correction = decideCorrection (request, correctOff, options.loadState != juce::File());
 
         if (options.integrated)
         {

@@ -7,15 +7,6 @@
 
 namespace solmere::render
 {
-/** How the automatic correction runs in a render. */
-enum class CorrectionRun
-{
-    learnThenHold, // listen to the most representative passage, then render with the settled master held
-    follow,        // Follow adapts through the song from its first sample
-    fromState,     // a loaded state decides, as it would in a host
-    off            // "correct" turned off: the settings alone
-};
-
 /** Everything the command line says about one render of the master. */
 struct RenderOptions : CommonOptions
 {
