@@ -5,7 +5,8 @@
 # LV2 bundles in a real Linux host and read their metadata (lv2-dev brings the LV2 vocabulary files they
 # read classes from, sordi the validator). clang-22 and its runtime libraries are for the
 # realtime-safety run (RealtimeSanitizer; llvm-22 brings the symbolizer that names its stack frames);
-# Debian 12 has them in bookworm-security.
+# Debian 12 has them in bookworm-security. fonts-league-spartan is the geometric sans-serif the windows
+# embed (SIL Open Font License) for where the design family is not installed.
 set -euo pipefail
 
 packages=(
@@ -16,6 +17,7 @@ packages=(
     libxcomposite-dev libxrender-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth
+    fonts-league-spartan
     ffmpeg
     jackd2 jalv lilv-utils lv2-dev sordi
     clang-22 libclang-rt-22-dev llvm-22
