@@ -124,6 +124,45 @@ TEST (DrawZoneArcs, ShiftAndWakeMoveTheArcRadially)
     EXPECT_LT (distance (at (rest), overBlack (air, 0.08f)), 6);
 }
 
+TEST (DrawQuietPetals, GoldEveryThirdPetalMintBetweenBrighterWithActivity)
+{
+    constexpr float radius = 250.0f;
+
+    // The petals are nearly transparent; twenty coats make their colour measurable.
+    const auto coated = [&] (float activity)
+    {
+        return render (juce::Colours::black, [&] (auto& g) {
+            for (int coat = 0; coat < 20; ++coat)
+                drawQuietPetals (g, centre, radius, activity);
+        });
+    };
+    // The brightest pixel near petal i's tip, at 0.92 radius.
+    const auto tipColour = [&] (const juce::Image& image, int petal)
+    {
+        const float angle = (float) petal * juce::MathConstants<float>::twoPi / 12.0f;
+        const auto tip = pixelAt (angle, 0.92f * radius);
+        juce::Colour brightest;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (const auto c = image.getPixelAt (tip.x + dx, tip.y + dy); c.getPerceivedBrightness() > brightest.getPerceivedBrightness())
+                    brightest = c;
+        return brightest;
+    };
+
+    const auto quiet = coated (0.0f);
+    const auto active = coated (1.0f);
+    for (int petal = 0; petal < 12; ++petal)
+    {
+        SCOPED_TRACE (petal);
+        const auto c = tipColour (quiet, petal);
+        if (petal % 3 == 0)
+            EXPECT_GT (c.getRed(), c.getBlue() + 10); // gold
+        else
+            EXPECT_GT (c.getGreen(), c.getRed() + 10); // mint
+        EXPECT_GT (tipColour (active, petal).getPerceivedBrightness(), c.getPerceivedBrightness());
+    }
+}
+
 TEST (DrawQuietRings, OuterGoldRingBreathesWithThePhase)
 {
     constexpr float radius = 260.0f;
