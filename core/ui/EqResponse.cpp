@@ -227,6 +227,14 @@ void drawEqResponse (juce::Graphics& g, const EqResponse& r, const EqResponseSty
 
     juce::Graphics::ScopedSaveState saved (g);
     const auto c = style.centre;
+
+    // Nothing of the response reaches beyond +-9 dB (plus the ripple and half the widest stroke)
+    // above the line or beyond the marker labels below it. Clipping to that band first keeps the
+    // excluded strip cheap on a scaled context, where the clip becomes an edge table.
+    const float reach = 0.16f * style.radius + 6.0f;
+    g.reduceClipRegion (juce::Rectangle<float>::leftTopRightBottom (std::min (style.x0, style.x1) - 30.0f, c.y - reach,
+                                                                    std::max (style.x0, style.x1) + 30.0f, c.y + std::max (reach, 30.0f))
+                            .getSmallestIntegerContainer());
     const float clear = responseBadgeClearance (style.radius);
     const auto clip = g.getClipBounds();
     g.excludeClipRegion (juce::Rectangle<float>::leftTopRightBottom (c.x - clear, (float) clip.getY(), c.x + clear, (float) clip.getBottom())
