@@ -2,6 +2,7 @@
 
 #include "core/ui/EditorFont.h"
 #include "core/ui/EditorPalette.h"
+#include "master/editor/EditorLayout.h"
 
 using namespace solmere::palette;
 
@@ -53,10 +54,6 @@ juce::Font MasterLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHe
     return solmere::ui::editorFont (juce::jmin (0.42f * (float) buttonHeight, 15.0f)).withExtraKerningFactor (0.12f);
 }
 
-juce::Font MasterLookAndFeel::sectionSwitchFont (float height)
-{
-    return solmere::ui::editorFont (juce::jmax (12.0f * height / 26.0f, 10.5f)).withExtraKerningFactor (0.08f);
-}
 
 void MasterLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool isHighlighted, bool isDown)
 {
@@ -83,7 +80,7 @@ void MasterLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
         g.drawEllipse (knob, 1.0f);
 
         textX = 48.0f * u;
-        font = sectionSwitchFont (h);
+        font = solmere::master::sectionSwitchFont (h); // the lock beside the switch is placed by this font too
     }
     else
     {

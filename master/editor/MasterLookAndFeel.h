@@ -23,8 +23,4 @@ public:
 
     /** The component property that selects the section-switch drawing of a toggle button. */
     static constexpr const char* sectionSwitchProperty = "sectionSwitch";
-
-    /** The font a section switch draws its text with, for a switch of the given height (the
-        editor places each section lock right after that text). */
-    static juce::Font sectionSwitchFont (float height);
 };
