@@ -4,6 +4,7 @@
 #include "core/ui/EditorPalette.h"
 #include "core/ui/EqResponse.h"
 #include "core/ui/TrackedText.h"
+#include "master/editor/ValueTexts.h"
 
 #include <cmath>
 
@@ -71,14 +72,17 @@ void drawSpiral (juce::Graphics& g, juce::Point<float> c, float r, const MasterD
     g.setColour (colour);
     g.strokePath (spiral, juce::PathStrokeType (1.05f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
-    // Nine short spokes standing across the spiral where it passes.
+    // Nine short spokes standing across the spiral where it passes, stroked as one path.
+    juce::Path spokes;
     for (int j = 1; j <= 9; ++j)
     {
         const float t = (float) j / 10.0f;
         const auto p = at (t);
         const auto outward = (p - c) / std::max (p.getDistanceFrom (c), 1.0e-3f);
-        g.drawLine ({ p - outward * (0.018f * r), p + outward * (0.018f * r) }, 0.8f);
+        spokes.startNewSubPath (p - outward * (0.018f * r));
+        spokes.lineTo (p + outward * (0.018f * r));
     }
+    g.strokePath (spokes, juce::PathStrokeType (0.8f));
 }
 } // namespace
 
@@ -138,9 +142,9 @@ void drawEqResponse (juce::Graphics& g, juce::Rectangle<float>, juce::Point<floa
         const auto i = (size_t) b;
         auto& band = input.bands[i];
         band.gainDb = (s.shownAmount[i] - 0.5f) * 18.0f;
-        band.frequencyHz = bandFrequencyHz (b, s.shownFrequency[i]);
+        band.frequencyHz = master::bandFrequencyHz (b, s.shownFrequency[i]);
         band.targetGainDb = (s.shownTargetAmount[i] - 0.5f) * 18.0f;
-        band.targetFrequencyHz = bandFrequencyHz (b, s.shownTargetFrequency[i]);
+        band.targetFrequencyHz = master::bandFrequencyHz (b, s.shownTargetFrequency[i]);
         band.manual = in.bandManual[i];
         band.strength = s.shownStrength[i];
         band.weight = visible.bandVisible[i] ? 1.0f : s.signalFade;

@@ -2,6 +2,7 @@
 
 #include "core/ui/EditorPalette.h"
 #include "core/ui/TrackedText.h"
+#include "master/editor/ValueTexts.h"
 
 #include <cmath>
 
@@ -31,15 +32,6 @@ struct Painter
         ui::drawTrackedText (g, s, area, size, colour, tracking, justification, context.uiScale);
     }
 
-    void background() const
-    {
-        g.fillAll (paper);
-        g.setColour (navy);
-        g.fillRect (0.0f, 68.0f, masterDesignWidth, 546.0f);
-        g.setColour (paperLine);
-        g.fillRect (0.0f, 67.0f, masterDesignWidth, 1.0f);
-        g.fillRect (0.0f, 613.0f, masterDesignWidth, 1.0f);
-    }
 
     void header() const
     {
@@ -76,8 +68,8 @@ struct Painter
             g.fillEllipse (x + 7.0f, 657.0f, 8.0f, 8.0f);
             text (juce::String (bands[(size_t) b].displayName).toUpperCase(), { x + 19.0f, 647.0f, 90.8571f, 26.0f }, 11.5f, ink, 0.045f, left);
             text (bandRanges[b], { x + 2.0f, 674.0f, 108.857f, 20.0f }, 7.6f, ink.withAlpha (0.62f), 0.06f);
-            text (formatLevel (in.gainDb[(size_t) b]) + " dB", { x + 2.0f, 699.0f, 108.857f, 20.0f }, 10.0f, ink, 0.04f);
-            text ("FREQ  " + formatFrequency (bandFrequencyHz (b, in.frequencyNorm[(size_t) b])), { x + 2.0f, 850.0f, 108.857f, 22.0f },
+            text (master::gainText (in.gainDb[(size_t) b]), { x + 2.0f, 699.0f, 108.857f, 20.0f }, 10.0f, ink, 0.04f);
+            text ("FREQ  " + master::bandFrequencyText (b, in.frequencyNorm[(size_t) b]), { x + 2.0f, 850.0f, 108.857f, 22.0f },
                   7.8f, ink.withAlpha (0.72f), 0.05f);
         }
     }
@@ -128,7 +120,7 @@ struct Painter
         const auto& in = context.readings;
         text ("LOW CUT", { 36, 912, 88, 22 }, 9.0f, ink.withAlpha (0.78f), 0.1f, left);
         text ("HIGH CUT", { 1206, 912, 98, 22 }, 9.0f, ink.withAlpha (0.78f), 0.1f, left);
-        const auto cut = [] (float hz) { return hz > 0.0f ? formatFrequency (hz) : juce::String ("OFF"); };
+        const auto cut = [] (float hz) { return hz > 0.0f ? master::frequencyText (hz) : juce::String ("OFF"); };
         text (cut (in.lowCutHz), { 300, 912, 90, 22 }, 9.0f, ink.withAlpha (0.82f), 0.02f, left);
         text (cut (in.highCutHz), { 1480, 912, 162, 22 }, 9.0f, ink.withAlpha (0.82f), 0.02f, left);
 
@@ -150,19 +142,6 @@ juce::String formatLevel (float dB)
     if (! (dB > -99.0f))
         return "-inf";
     return (dB > 0.0f ? "+" : "") + juce::String (dB, 1);
-}
-
-juce::String formatFrequency (float hz)
-{
-    if (hz < 1000.0f)
-        return juce::String (juce::roundToInt (hz)) + " Hz";
-    return juce::String (hz / 1000.0f, 1) + " kHz";
-}
-
-float bandFrequencyHz (int band, float normalised)
-{
-    const auto& info = bands[(size_t) clampBand (band)];
-    return info.lowHz * std::pow (info.highHz / info.lowHz, juce::jlimit (0.0f, 1.0f, normalised));
 }
 
 void drawGainReductionMeter (juce::Graphics& g, juce::Rectangle<float> area, float dB)
@@ -212,11 +191,23 @@ void paintMasterWindow (juce::Graphics& g, int width, int height, const MasterDi
     if (width <= 0 || height <= 0)
         return;
     const float uiScale = (float) width / masterDesignWidth;
-    g.addTransform (juce::AffineTransform::scale (uiScale, (float) height / masterDesignHeight));
+    const float yScale = (float) height / masterDesignHeight;
 
+    // The backdrop in whole pixels, before the canvas scale: the same picture, without the scaled
+    // rectangles' antialiased edges (the largest fills of the window).
+    const auto row = [yScale] (float y) { return juce::roundToInt (y * yScale); };
+    g.setColour (paper);
+    g.fillRect (0, 0, width, row (67.0f));
+    g.fillRect (0, row (614.0f), width, height - row (614.0f));
+    g.setColour (navy);
+    g.fillRect (0, row (68.0f), width, row (614.0f) - row (68.0f));
+    g.setColour (paperLine);
+    g.fillRect (0, row (67.0f), width, std::max (1, row (68.0f) - row (67.0f)));
+    g.fillRect (0, row (613.0f), width, std::max (1, row (614.0f) - row (613.0f)));
+
+    g.addTransform (juce::AffineTransform::scale (uiScale, yScale));
     const MasterPaintContext context { state, readings, uiScale };
     const Painter painter { g, context };
-    painter.background();
     painter.header();
     painter.meters();
     drawCompass (g, { 320, 92, 1030, 520 }, context);

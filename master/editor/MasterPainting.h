@@ -63,9 +63,4 @@ juce::String compassStatusWord (const MasterPaintContext& context);
 /** A level as the meters write it: "-inf" at or below -99, else signed with one decimal. */
 juce::String formatLevel (float dB);
 
-/** A frequency: whole hertz below 1 kHz, else kilohertz with one decimal. */
-juce::String formatFrequency (float hz);
-
-/** A band's centre frequency in Hz for its normalised slider value. */
-float bandFrequencyHz (int band, float normalised);
 } // namespace solmere

@@ -1,6 +1,7 @@
 #include "core/ui/EditorPalette.h"
 #include "core/ui/TrackedText.h"
 #include "master/editor/MasterPainting.h"
+#include "master/editor/ValueTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,7 @@ TEST_F (MasterWindowPaint, ResponseStandsAFullBoostAtItsBandFrequency)
     state.signalFade = 1.0f;
     const auto image = paint();
 
-    const double f = bandFrequencyHz (presence, 0.5f);
+    const double f = master::bandFrequencyHz (presence, 0.5);
     const float t = (float) (std::log (f / 20.0) / std::log (20000.0 / 20.0));
     const float x = compassCentre.x - 1.72f * compassRadius + t * 3.44f * compassRadius;
     const float expectedY = compassCentre.y - 0.16f * compassRadius;
@@ -205,15 +206,11 @@ TEST (MasterCompassWord, FollowsTheScoreAndTheCorrection)
     }
 }
 
-TEST (MasterPaintingText, LevelsAndFrequenciesReadAsTheWindowWritesThem)
+TEST (MasterPaintingText, LevelsReadAsTheMetersWriteThem)
 {
     EXPECT_EQ (formatLevel (-100.0f), "-inf");
     EXPECT_EQ (formatLevel (-99.0f), "-inf");
     EXPECT_EQ (formatLevel (1.5f), "+1.5");
     EXPECT_EQ (formatLevel (-2.0f), "-2.0");
     EXPECT_EQ (formatLevel (0.0f), "0.0");
-    EXPECT_EQ (formatFrequency (999.4f), "999 Hz");
-    EXPECT_EQ (formatFrequency (2500.0f), "2.5 kHz");
-    EXPECT_NEAR (bandFrequencyHz (presence, 0.0f), 3000.0f, 1e-3f);
-    EXPECT_NEAR (bandFrequencyHz (air, 1.0f), 16000.0f, 1e-2f);
 }
