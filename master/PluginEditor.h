@@ -155,6 +155,8 @@ private:
     int currentComparisonSlot = 0;
     /** Set while syncControlsFromProcessor writes values, so that no handler acts on them. */
     bool syncingControls = false;
+    /** Set between a dynamics knob's drag start and end (its snapshot is taken at the start). */
+    bool knobDragInProgress = false;
 
     /** The standalone shell's window has its title, buttons and place. */
     bool windowPrepared = false;

@@ -320,10 +320,19 @@ void PellixAudioProcessorEditor::configureDynamicsSliders()
         slider.setColour (juce::Slider::rotarySliderFillColourId, knob.colour);
         focusAt (slider, knob.focus);
         slider.setMouseClickGrabsKeyboardFocus (true);
-        slider.onDragStart = [this] { captureUndoState(); };
+        // A drag, double-click or wheel move stores its snapshot when it starts. An arrow-key step
+        // arrives without a drag, so it stores one itself, before the change reaches the processor.
+        slider.onDragStart = [this] {
+            knobDragInProgress = true;
+            captureUndoState();
+        };
+        slider.onDragEnd = [this] { knobDragInProgress = false; };
         slider.onValueChange = [this, &slider, set = knob.set] {
-            if (! syncingControls)
-                (audioProcessor.*set) ((float) slider.getValue());
+            if (syncingControls)
+                return;
+            if (! knobDragInProgress)
+                captureUndoState();
+            (audioProcessor.*set) ((float) slider.getValue());
         };
     }
 }
