@@ -468,3 +468,30 @@ TEST_F (EditorControls, TextsTooltipsAndFocusOrder)
     EXPECT_FALSE (control<juce::ComboBox> ("Oversampling").isVisible());
     EXPECT_EQ (control<juce::Label> ("Tonal balance score").getText(), "Tonal balance score: not yet measured");
 }
+
+TEST (MasterEditorBypass, BypassSwitchesTheProcessorsOwnParameterWhereTheWrapperTakesNone)
+{
+    // The LV2 wrapper gets no host bypass parameter, yet "bypass" works there as a parameter.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    PellixAudioProcessor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (processor.getBypassParameter(), nullptr);
+    auto* bypass = processor.getParameterSet().bypass;
+    ASSERT_NE (bypass, nullptr);
+
+    PellixAudioProcessorEditor editor (processor);
+    juce::Button* toggle = nullptr;
+    for (auto* child : editor.getChildren())
+        if (child->getName() == "BYPASS")
+            toggle = dynamic_cast<juce::Button*> (child);
+    ASSERT_NE (toggle, nullptr);
+
+    toggle->triggerClick();
+    EditorTest::pumpMessages();
+    EXPECT_TRUE (bypass->get());
+
+    // And the switch shows the parameter when something else moves it.
+    bypass->setValueNotifyingHost (0.0f);
+    editor.syncControlsFromProcessor();
+    EXPECT_FALSE (toggle->getToggleState());
+}
