@@ -13,12 +13,11 @@ class PellixAudioProcessor;
 /** Solmere Master's window: the compass display with the correction buttons, the EQ, dynamics and
     output controls below it, the monitoring bar above, two comparison slots and a one-step undo.
     It changes the processor only through its editor operations and its saved state, and re-reads
-    the processor on every tick of its 30 Hz timer. Its files: PluginEditor.cpp (construction,
-    painting, the timer), editor/EditorControls.cpp (what each control is and does),
-    editor/EditorSync.cpp (controls from the processor), editor/UndoAndComparison.cpp,
-    editor/EditorMenus.cpp (the two pop-up menus), editor/EditorResize.cpp (layout, with the canvas
-    maths in editor/EditorLayout), editor/ValueTexts (what the EQ controls read) and
-    editor/SymbolButton.cpp. */
+    the processor on every tick of its 30 Hz timer.
+    Its files: PluginEditor.cpp (construction, painting, the timer); in editor/: EditorControls.cpp
+    and EditorSliders.cpp (what each control is, says and does), EditorSync.cpp (the controls follow
+    the processor), UndoAndComparison.cpp, EditorMenus.cpp (the two pop-up menus), EditorResize.cpp
+    with EditorLayout (the canvas maths), ValueTexts (what the EQ controls read), SymbolButton.cpp. */
 class PellixAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    public juce::Timer
 {
