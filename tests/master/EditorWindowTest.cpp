@@ -54,3 +54,79 @@ TEST (MasterEditorWindow, StandaloneWindowIsNamedAndCentredOnTheFirstTick)
         window.clearContentComponent();
     }
 }
+
+namespace
+{
+/** Hosts every pop-up menu inside the window instead of a desktop window of its own, so a test can
+    find it and send it keys. */
+struct MenusInsideTheWindow : juce::LookAndFeel_V4
+{
+    juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options&) override { return host; }
+    juce::Component* host = nullptr;
+};
+
+juce::Component* openMenu (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+        if (child->getName() == "menu" && child->isVisible())
+            return child;
+    return nullptr;
+}
+
+juce::Button* buttonNamed (juce::Component& parent, const juce::String& name)
+{
+    for (auto* child : parent.getChildren())
+        if (child->getName() == name)
+            return dynamic_cast<juce::Button*> (child);
+    return nullptr;
+}
+} // namespace
+
+TEST (MasterEditorWindow, MenusOpenFromTheirButtonsAndAChoiceReachesTheProcessor)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display (xvfb-run)";
+
+    PellixAudioProcessor processor;
+    MenusInsideTheWindow menus;
+    auto editor = std::make_unique<PellixAudioProcessorEditor> (processor);
+    menus.host = editor.get();
+    editor->setLookAndFeel (&menus);
+
+    // CHECK, then down to "Phone" and return: the translation check is on Phone and CHECK says so.
+    auto* check = buttonNamed (*editor, "CHECK");
+    ASSERT_NE (check, nullptr);
+    check->triggerClick();
+    solmere::test::EditorTest::pumpMessages();
+    auto* menu = openMenu (*editor);
+    ASSERT_NE (menu, nullptr);
+    for (int i = 0; i < 4; ++i)
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    solmere::test::EditorTest::pumpMessages();
+    EXPECT_EQ (processor.getTranslationMode(), 3);
+    editor->syncControlsFromProcessor();
+    EXPECT_EQ (check->getButtonText(), "PHONE");
+
+    // The settings menu opens from the gear; Escape changes nothing.
+    auto* settings = buttonNamed (*editor, "Settings");
+    ASSERT_NE (settings, nullptr);
+    juce::MemoryBlock before, after;
+    processor.getStateInformation (before);
+    settings->triggerClick();
+    solmere::test::EditorTest::pumpMessages();
+    menu = openMenu (*editor);
+    ASSERT_NE (menu, nullptr);
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    solmere::test::EditorTest::pumpMessages();
+    processor.getStateInformation (after);
+    EXPECT_EQ (before, after);
+
+    // A window that closes with a menu open takes the menu with it; nothing answers later.
+    editor->showTranslationMenu();
+    solmere::test::EditorTest::pumpMessages();
+    editor.reset();
+    juce::PopupMenu::dismissAllActiveMenus();
+    solmere::test::EditorTest::pumpMessages();
+    EXPECT_EQ (processor.getTranslationMode(), 3);
+}
