@@ -15,13 +15,12 @@ class PellixAudioProcessor;
 /** Solmere Master's window: the compass display with the correction buttons, the EQ, dynamics and
     output controls below it, the monitoring bar above, two comparison slots and a one-step undo.
     It changes the processor only through its editor operations and its saved state, and re-reads
-    the processor on every tick of its 30 Hz timer. Its files: PluginEditor.cpp (construction),
-    editor/EditorDisplay.cpp (painting and the timer, over editor/DisplayState and
-    editor/MasterPainting), editor/EditorControls.cpp (what each control is and does),
-    editor/EditorSync.cpp (controls from the processor), editor/UndoAndComparison.cpp,
-    editor/EditorMenus.cpp (the two pop-up menus), editor/EditorResize.cpp (layout, with the canvas
-    maths in editor/EditorLayout), editor/ValueTexts (what the EQ controls read) and
-    editor/SymbolButton.cpp. */
+    the processor on every tick of its 30 Hz timer.
+    Its files: PluginEditor.cpp (construction); in editor/: EditorDisplay.cpp (painting and the
+    timer, over DisplayState and MasterPainting), EditorControls.cpp and EditorSliders.cpp (what
+    each control is, says and does), EditorSync.cpp (the controls follow the processor),
+    UndoAndComparison.cpp, EditorMenus.cpp (the two pop-up menus), EditorResize.cpp with
+    EditorLayout (the canvas maths), ValueTexts (what the EQ controls read), SymbolButton.cpp. */
 class PellixAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    public juce::Timer
 {
@@ -172,6 +171,8 @@ private:
     int currentComparisonSlot = 0;
     /** Set while syncControlsFromProcessor writes values, so that no handler acts on them. */
     bool syncingControls = false;
+    /** Set between a dynamics knob's drag start and end (its snapshot is taken at the start). */
+    bool knobDragInProgress = false;
 
     /** The standalone shell's window has its title, buttons and place. */
     bool windowPrepared = false;

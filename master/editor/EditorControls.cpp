@@ -1,64 +1,17 @@
-// What each control of the window is, says and does. Every handler that changes the processor
-// first stores an undo snapshot; value handlers do nothing while the sync writes values.
+// The window's buttons, boxes and score label: what each is, says and does. Every handler that
+// changes the processor first stores an undo snapshot; box handlers do nothing while the sync
+// writes values. The sliders are in EditorSliders.cpp.
 #include "master/PluginEditor.h"
 
-#include "core/BandModel.h"
 #include "core/ui/EditorPalette.h"
 #include "master/EditorCommands.h"
 #include "master/PluginProcessor.h"
-#include "master/editor/ValueTexts.h"
+#include "master/editor/ControlSetup.h"
 
 namespace
 {
 using namespace solmere::palette;
-
-/** The band colours, by band index. */
-const std::array<juce::Colour, solmere::numBands> bandColours {
-    juce::Colour { 0xFF5CC7D2 }, juce::Colour { 0xFFF2A466 }, juce::Colour { 0xFF7ECFBE }, juce::Colour { 0xFFED898F },
-    juce::Colour { 0xFFAE9BD9 }, juce::Colour { 0xFF6FC6D2 }, juce::Colour { 0xFFE4CE7F },
-};
-
-/** The place of a band in the window's low-to-high order. */
-int displayPosition (int band)
-{
-    for (int p = 0; p < solmere::numBands; ++p)
-        if (solmere::bandsInFrequencyOrder[(size_t) p] == band)
-            return p;
-    return 0;
-}
-
-
-void nameSlider (juce::Slider& slider, const juce::String& name, const juce::String& description)
-{
-    slider.setName (name);
-    slider.setTitle (name);
-    slider.setDescription (description);
-}
-
-void focusAt (juce::Component& control, int focusOrder)
-{
-    control.setExplicitFocusOrder (focusOrder);
-    control.setWantsKeyboardFocus (true);
-}
-
-template <typename Control>
-void describe (Control& control, const juce::String& tooltip, int focusOrder)
-{
-    control.setTooltip (tooltip);
-    focusAt (control, focusOrder);
-}
-
-void makeKnob (juce::Slider& slider)
-{
-    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-}
-
-void makeFader (juce::Slider& slider)
-{
-    slider.setSliderStyle (juce::Slider::LinearHorizontal);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-}
+using namespace solmere::master;
 
 const juce::String switchTip = "Use comparison state %; switching saves the state you are leaving";
 } // namespace
@@ -208,122 +161,6 @@ void PellixAudioProcessorEditor::configureSections()
         lock.onClick = [this, &lock, setLocked = section.lock] {
             captureUndoState();
             (audioProcessor.*setLocked) (lock.getToggleState());
-        };
-    }
-}
-
-void PellixAudioProcessorEditor::configureEqSliders()
-{
-    // Every drag, arrow step and give-back is undoable: each first stores a snapshot.
-    const auto snapshot = [this] { captureUndoState(); };
-    const auto learnable = [this, snapshot] (solmere::LearnableEqSlider& slider, int eqControl, int focusOrder) {
-        solmere::describeEqSlider (slider, eqControl);
-        focusAt (slider, focusOrder);
-        slider.onAllowAutomaticAdjustment = [this, index = solmere::automaticAdjustmentIndex (eqControl)] {
-            captureUndoState();
-            audioProcessor.allowEqAutomaticAdjustmentFromEditor (index);
-        };
-        solmere::configureEqGestures (slider, audioProcessor, eqControl, snapshot);
-    };
-
-    for (int b = 0; b < solmere::numBands; ++b)
-    {
-        const int p = displayPosition (b);
-
-        auto& gain = bandGainSliders[(size_t) b];
-        learnable (gain, b, 2 * p + 5);
-        makeKnob (gain);
-        gain.setRange (-9.0, 9.0, 0.1);
-        gain.setDoubleClickReturnValue (true, 0.0);
-        gain.setColour (juce::Slider::rotarySliderFillColourId, bandColours[(size_t) b]);
-        gain.textFromValueFunction = [] (double dB) { return solmere::master::gainText (dB); };
-        gain.onValueChange = [this, b, &gain] {
-            if (! syncingControls)
-                audioProcessor.setDimensionAmountFromEditor (b, (float) ((gain.getValue() + 9.0) / 18.0));
-        };
-
-        auto& frequency = bandFrequencySliders[(size_t) b];
-        learnable (frequency, solmere::numBands + b, 2 * p + 6);
-        makeFader (frequency);
-        frequency.setRange (0.0, 1.0, 0.001);
-        frequency.setDoubleClickReturnValue (true, 0.5);
-        frequency.setColour (juce::Slider::trackColourId, bandColours[(size_t) b]);
-        frequency.textFromValueFunction = [b] (double value) { return solmere::master::bandFrequencyText (b, value); };
-        frequency.valueFromTextFunction = [b] (const juce::String& text) { return solmere::master::bandFrequencyValueFromText (b, text); };
-        frequency.onValueChange = [this, b, &frequency] {
-            if (! syncingControls)
-                audioProcessor.setDimensionFrequencyFromEditor (b, (float) frequency.getValue());
-        };
-    }
-
-    struct CutSpec
-    {
-        solmere::master::Cut cut;
-        juce::Colour colour;
-        int focus;
-        void (PellixAudioProcessor::*set) (float);
-    };
-    const CutSpec cuts[] {
-        { solmere::master::Cut::low, aqua, 19, &PellixAudioProcessor::setLowCutNormalizedFromEditor },
-        { solmere::master::Cut::high, violet, 20, &PellixAudioProcessor::setHighCutNormalizedFromEditor },
-    };
-    for (size_t i = 0; i < cutSliders.size(); ++i)
-    {
-        const auto& spec = cuts[i];
-        auto& slider = cutSliders[i];
-        learnable (slider, 2 * solmere::numBands + (int) i, spec.focus); // 14 low cut, 15 high cut
-        makeFader (slider);
-        slider.setRange (0.0, 1.0, 0.001);
-        slider.setDoubleClickReturnValue (true, 0.0);
-        slider.setColour (juce::Slider::trackColourId, spec.colour);
-        slider.textFromValueFunction = [cut = spec.cut] (double value) { return solmere::master::cutText (cut, value); };
-        slider.valueFromTextFunction = [cut = spec.cut] (const juce::String& text) { return solmere::master::cutValueFromText (cut, text); };
-        slider.onValueChange = [this, &slider, set = spec.set] {
-            if (! syncingControls)
-                (audioProcessor.*set) ((float) slider.getValue());
-        };
-    }
-}
-
-void PellixAudioProcessorEditor::configureDynamicsSliders()
-{
-    struct KnobSpec
-    {
-        juce::Slider& slider;
-        const char* name;
-        const char* description;
-        double minimum, maximum, step;
-        bool resets;
-        double resetValue;
-        juce::Colour colour;
-        int focus;
-        void (PellixAudioProcessor::*set) (float);
-    };
-    const char* compressorDescription = "Manually adjust this compressor setting";
-    const KnobSpec knobs[] {
-        { compressorSliders[0], "Compressor Glue", compressorDescription, 0.0, 1.0, 0.01, false, 0.0, aqua, 21, &PellixAudioProcessor::setCompressorGlueFromEditor },
-        { compressorSliders[1], "Compressor Speed", compressorDescription, 0.0, 1.0, 0.01, false, 0.0, mint, 22, &PellixAudioProcessor::setCompressorSpeedFromEditor },
-        { compressorSliders[2], "Compressor Mix", compressorDescription, 0.0, 1.0, 0.01, false, 0.0, coral, 23, &PellixAudioProcessor::setCompressorMixFromEditor },
-        { widthSlider, "Stereo Width", "Mono-safe stereo width; double-click resets to 100 percent", 0.65, 1.35, 0.01, true, 1.0, violet, 24, &PellixAudioProcessor::setStereoWidthFromEditor },
-        { liftSlider, "Maximizer Lift", "Adjust maximizer drive in decibels", 0.0, 9.0, 0.1, false, 0.0, orange, 25, &PellixAudioProcessor::setLimiterDriveDbFromEditor },
-        { ceilingSlider, "True-Peak Ceiling", "Adjust the output true-peak ceiling in decibels", -6.0, -0.1, 0.1, false, 0.0, aqua, 26, &PellixAudioProcessor::setLimiterCeilingDbFromEditor },
-    };
-
-    for (const auto& knob : knobs)
-    {
-        auto& slider = knob.slider;
-        nameSlider (slider, knob.name, knob.description);
-        makeKnob (slider);
-        slider.setRange (knob.minimum, knob.maximum, knob.step);
-        if (knob.resets)
-            slider.setDoubleClickReturnValue (true, knob.resetValue);
-        slider.setColour (juce::Slider::rotarySliderFillColourId, knob.colour);
-        focusAt (slider, knob.focus);
-        slider.setMouseClickGrabsKeyboardFocus (true);
-        slider.onDragStart = [this] { captureUndoState(); };
-        slider.onValueChange = [this, &slider, set = knob.set] {
-            if (! syncingControls)
-                (audioProcessor.*set) ((float) slider.getValue());
         };
     }
 }

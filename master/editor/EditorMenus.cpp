@@ -43,22 +43,27 @@ juce::PopupMenu PellixAudioProcessorEditor::createTranslationMenu() const
     return menu;
 }
 
+// The menus are drawn in the window's own look (a pop-up takes the default look otherwise).
 void PellixAudioProcessorEditor::showSettingsMenu()
 {
-    createSettingsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&settingsButton),
-                                         [editor = juce::Component::SafePointer<PellixAudioProcessorEditor> (this)] (int id) {
-                                             if (editor != nullptr)
-                                                 editor->handleSettingsMenuResult (id);
-                                         });
+    auto menu = createSettingsMenu();
+    menu.setLookAndFeel (&getLookAndFeel());
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&settingsButton),
+                        [editor = juce::Component::SafePointer<PellixAudioProcessorEditor> (this)] (int id) {
+                            if (editor != nullptr)
+                                editor->handleSettingsMenuResult (id);
+                        });
 }
 
 void PellixAudioProcessorEditor::showTranslationMenu()
 {
-    createTranslationMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&checkButton),
-                                           [editor = juce::Component::SafePointer<PellixAudioProcessorEditor> (this)] (int id) {
-                                               if (editor != nullptr)
-                                                   editor->handleTranslationMenuResult (id);
-                                           });
+    auto menu = createTranslationMenu();
+    menu.setLookAndFeel (&getLookAndFeel());
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&checkButton),
+                        [editor = juce::Component::SafePointer<PellixAudioProcessorEditor> (this)] (int id) {
+                            if (editor != nullptr)
+                                editor->handleTranslationMenuResult (id);
+                        });
 }
 
 void PellixAudioProcessorEditor::handleSettingsMenuResult (int itemId)

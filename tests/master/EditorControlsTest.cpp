@@ -468,3 +468,90 @@ TEST_F (EditorControls, TextsTooltipsAndFocusOrder)
     EXPECT_FALSE (control<juce::ComboBox> ("Oversampling").isVisible());
     EXPECT_EQ (control<juce::Label> ("Tonal balance score").getText(), "Tonal balance score: not yet measured");
 }
+
+TEST (MasterEditorBypass, BypassSwitchesTheProcessorsOwnParameterWhereTheWrapperTakesNone)
+{
+    // The LV2 wrapper gets no host bypass parameter, yet "bypass" works there as a parameter.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    PellixAudioProcessor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (processor.getBypassParameter(), nullptr);
+    auto* bypass = processor.getParameterSet().bypass;
+    ASSERT_NE (bypass, nullptr);
+
+    PellixAudioProcessorEditor editor (processor);
+    juce::Button* toggle = nullptr;
+    for (auto* child : editor.getChildren())
+        if (child->getName() == "BYPASS")
+            toggle = dynamic_cast<juce::Button*> (child);
+    ASSERT_NE (toggle, nullptr);
+
+    toggle->triggerClick();
+    EditorTest::pumpMessages();
+    EXPECT_TRUE (bypass->get());
+
+    // And the switch shows the parameter when something else moves it.
+    bypass->setValueNotifyingHost (0.0f);
+    editor.syncControlsFromProcessor();
+    EXPECT_FALSE (toggle->getToggleState());
+}
+
+TEST_F (EditorControls, SlidersReadAndTakeTypedValues)
+{
+    EXPECT_EQ (slider ("PRESENCE frequency").getValueFromText ("2.5k"), 0.0); // 2500 Hz, limited to 3 kHz
+    EXPECT_EQ (slider ("PRESENCE frequency").getTextFromValue (1.0), "7.0 kHz");
+    EXPECT_EQ (slider ("Low Cut").getValueFromText ("off"), 0.0);
+    EXPECT_NEAR (slider ("Low Cut").getValueFromText ("15 Hz"), 0.015, 1e-12);
+    EXPECT_EQ (slider ("Low Cut").getTextFromValue (0.015), "Off");
+    EXPECT_EQ (slider ("High Cut").getTextFromValue (1.0), "12.0 kHz");
+    EXPECT_EQ (slider ("WEIGHT gain").getTextFromValue (1.5), "+1.5 dB");
+    EXPECT_EQ (slider ("WEIGHT gain").getTextFromValue (-2.0), "-2.0 dB");
+}
+
+TEST_F (EditorControls, SlidersHaveTheirRangesStepsAndResets)
+{
+    struct Case
+    {
+        const char* name;
+        double minimum, maximum, step;
+        bool resets;
+        double reset;
+        juce::Slider::SliderStyle style;
+    };
+    const auto knob = juce::Slider::RotaryHorizontalVerticalDrag;
+    const auto fader = juce::Slider::LinearHorizontal;
+    const Case cases[] {
+        { "BODY gain", -9, 9, 0.1, true, 0.0, knob },
+        { "BODY frequency", 0, 1, 0.001, true, 0.5, fader },
+        { "Low Cut", 0, 1, 0.001, true, 0.0, fader },
+        { "High Cut", 0, 1, 0.001, true, 0.0, fader },
+        { "Compressor Glue", 0, 1, 0.01, false, 0.0, knob },
+        { "Compressor Speed", 0, 1, 0.01, false, 0.0, knob },
+        { "Compressor Mix", 0, 1, 0.01, false, 0.0, knob },
+        { "Stereo Width", 0.65, 1.35, 0.01, true, 1.0, knob },
+        { "Maximizer Lift", 0, 9, 0.1, false, 0.0, knob },
+        { "True-Peak Ceiling", -6, -0.1, 0.1, false, 0.0, knob },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto& s = slider (c.name);
+        EXPECT_DOUBLE_EQ (s.getMinimum(), c.minimum);
+        EXPECT_DOUBLE_EQ (s.getMaximum(), c.maximum);
+        EXPECT_DOUBLE_EQ (s.getInterval(), c.step);
+        EXPECT_EQ (s.isDoubleClickReturnEnabled(), c.resets);
+        if (c.resets)
+        {
+            EXPECT_DOUBLE_EQ (s.getDoubleClickReturnValue(), c.reset);
+        }
+        EXPECT_EQ (s.getSliderStyle(), c.style);
+        EXPECT_EQ (s.getTextBoxPosition(), juce::Slider::NoTextBox);
+    }
+
+    // The controls start where the processor stands: its defaults.
+    EXPECT_NEAR (slider ("Compressor Glue").getValue(), 0.52, 1e-9);
+    EXPECT_NEAR (slider ("Maximizer Lift").getValue(), 2.6, 1e-9);
+    EXPECT_NEAR (slider ("True-Peak Ceiling").getValue(), -1.5, 1e-9);
+    EXPECT_EQ (control<juce::ComboBox> ("Oversampling").getText(), "4X");
+    EXPECT_EQ (control<juce::ComboBox> ("Loudness Target").getText(), "-10 LUFS");
+}

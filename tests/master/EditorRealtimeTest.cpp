@@ -4,6 +4,7 @@
 #include "EditorHarness.h"
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 using namespace solmere::test;
@@ -57,4 +58,62 @@ TEST (MasterEditorRealtime, OpeningPaintingAndClosingTheWindowAllocatesNothingOn
     audio.join();
     EXPECT_EQ (audioAllocations.load(), 0);
     EXPECT_GT (blocks.load(), 10);
+}
+
+// What a user does with the window while music plays: switches A and B, undoes, edits and lets the
+// timer sync. Output stays finite and every step lands (the ThreadSanitizer run checks the accesses).
+TEST (MasterEditorTwoThreads, ComparisonUndoAndSyncWhileAudioRuns)
+{
+    Harness harness (48000.0, 256);
+    harness.prepare();
+    auto& processor = *harness.processor;
+
+    std::atomic<bool> running { true };
+    std::atomic<long> blocks { 0 }, nonFinite { 0 };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        const auto source = noise (48000, 0.3f, 9);
+        int position = 0;
+        while (running.load())
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (ch, i, source[(size_t) ((position + i) % 48000)]);
+            position = (position + 256) % 48000;
+            processor.processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    if (! std::isfinite (buffer.getSample (ch, i)))
+                        nonFinite.fetch_add (1);
+            blocks.fetch_add (1);
+        }
+    });
+    const auto waitForBlocks = [&] (long more) {
+        const long target = blocks.load() + more;
+        while (blocks.load() < target)
+            std::this_thread::yield();
+    };
+
+    {
+        PellixAudioProcessorEditor editor (processor);
+        for (int round = 0; round < 4; ++round)
+        {
+            processor.setDimensionAmountFromEditor (solmere::presence, 0.2f + 0.15f * (float) round);
+            editor.selectComparisonSlot (round % 2 == 0 ? 1 : 0);
+            waitForBlocks (1);
+            editor.timerCallback();
+            editor.captureUndoState();
+            processor.setCompressorMixFromEditor (0.1f * (float) round);
+            editor.restoreUndoState();
+            editor.handleSettingsMenuResult (PellixAudioProcessorEditor::relearnItem);
+            waitForBlocks (1);
+            editor.timerCallback();
+        }
+        EXPECT_EQ (editor.getCurrentComparisonSlot(), 0);
+    }
+
+    running.store (false);
+    audio.join();
+    EXPECT_EQ (nonFinite.load(), 0);
 }

@@ -84,6 +84,15 @@ TEST_F (EditorUndo, EachKindOfEditStoresTheStateBeforeIt)
               s.mouseUp (mouseEvent (s, moved, centre));
           },
           [] (P& p) { return p.isAutoControlManual (P::autoCompressorGlue); } },
+        { "arrow key on a knob",
+          [] (EditorTest& t) {
+              auto& s = t.slider ("Maximizer Lift");
+              s.keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+          },
+          [] (P& p) { return p.isAutoControlManual (P::autoLimiterDrive); } },
+        { "arrow key on a band",
+          [] (EditorTest& t) { t.slider ("DEFINITION frequency").keyPressed (juce::KeyPress (juce::KeyPress::leftKey)); },
+          [] (P& p) { return p.isBandManual (solmere::definition); } },
         { "section switch", [] (EditorTest& t) { t.click (t.button ("STEREO")); }, [] (P& p) { return ! p.isStereoSectionEnabled(); } },
         { "profile", [] (EditorTest& t) { t.control<juce::ComboBox> ("Dynamic Profile").setSelectedItemIndex (2, juce::sendNotificationSync); },
           [] (P& p) { return p.getSourceContext() == 2; } },
