@@ -175,7 +175,6 @@ void MasterDisplayState::followScore (const MasterTickReadings& in)
         scorePercent = cappedScorePercent (scoreSlow, s);
     }
 
-    lastScoreAvailable = in.scoreAvailable;
     const auto hint = balanceHintText (in.scoreAvailable, scorePercent, in.focusHint, in.profileName);
     hintChangedOnLastTick = hint != balanceHint;
     if (hintChangedOnLastTick)
@@ -184,7 +183,7 @@ void MasterDisplayState::followScore (const MasterTickReadings& in)
 
 juce::String MasterDisplayState::scoreLabelText() const
 {
-    return lastScoreAvailable ? "Tonal balance score: " + juce::String (scorePercent) + " percent"
+    return scoreWasAvailable ? "Tonal balance score: " + juce::String (scorePercent) + " percent"
                               : juce::String ("Tonal balance score: not yet measured");
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 
 namespace solmere
 {
@@ -117,8 +118,7 @@ private:
     void followDominantBand (float rms);
     void followMeters (const MasterTickReadings& readings);
 
-    double now = std::numeric_limits<double>::quiet_NaN();
-    bool lastScoreAvailable = false;
+    double now = std::numeric_limits<double>::quiet_NaN(); // the clock of the tick in progress
     bool hintChangedOnLastTick = false;
 };
 } // namespace solmere
