@@ -18,6 +18,13 @@ void drawTrackedText (juce::Graphics& g, const juce::String& text, juce::Rectang
 juce::Array<float> drawSpacedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                                    juce::Justification justification, float spacing, bool roundBaseline = true);
 
+/** drawSpacedText with whole-unit baselines, under the name the pixel-laid-out window uses. */
+inline void drawTrackedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+                             juce::Justification justification, float spacing)
+{
+    drawSpacedText (g, text, area, justification, spacing, true);
+}
+
 /** The brand mark: "ORIVANE" and `suffix` drawn as drawSpacedText does, with the short bar over
     the fifth letter that the logotype carries. */
 void drawOrivaneText (juce::Graphics& g, const juce::String& suffix, juce::Rectangle<float> area,
