@@ -21,6 +21,7 @@ MasterLookAndFeel::MasterLookAndFeel()
     setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
     setColour (juce::TextButton::textColourOffId, ink);
+    setColour (juce::TextButton::textColourOnId, ink); // a lit A or B stays as readable as an unlit one
     setColour (juce::ToggleButton::textColourId, ink);
     setColour (juce::PopupMenu::backgroundColourId, paper);
     setColour (juce::PopupMenu::textColourId, ink);
