@@ -31,6 +31,8 @@ PellixAudioProcessorEditor::PellixAudioProcessorEditor (PellixAudioProcessor& ow
         addChildComponent (hidden);
 
     setOpaque (true);
+    // Tab walks the window's own controls in their explicit order, also inside a host's window.
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
     configureControls();
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 650);
     seedDisplay();

@@ -85,7 +85,9 @@ public:
     void selectComparisonSlot (int slot);
     int getCurrentComparisonSlot() const noexcept { return currentComparisonSlot; }
 
+    /** Opens the settings menu under the gear button; its choice arrives asynchronously. */
     void showSettingsMenu();
+    /** Opens the translation check menu under CHECK; its choice arrives asynchronously. */
     void showTranslationMenu();
     /** The settings menu as it stands now (loudness, oversampling, limiting, reference, report). */
     juce::PopupMenu createSettingsMenu() const;

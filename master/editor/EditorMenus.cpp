@@ -70,7 +70,10 @@ void PellixAudioProcessorEditor::handleSettingsMenuResult (int itemId)
 {
     if (itemId == 0)
         return;
-    captureUndoState();
+    // Reading the report or restarting the loudness measurement changes nothing that undo could
+    // restore; a snapshot for them would only throw away the last real change's undo step.
+    if (itemId != masterReportItem && itemId != resetLoudnessItem)
+        captureUndoState();
 
     auto& p = audioProcessor;
     if (itemId >= loudnessTargetItem && itemId < loudnessTargetItem + 4)

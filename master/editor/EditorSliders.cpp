@@ -54,29 +54,29 @@ void PellixAudioProcessorEditor::configureEqSliders()
         };
     }
 
-    struct CutSpec
+    struct CutRow
     {
         solmere::master::Cut cut;
         juce::Colour colour;
         int focus;
         void (PellixAudioProcessor::*set) (float);
     };
-    const CutSpec cuts[] {
+    const CutRow cuts[] {
         { solmere::master::Cut::low, aqua, 19, &PellixAudioProcessor::setLowCutNormalizedFromEditor },
         { solmere::master::Cut::high, violet, 20, &PellixAudioProcessor::setHighCutNormalizedFromEditor },
     };
     for (size_t i = 0; i < cutSliders.size(); ++i)
     {
-        const auto& spec = cuts[i];
+        const auto& row = cuts[i];
         auto& slider = cutSliders[i];
-        learnable (slider, 2 * solmere::numBands + (int) i, spec.focus); // 14 low cut, 15 high cut
+        learnable (slider, 2 * solmere::numBands + (int) i, row.focus); // 14 low cut, 15 high cut
         makeFader (slider);
         slider.setRange (0.0, 1.0, 0.001);
         slider.setDoubleClickReturnValue (true, 0.0);
-        slider.setColour (juce::Slider::trackColourId, spec.colour);
-        slider.textFromValueFunction = [cut = spec.cut] (double value) { return solmere::master::cutText (cut, value); };
-        slider.valueFromTextFunction = [cut = spec.cut] (const juce::String& text) { return solmere::master::cutValueFromText (cut, text); };
-        slider.onValueChange = [this, &slider, set = spec.set] {
+        slider.setColour (juce::Slider::trackColourId, row.colour);
+        slider.textFromValueFunction = [cut = row.cut] (double value) { return solmere::master::cutText (cut, value); };
+        slider.valueFromTextFunction = [cut = row.cut] (const juce::String& text) { return solmere::master::cutValueFromText (cut, text); };
+        slider.onValueChange = [this, &slider, set = row.set] {
             if (! syncingControls)
                 (audioProcessor.*set) ((float) slider.getValue());
         };
@@ -85,7 +85,7 @@ void PellixAudioProcessorEditor::configureEqSliders()
 
 void PellixAudioProcessorEditor::configureDynamicsSliders()
 {
-    struct KnobSpec
+    struct KnobRow
     {
         juce::Slider& slider;
         const char* name;
@@ -98,7 +98,7 @@ void PellixAudioProcessorEditor::configureDynamicsSliders()
         void (PellixAudioProcessor::*set) (float);
     };
     const char* compressorDescription = "Manually adjust this compressor setting";
-    const KnobSpec knobs[] {
+    const KnobRow knobs[] {
         { compressorSliders[0], "Compressor Glue", compressorDescription, 0.0, 1.0, 0.01, false, 0.0, aqua, 21, &PellixAudioProcessor::setCompressorGlueFromEditor },
         { compressorSliders[1], "Compressor Speed", compressorDescription, 0.0, 1.0, 0.01, false, 0.0, mint, 22, &PellixAudioProcessor::setCompressorSpeedFromEditor },
         { compressorSliders[2], "Compressor Mix", compressorDescription, 0.0, 1.0, 0.01, false, 0.0, coral, 23, &PellixAudioProcessor::setCompressorMixFromEditor },

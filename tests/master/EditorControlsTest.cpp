@@ -555,3 +555,22 @@ TEST_F (EditorControls, SlidersHaveTheirRangesStepsAndResets)
     EXPECT_EQ (control<juce::ComboBox> ("Oversampling").getText(), "4X");
     EXPECT_EQ (control<juce::ComboBox> ("Loudness Target").getText(), "-10 LUFS");
 }
+
+TEST_F (EditorControls, TabWalksTheControlsInTheirOrder)
+{
+    const juce::StringArray expected {
+        "Dynamic Profile", "Follow", "Learn", "Hold",
+        "WEIGHT gain", "WEIGHT frequency", "PUNCH gain", "PUNCH frequency", "BODY gain", "BODY frequency",
+        "CLARITY gain", "CLARITY frequency", "DEFINITION gain", "DEFINITION frequency", "PRESENCE gain",
+        "PRESENCE frequency", "AIR gain", "AIR frequency", "Low Cut", "High Cut",
+        "Compressor Glue", "Compressor Speed", "Compressor Mix", "Stereo Width", "Maximizer Lift", "True-Peak Ceiling",
+        "A", "B", "Undo", "GAIN MATCH", "CHECK", "BYPASS", "Settings",
+        "EQ", "EQ Lock", "COMP", "Compressor Lock", "STEREO", "Stereo Lock", "MAX", "Maximizer Lock",
+    };
+    auto traverser = editor->createKeyboardFocusTraverser();
+    ASSERT_NE (traverser, nullptr);
+    juce::StringArray walked;
+    for (auto* c = traverser->getDefaultComponent (editor.get()); c != nullptr && walked.size() < 60; c = traverser->getNextComponent (c))
+        walked.add (c->getName());
+    EXPECT_EQ (walked, expected);
+}

@@ -189,3 +189,12 @@ TEST_F (EditorComparison, LocksAreKeptAcrossASwitch)
     EXPECT_FALSE (processor().isCompressorSectionLocked());
     EXPECT_TRUE (processor().isMaximizerSectionLocked());
 }
+
+TEST_F (EditorUndo, ResettingTheLoudnessMeterKeepsTheLastChangeUndoable)
+{
+    click (button ("GAIN MATCH"));
+    editor->handleSettingsMenuResult (PellixAudioProcessorEditor::resetLoudnessItem);
+    click (button ("RESET METER"));
+    click (button ("Undo"));
+    EXPECT_FALSE (processor().isGainMatchEnabled());
+}

@@ -130,3 +130,40 @@ TEST (MasterEditorWindow, MenusOpenFromTheirButtonsAndAChoiceReachesTheProcessor
     solmere::test::EditorTest::pumpMessages();
     EXPECT_EQ (processor.getTranslationMode(), 3);
 }
+
+TEST (MasterEditorWindow, ShiftF10OnABandGivesItBackThroughItsMenu)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display (xvfb-run)";
+
+    PellixAudioProcessor processor;
+    MenusInsideTheWindow menus;
+    struct DefaultLook
+    {
+        ~DefaultLook() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+    } restoreDefaultLook;
+    auto editor = std::make_unique<PellixAudioProcessorEditor> (processor);
+    menus.host = editor.get();
+    juce::LookAndFeel::setDefaultLookAndFeel (&menus); // the slider's menu takes the default look
+
+    juce::Slider* clarityFrequency = nullptr;
+    for (auto* child : editor->getChildren())
+        if (child->getName() == "CLARITY frequency")
+            clarityFrequency = dynamic_cast<juce::Slider*> (child);
+    ASSERT_NE (clarityFrequency, nullptr);
+
+    clarityFrequency->setValue (0.8, juce::sendNotificationSync);
+    ASSERT_TRUE (processor.isBandManual (solmere::clarity));
+
+    EXPECT_TRUE (clarityFrequency->keyPressed (juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0)));
+    auto* menu = openMenu (*editor);
+    ASSERT_NE (menu, nullptr);
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    solmere::test::EditorTest::pumpMessages();
+    EXPECT_FALSE (processor.isBandManual (solmere::clarity));
+
+    // Giving a band back is one undo step.
+    editor->restoreUndoState();
+    EXPECT_TRUE (processor.isBandManual (solmere::clarity));
+}
