@@ -244,3 +244,58 @@ TEST_F (EqResponseCurve, MarkersAppearOnlyWhereTheSpanReachesThem)
         EXPECT_EQ (drawn.labels, expected) << rate;
     }
 }
+
+TEST_F (EqResponseCurve, DashedTargetOnlyForAPendingCorrection)
+{
+    // Presence heads for -9 dB while it plays flat; the dashed target sits 0.16 R below the line.
+    auto& presence = input.bands[solmere::presence];
+    presence.frequencyHz = presence.targetFrequencyHz = 5000.0;
+    presence.targetGainDb = -9.0;
+    input.signalFade = 1.0f;
+
+    const auto inkBelow = [this] (float strength)
+    {
+        input.bands[solmere::presence].strength = strength;
+        computeEqResponse (input, response);
+        Drawn drawn;
+        const auto style = plainStyle (drawn);
+        {
+            juce::Graphics g (drawn.image);
+            drawEqResponse (g, response, style);
+        }
+        const int x = juce::roundToInt (style.x0 + (float) response.positionOf (5000.0) * (style.x1 - style.x0));
+        int ink = 0;
+        for (int dx = -6; dx <= 6; ++dx)
+            for (int y = 150 + 20; y <= 150 + 26; ++y)
+                ink = std::max (ink, (int) drawn.image.getPixelAt (x + dx, y).getAlpha());
+        return ink;
+    };
+    EXPECT_GT (inkBelow (0.5f), 40);
+    EXPECT_EQ (inkBelow (0.015f), 0);
+}
+
+TEST_F (EqResponseCurve, ASwitchedOffSectionDrawsFaintly)
+{
+    input.bands[solmere::presence].gainDb = 9.0;
+    input.bands[solmere::presence].frequencyHz = 5000.0;
+    computeEqResponse (input, response);
+
+    const auto densest = [this] (float alpha)
+    {
+        Drawn drawn;
+        auto style = plainStyle (drawn);
+        style.alpha = alpha;
+        {
+            juce::Graphics g (drawn.image);
+            drawEqResponse (g, response, style);
+        }
+        const int x = juce::roundToInt (style.x0 + (float) response.positionOf (5000.0) * (style.x1 - style.x0));
+        int most = 0;
+        for (int y = 0; y < 300; ++y)
+            most = std::max (most, (int) drawn.image.getPixelAt (x, y).getAlpha());
+        return most;
+    };
+    const int on = densest (1.0f), off = densest (0.26f);
+    EXPECT_GT (on, 100);
+    EXPECT_LT (off, on * 4 / 10);
+}
