@@ -273,3 +273,25 @@ TEST (MasterDisplayTick, SlowReadoutsRefreshOnTheirOwnCounts)
     EXPECT_FLOAT_EQ (t.state.shownLift, 3.3f);
     EXPECT_FLOAT_EQ (t.state.shownCeiling, -1.1f);
 }
+
+TEST (MasterDisplayTick, ABandUnderTheMouseMovesAsAManualOne)
+{
+    // Learn correcting on live signal pulls presence outwards; the same band held by the mouse
+    // follows its own (neutral) amount instead, although its manual flag is clear.
+    for (const bool held : { false, true })
+    {
+        Ticker t;
+        t.readings.monoRms = 0.1f;
+        t.readings.monoPeak = 0.5f;
+        t.readings.correctEnabled = true;
+        t.readings.bands[solmere::presence].targetAmount = 0.52f;
+        t.readings.bands[solmere::presence].heldByMouse = held;
+        for (int i = 0; i < 30; ++i)
+            t.tick();
+        const double shift = t.state.wakeMotion.output[solmere::presence].shiftX;
+        if (held)
+            EXPECT_EQ (shift, 0.0);
+        else
+            EXPECT_GT (shift, 1.0);
+    }
+}
