@@ -101,6 +101,10 @@ namespace
               "and master towards it instead of the profile",
               fileOption (options.reference) },
             { { "--report" }, "FILE", "write the master report (plain text) after the render", fileOption (options.report) },
+            { { "--picture" }, "FILE",
+              "draw Solmere Master's window as it looks at the end of the render, with\n"
+              "the settled master, meters and display (1280 x 720 PNG)",
+              fileOption (options.picture) },
             { { "--save-state" }, "FILE", "write the processor's state block (the bytes a host stores) after the render",
               fileOption (options.saveState) },
             { { "--load-state" }, "FILE",
@@ -142,6 +146,10 @@ namespace
         for (const auto* extra : { &options.report, &options.saveState })
             if (*extra != juce::File() && (*extra == options.output || *extra == options.input))
                 return "--report and --save-state need files of their own, not the input or output";
+        if (options.picture != juce::File()
+            && (options.picture == options.output || options.picture == options.input || options.picture == options.report
+                || options.picture == options.saveState))
+            return "--picture needs a file of its own, not the input, output, report or state";
         return checkInputAndOutput (options);
     }
 } // namespace

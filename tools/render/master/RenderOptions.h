@@ -17,6 +17,7 @@ struct RenderOptions : CommonOptions
     std::optional<double> integrated;                             // deliver the file at this integrated loudness, LUFS
     juce::File reference;                                         // a track whose tonal balance to aim at
     juce::File report, saveState, loadState;
+    juce::File picture;                                           // the window at the end of the render, PNG
 };
 
 /** The outcome of parsing: options, or a one-line error naming the problem. */

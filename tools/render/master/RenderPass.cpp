@@ -31,15 +31,18 @@ namespace
 } // namespace
 
 juce::String renderPass (PellixAudioProcessor& processor, InputSource& source, WavSink& sink, int blockSize,
-                         PassFigures& figures, const std::function<void (double)>& progress)
+                         PassFigures& figures, const std::function<void (double)>& progress,
+                         const std::function<void (juce::int64)>& afterBlock)
 {
     FileBalance balance (source.getSampleRate(), source.getNumChannels());
     float compressorDb = 0.0f, limiterDb = 0.0f;
     PassHooks hooks;
-    hooks.afterBlock = [&] (juce::int64)
+    hooks.afterBlock = [&] (juce::int64 samplesRead)
     {
         compressorDb = std::max (compressorDb, processor.getCompressorGainReductionDb());
         limiterDb = std::max (limiterDb, processor.getLimiterGainReductionDb());
+        if (afterBlock)
+            afterBlock (samplesRead);
     };
     hooks.onOutput = [&] (const float* const* channels, int numChannels, int numSamples) { balance.process (channels, numChannels, numSamples); };
 

@@ -23,7 +23,8 @@ struct PassFigures : PassLevels
     measuring as it goes. The processor must have been started with startRenderPass. Progress goes
     from 0 to 1. Returns an error (writing failed) or an empty string. */
 juce::String renderPass (PellixAudioProcessor& processor, InputSource& source, WavSink& sink, int blockSize,
-                         PassFigures& figures, const std::function<void (double)>& progress);
+                         PassFigures& figures, const std::function<void (double)>& progress,
+                         const std::function<void (juce::int64 samplesRead)>& afterBlock = {});
 
 /** Everything a pass leaves that the summary, the report and the saved state need. */
 struct PassRecord
@@ -33,6 +34,7 @@ struct PassRecord
     RenderSummary::Settled settled;
     MasterReportValues report;
     juce::MemoryBlock state;
+    juce::Image picture; // the window at the end of the pass, when asked for
     juce::String profile, loudnessTarget, learnedDynamics;
     bool maximizerOn = true, referenceUsed = false, correctOn = false;
     float overallGainDb = 0.0f;

@@ -10,6 +10,7 @@
 #include "tools/render/master/LoudnessDelivery.h"
 #include "tools/render/master/MasterSetup.h"
 #include "tools/render/master/RenderPass.h"
+#include "tools/render/master/WindowPicture.h"
 
 namespace solmere::render
 {
@@ -79,6 +80,9 @@ namespace
                 return badInput ("--passage ends after the end of the input (" + juce::String ((double) r.total / r.sampleRate, 2) + " s)");
         }
 
+        if (options.picture != juce::File() && ! options.picture.getParentDirectory().isDirectory())
+            return badInput ("cannot write '" + options.picture.getFullPathName() + "': the folder does not exist");
+
         r.sink = r.makeSink();
         if (r.sink->getError().isNotEmpty())
             return badInput (r.sink->getError());
@@ -147,10 +151,21 @@ namespace
             startRenderPass (*r.processor, r.sampleRate, options.blockSize);
             PassFigures figures;
             const auto passProgress = [&] (double f) { if (progress) progress (std::min (0.99, (pass + f) / plannedPasses)); };
-            if (renderPass (*r.processor, *r.source, *r.sink, options.blockSize, figures, passProgress).isNotEmpty())
+            // The window watches the end of every pass; the kept pass's picture is the one written.
+            std::unique_ptr<WindowPicture> window;
+            std::function<void (juce::int64)> watch;
+            if (options.picture != juce::File())
+            {
+                window = std::make_unique<WindowPicture> (*r.processor, r.sampleRate, r.total);
+                watch = [&window] (juce::int64 read) { window->afterBlock (read); };
+            }
+            if (renderPass (*r.processor, *r.source, *r.sink, options.blockSize, figures, passProgress, watch).isNotEmpty())
                 return failed ("writing '" + options.output.getFullPathName() + "' failed (disk full?)");
 
             auto record = recordPass (*r.processor, std::move (r.sink), figures);
+            if (window != nullptr)
+                record.picture = window->snapshot();
+            window.reset();
             record.settled.liftForDelivery = settings.has_value();
             if (! search)
             {
@@ -187,6 +202,9 @@ namespace
             if (! writeAtomically (options.report, report.toRawUTF8(), report.getNumBytesAsUTF8()))
                 return failed ("could not write the report '" + options.report.getFullPathName() + "'");
         }
+        if (options.picture != juce::File())
+            if (auto problem = writePicture (kept.picture, options.picture); problem.isNotEmpty())
+                return failed (problem);
         return { 0, {}, summary };
     }
 } // namespace

@@ -1,0 +1,231 @@
+#include "master/editor/MasterPainting.h"
+
+#include "core/ui/CompassDrawing.h"
+#include "core/ui/EditorPalette.h"
+#include "core/ui/EqResponse.h"
+#include "core/ui/TrackedText.h"
+#include "master/editor/ValueTexts.h"
+
+#include <cmath>
+
+using namespace solmere::palette;
+
+namespace solmere
+{
+namespace
+{
+constexpr float twoPi = juce::MathConstants<float>::twoPi;
+constexpr float pi = juce::MathConstants<float>::pi;
+
+/** The dominant band's glow while signal plays; none in silence. */
+float glowGate (const MasterPaintContext& context)
+{
+    return context.readings.monoRms >= 0.006f ? juce::jlimit (0.0f, 1.0f, context.state.dominantGlow) : 0.0f;
+}
+
+juce::Path petal (juce::Point<float> c, float angle, float length, float width)
+{
+    const juce::Point<float> d { length * std::cos (angle), length * std::sin (angle) };
+    const juce::Point<float> n { -width * std::sin (angle), width * std::cos (angle) };
+    const auto tip = c + d;
+    juce::Path p;
+    p.startNewSubPath (c);
+    p.cubicTo (c + n + d * 0.2f, tip + n * 0.3f, tip);
+    p.cubicTo (tip - n * 0.3f, c - n + d * 0.2f, c);
+    p.closeSubPath();
+    return p;
+}
+
+void drawFlower (juce::Graphics& g, juce::Point<float> c, float r, float gate, juce::Colour glow, const MasterDisplayState& s)
+{
+    const float length = r * (0.57f + 0.018f * std::sin (0.31f * s.flowTime) + 0.025f * gate);
+    const float width = r * (0.16f + 0.045f * s.activity);
+    const juce::PathStrokeType stroke (0.75f + 0.3f * gate, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
+    for (int k = 0; k < 10; ++k)
+    {
+        const float angle = (float) k * twoPi / 10.0f + s.flowTime * (0.025f + 0.018f * s.activity);
+        const auto colour = visuals::zoneColours[(size_t) ((clampBand (s.dominantBand) + k) % numBands)].interpolatedWith (glow, 0.46f);
+        g.setColour (colour.withAlpha (0.022f + 0.02f * s.activity + gate * (k % 2 == 0 ? 0.018f : 0.009f)));
+        g.strokePath (petal (c, angle, length, width), stroke);
+    }
+}
+
+void drawSpiral (juce::Graphics& g, juce::Point<float> c, float r, const MasterDisplayState& s)
+{
+    const auto at = [&] (float t)
+    {
+        const float radius = r * (0.055f + 0.455f * std::pow (t, 1.18f));
+        const float angle = -pi / 2.0f + twoPi * 1.34f * t + 0.16f * std::sin (5.0f * t + s.compassSpin);
+        return c + juce::Point<float> (radius * std::cos (angle), radius * std::sin (angle));
+    };
+
+    juce::Path spiral;
+    for (int i = 0; i <= 92; ++i)
+    {
+        const auto p = at ((float) i / 92.0f);
+        if (i == 0)
+            spiral.startNewSubPath (p);
+        else
+            spiral.lineTo (p);
+    }
+    const auto colour = paper.withAlpha (0.035f + 0.05f * juce::jlimit (0.0f, 1.0f, s.activity));
+    g.setColour (colour);
+    g.strokePath (spiral, juce::PathStrokeType (1.05f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+    // Nine short spokes standing across the spiral where it passes, stroked as one path.
+    juce::Path spokes;
+    for (int j = 1; j <= 9; ++j)
+    {
+        const float t = (float) j / 10.0f;
+        const auto p = at (t);
+        const auto outward = (p - c) / std::max (p.getDistanceFrom (c), 1.0e-3f);
+        spokes.startNewSubPath (p - outward * (0.018f * r));
+        spokes.lineTo (p + outward * (0.018f * r));
+    }
+    g.strokePath (spokes, juce::PathStrokeType (0.8f));
+}
+} // namespace
+
+juce::String compassStatusWord (const MasterPaintContext& context)
+{
+    const auto& in = context.readings;
+    if (in.scoreAvailable)
+    {
+        if (in.held)
+            return "HELD";
+        if (in.learnCaptureState == 1)
+            return "LEARNING";
+        return context.state.scoreFast > 0.86f ? "BALANCED" : "BALANCING";
+    }
+    return in.evidenceProgress > 0.0f ? "LISTENING" : "READY";
+}
+
+void drawResonanceField (juce::Graphics& g, juce::Point<float> centre, float radius, float activity)
+{
+    visuals::drawQuietPetals (g, centre, radius, juce::jlimit (0.0f, 1.0f, activity));
+}
+
+void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const MasterPaintContext& context)
+{
+    const auto& s = context.state;
+    const auto c = area.getCentre();
+    const float r = 0.455f * std::min (area.getWidth(), area.getHeight());
+
+    drawResonanceField (g, c, 0.82f * r, s.activity);
+
+    const float gate = glowGate (context);
+    const auto glow = visuals::zoneColours[(size_t) clampBand (s.dominantBand)]
+                          .interpolatedWith (mint, 0.2f * s.scoreFast)
+                          .interpolatedWith (gold, juce::jlimit (0.0f, 0.42f, 0.17f * s.scoreFast));
+    g.setGradientFill (juce::ColourGradient (glow.withAlpha (0.055f + 0.035f * s.activity), c,
+                                             glow.withAlpha (0.0f), c.translated (0.68f * r, 0.0f), true));
+    g.fillEllipse (juce::Rectangle<float> (1.36f * r, 1.36f * r).withCentre (c));
+
+    drawFlower (g, c, r, gate, glow, s);
+    drawSpiral (g, c, r, s);
+
+    visuals::drawQuietRings (g, c, r, s.ringPhase);
+    visuals::drawZoneArcs (g, c, r, s.wakeMotion);
+    drawEqResponse (g, area, c, r, context);
+    visuals::drawReadout (g, c, r, compassStatusWord (context), s.magneticMotion, context.uiScale);
+}
+
+void drawEqResponse (juce::Graphics& g, juce::Rectangle<float>, juce::Point<float> c, float r, const MasterPaintContext& context)
+{
+    const auto& s = context.state;
+    const auto& in = context.readings;
+    const auto& visible = s.responseVisibility;
+
+    ui::EqResponseInput input;
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto i = (size_t) b;
+        auto& band = input.bands[i];
+        band.gainDb = (s.shownAmount[i] - 0.5f) * 18.0f;
+        band.frequencyHz = master::bandFrequencyHz (b, s.shownFrequency[i]);
+        band.targetGainDb = (s.shownTargetAmount[i] - 0.5f) * 18.0f;
+        band.targetFrequencyHz = master::bandFrequencyHz (b, s.shownTargetFrequency[i]);
+        band.manual = in.bandManual[i];
+        band.strength = s.shownStrength[i];
+        band.weight = visible.bandVisible[i] ? 1.0f : s.signalFade;
+    }
+    input.lowCutHz = in.lowCutHz;
+    input.highCutHz = in.highCutHz;
+    input.lowCutWeight = visible.lowCutVisible ? 1.0f : s.signalFade;
+    input.highCutWeight = visible.highCutVisible ? 1.0f : s.signalFade;
+    input.sampleRate = in.sampleRate;
+    input.signalFade = s.signalFade;
+
+    ui::EqResponse response;
+    ui::computeEqResponse (input, response);
+
+    ui::EqResponseStyle style;
+    style.centre = c;
+    style.radius = r;
+    style.x0 = c.x - 1.72f * r;
+    style.x1 = c.x + 1.72f * r;
+    style.alpha = in.eqOn ? 1.0f : 0.26f;
+    style.activity = s.activity;
+    style.ribbonPhase = s.flowTime;
+    style.breathing = 0.88f + 0.12f * std::sin (0.48f * s.flowTime);
+    std::copy (visuals::zoneColours.begin(), visuals::zoneColours.end(), style.bandColours.begin());
+    const float uiScale = context.uiScale;
+    style.drawMarkerLabel = [uiScale] (juce::Graphics& graphics, const juce::String& label, juce::Rectangle<float> box, juce::Colour colour)
+    { ui::drawTrackedText (graphics, label, box, 8.0f, colour, 0.12f, juce::Justification::centred, uiScale); };
+
+    ui::drawEqResponse (g, response, style);
+}
+
+void drawLearnColumn (juce::Graphics& g, const MasterPaintContext& context)
+{
+    const auto& s = context.state;
+    const auto& in = context.readings;
+    const float gate = glowGate (context);
+    const auto c1 = visuals::zoneColours[(size_t) juce::jlimit (0, 4, s.dominantBand)].interpolatedWith (mint, 0.22f * s.scoreFast);
+    const auto c2 = c1.interpolatedWith (gold, juce::jlimit (0.0f, 0.45f, 0.18f * s.scoreFast));
+    const float spin = (0.18f + 0.18f * gate) * s.flowTime;
+    const float amplitude = 7.0f + 2.0f * gate + std::sin (s.compassSpin) * (1.2f + 2.8f * gate);
+
+    juce::Path first, second;
+    for (int i = 0; i <= 112; ++i)
+    {
+        const float t = (float) i / 112.0f;
+        const float y = 119.0f + 441.0f * t;
+        const float e = 0.65f + 0.35f * std::sin (pi * t);
+        const juce::Point<float> a { 217.0f + amplitude * e * std::sin (twoPi * 3.0f * t + spin), y };
+        const juce::Point<float> b { 217.0f + amplitude * e * std::sin (twoPi * 3.0f * t + spin + pi), y };
+        if (i == 0)
+        {
+            first.startNewSubPath (a);
+            second.startNewSubPath (b);
+        }
+        else
+        {
+            first.lineTo (a);
+            second.lineTo (b);
+        }
+        if (i % 14 == 0 && i >= 14 && i <= 98)
+        {
+            g.setColour (c2.withAlpha ((0.045f + 0.075f * gate) * std::sin (pi * t)));
+            g.drawLine ({ a, b }, 0.45f);
+        }
+    }
+    g.setColour (c2.withAlpha (juce::jlimit (0.0f, 1.0f, 0.14f + 0.38f * gate + 0.05f * s.activity)));
+    g.strokePath (first, juce::PathStrokeType (1.15f + 0.35f * gate, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.setColour (paper.withAlpha (0.1f + 0.11f * gate));
+    g.strokePath (second, juce::PathStrokeType (0.85f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+    g.setColour (paper.withAlpha (0.12f));
+    g.drawEllipse (241.0f, 290.0f, 82.0f, 82.0f, 1.0f);
+    if (in.learnCaptureState == 1)
+    {
+        juce::Path arc;
+        arc.addCentredArc (282.0f, 331.0f, 39.0f, 39.0f, 0.0f, 0.0f, twoPi * juce::jlimit (0.0f, 1.0f, in.learnProgress), true);
+        g.setColour (c2.interpolatedWith (mint, 0.8f).withAlpha (0.94f));
+        g.strokePath (arc, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+
+    for (const auto& [label, y, alpha] : { std::tuple<const char*, float, float> { "FOLLOW", 229.0f, 0.8f }, { "LEARN", 374.0f, 0.88f }, { "HOLD", 519.0f, 0.7f } })
+        ui::drawTrackedText (g, label, { 227.0f, y, 110.0f, 20.0f }, 9.0f, paper.withAlpha (alpha), 0.18f, juce::Justification::centred, context.uiScale);
+}
+} // namespace solmere

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/BandModel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+/** Small set-up steps the window's controls share. */
+namespace solmere::master
+{
+/** The band colours, by band index (the compass draws the bands in the same colours). */
+inline const std::array<juce::Colour, solmere::numBands> bandColours {
+    juce::Colour { 0xFF5CC7D2 }, juce::Colour { 0xFFF2A466 }, juce::Colour { 0xFF7ECFBE }, juce::Colour { 0xFFED898F },
+    juce::Colour { 0xFFAE9BD9 }, juce::Colour { 0xFF6FC6D2 }, juce::Colour { 0xFFE4CE7F },
+};
+
+/** The place of a band in the window's low-to-high order. */
+inline int displayPosition (int band)
+{
+    for (int p = 0; p < solmere::numBands; ++p)
+        if (solmere::bandsInFrequencyOrder[(size_t) p] == band)
+            return p;
+    return 0;
+}
+
+/** Keyboard focus in the window's explicit order. */
+inline void focusAt (juce::Component& control, int focusOrder)
+{
+    control.setExplicitFocusOrder (focusOrder);
+    control.setWantsKeyboardFocus (true);
+}
+
+/** A tooltip and a place in the focus order. */
+template <typename Control>
+void describe (Control& control, const juce::String& tooltip, int focusOrder)
+{
+    control.setTooltip (tooltip);
+    focusAt (control, focusOrder);
+}
+
+/** A slider's component name, accessible title and description. */
+inline void nameSlider (juce::Slider& slider, const juce::String& name, const juce::String& description)
+{
+    slider.setName (name);
+    slider.setTitle (name);
+    slider.setDescription (description);
+}
+
+/** A knob dragged horizontally or vertically, without a text box. */
+inline void makeKnob (juce::Slider& slider)
+{
+    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+}
+
+/** A horizontal fader without a text box. */
+inline void makeFader (juce::Slider& slider)
+{
+    slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+}
+} // namespace solmere::master

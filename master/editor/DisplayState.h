@@ -1,0 +1,124 @@
+#pragma once
+
+#include "core/BandModel.h"
+#include "core/ui/MotionModels.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <functional>
+#include <limits>
+
+namespace solmere
+{
+/** Seconds from a monotonic clock; the editor's ticks read it, tests and the offline renderer
+    drive it with simulated time. */
+using DisplayClock = std::function<double()>;
+
+/** The high-resolution millisecond counter, in seconds. */
+DisplayClock systemDisplayClock();
+
+/** What one tick reads of a band. */
+struct MasterBandReading
+{
+    float amount = 0.5f, frequency = 0.5f;             // published amount, normalised frequency
+    float targetAmount = 0.5f, targetFrequency = 0.5f; // where the correction heads
+    float strength = 0.0f;                             // correction strength
+    bool manual = false;                               // the band's manual flag
+    bool heldByMouse = false;                          // its gain or frequency slider is held down
+};
+
+/** Everything one tick reads from the processor and the controls, in plain values. */
+struct MasterTickReadings
+{
+    float compressorSpeed = 0.5f;
+    float monoRms = 0.0f, monoPeak = 0.0f;
+    bool scoreAvailable = false;
+    float score = 0.0f;
+    int focusHint = 0;
+    juce::String profileName;
+    std::array<MasterBandReading, numBands> bands {};
+    float lowCut = 0.0f, highCut = 0.0f;
+    bool lowCutManual = false, highCutManual = false;
+    bool correctEnabled = false, eqEnabled = true, eqLocked = false, held = false;
+    float bypassValue = 0.0f;
+    std::array<float, 2> inputPeakDb { -100.0f, -100.0f }, outputPeakDb { -100.0f, -100.0f };
+    float compressorReductionDb = 0.0f, limiterReductionDb = 0.0f;
+    float integratedLufs = -100.0f;
+};
+
+/** The score as shown: rounded to a whole percent (halves to even) and never 100 unless the
+    score is 1, so a near miss never reads as perfect. */
+int cappedScorePercent (float score, float currentScore) noexcept;
+
+/** The hint under the tonal balance score for the given reading. */
+juce::String balanceHintText (bool available, int scorePercent, int focusHint, const juce::String& profileName);
+
+/** Solmere Master's display state: what painting reads, moved once per 30 Hz tick towards the
+    processor's values. A tick is stepClock (the ring phase), then advance (everything else that
+    follows the processor), then, after the controls were synced, refreshRoundedReadouts. */
+class MasterDisplayState
+{
+public:
+    /** Seeds from the processor's values when the editor opens. */
+    void seed (float limiterDriveDb, float limiterCeilingDb, float balanceScore);
+
+    /** The clock step: advances the rings by the time since the last tick (gaps over 0.25 s
+        are a stalled thread and move nothing). */
+    void stepClock (double now);
+
+    /** Moves the display towards one tick's readings and feeds the motion models. */
+    void advance (const MasterTickReadings& readings);
+
+    /** Every 12th call takes the lift and ceiling readouts from the controls, to one decimal. */
+    void refreshRoundedReadouts (double liftDb, double ceilingDb);
+
+    /** The score label's text for the last tick. */
+    juce::String scoreLabelText() const;
+
+    /** True when the last advance changed balanceHint (the label's tooltip then follows it). */
+    bool hintChanged() const noexcept { return hintChangedOnLastTick; }
+
+    // What painting reads.
+    float flowTime = 0.0f;
+    double ringPhase = 0.0;
+    float activity = 0.0f, signalFade = 0.0f;
+    float scoreFast = 0.0f, scoreSlow = 0.0f;
+    int scorePercent = 0;
+    std::array<float, numBands> shownAmount {}, shownFrequency {}, shownTargetAmount {}, shownTargetFrequency {}, shownStrength {};
+    float shownLift = 0.0f, shownCeiling = 0.0f;
+    std::array<float, 2> inputPeak { -100.0f, -100.0f }, outputPeak { -100.0f, -100.0f };
+    float compressorReduction = 0.0f, limiterReduction = 0.0f;
+    float shownLoudness = -100.0f, shownOutputPeak = -100.0f;
+    int dominantBand = clarity;
+    float dominantGlow = 0.0f;
+    float compassSpin = 0.0f;
+
+    visuals::WakeCaptureMotion wakeMotion;
+    visuals::MagneticCurrentMotion magneticMotion;
+    visuals::ManualEqResponseVisibility responseVisibility;
+
+    // The tick's own bookkeeping.
+    double ringTime = 0.0;
+    bool hasRingTime = false;
+    double wakeTime = 0.0;
+    bool hasWakeTime = false;
+    float activityTarget = 0.0f;
+    bool scoreWasAvailable = false;
+    int scoreTicks = 0;
+    juce::String balanceHint;
+    int dominantHoldTicks = 0;
+    int roundingTicks = 0;
+    int loudnessTicks = 0;
+
+private:
+    void followActivity (float rms);
+    void followScore (const MasterTickReadings& readings);
+    void followBands (const MasterTickReadings& readings, std::array<visuals::WakeCaptureFeedback, numBands>& feedback);
+    void followDominantBand (float rms);
+    void followMeters (const MasterTickReadings& readings);
+
+    double now = std::numeric_limits<double>::quiet_NaN(); // the clock of the tick in progress
+    bool hintChangedOnLastTick = false;
+};
+} // namespace solmere

@@ -1,0 +1,84 @@
+// The editor's painting and its 30 Hz tick: both read the processor and the controls into plain
+// records and hand them to the display state and the window painting (DisplayState, MasterPainting).
+#include "master/PluginEditor.h"
+
+#include "master/PluginProcessor.h"
+#include "master/editor/MasterPainting.h"
+#include "master/editor/ProcessorReadings.h"
+
+namespace
+{
+bool isHeldWithMouse (const juce::Slider& slider)
+{
+    return slider.getThumbBeingDragged() >= 0 || slider.isMouseButtonDown();
+}
+} // namespace
+
+void PellixAudioProcessorEditor::setDisplayClock (solmere::DisplayClock clock)
+{
+    displayClock = clock ? std::move (clock) : solmere::systemDisplayClock();
+}
+
+void PellixAudioProcessorEditor::seedDisplay()
+{
+    display.seed (audioProcessor.getLimiterDriveDb(), audioProcessor.getLimiterCeilingDb(), audioProcessor.getBalanceScore());
+}
+
+solmere::MasterTickReadings PellixAudioProcessorEditor::readTickReadings() const
+{
+    auto readings = solmere::readTickReadings (audioProcessor);
+    readings.profileName = profileBox.getText();
+    for (size_t b = 0; b < readings.bands.size(); ++b)
+        readings.bands[b].heldByMouse = isHeldWithMouse (bandGainSliders[b]) || isHeldWithMouse (bandFrequencySliders[b]);
+    if (auto* bypass = bypassParameter())
+        readings.bypassValue = bypass->getValue();
+    return readings;
+}
+
+solmere::MasterPaintReadings PellixAudioProcessorEditor::readPaintReadings() const
+{
+    // The lower panel reads the controls, which follow the processor except under the mouse.
+    auto readings = solmere::readPaintReadings (audioProcessor);
+    for (size_t b = 0; b < readings.gainDb.size(); ++b)
+    {
+        readings.gainDb[b] = (float) bandGainSliders[b].getValue();
+        readings.frequencyNorm[b] = (float) bandFrequencySliders[b].getValue();
+    }
+    readings.glue = (float) compressorSliders[0].getValue();
+    readings.speed = (float) compressorSliders[1].getValue();
+    readings.mix = (float) compressorSliders[2].getValue();
+    readings.width = (float) widthSlider.getValue();
+    return readings;
+}
+
+void PellixAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    solmere::paintMasterWindow (g, getWidth(), getHeight(), display, readPaintReadings());
+}
+
+void PellixAudioProcessorEditor::timerCallback()
+{
+    display.stepClock (displayClock());
+
+    if (! windowPrepared)
+        prepareStandaloneWindow();
+
+    display.advance (readTickReadings());
+
+    // The score label carries the score and the hint for tooltips and screen readers; both are
+    // published only when they change.
+    const auto labelText = display.scoreLabelText();
+    if (balanceScoreLabel.getText() != labelText)
+        balanceScoreLabel.setText (labelText, juce::dontSendNotification);
+    if (display.hintChanged())
+    {
+        balanceScoreLabel.setTooltip (display.balanceHint);
+        balanceScoreLabel.setDescription (display.balanceHint);
+        balanceScoreLabel.setHelpText (display.balanceHint);
+    }
+
+    // Every control follows the processor; a finished Learn turns on Hold here.
+    syncControlsFromProcessor();
+    display.refreshRoundedReadouts (liftSlider.getValue(), ceilingSlider.getValue());
+    repaint();
+}

@@ -1,0 +1,136 @@
+// The window's sliders: the learnable EQ controls (band gains and frequencies, the two cuts) and
+// the dynamics and output knobs. Every drag, arrow step and give-back first stores an undo
+// snapshot; value handlers do nothing while the sync writes values.
+#include "master/PluginEditor.h"
+
+#include "core/ui/EditorPalette.h"
+#include "master/PluginProcessor.h"
+#include "master/editor/ControlSetup.h"
+#include "master/editor/ValueTexts.h"
+
+using namespace solmere::master;
+using namespace solmere::palette;
+
+void PellixAudioProcessorEditor::configureEqSliders()
+{
+    const auto snapshot = [this] { captureUndoState(); };
+    const auto learnable = [this, snapshot] (solmere::LearnableEqSlider& slider, int eqControl, int focusOrder) {
+        solmere::describeEqSlider (slider, eqControl);
+        focusAt (slider, focusOrder);
+        slider.onAllowAutomaticAdjustment = [this, index = solmere::automaticAdjustmentIndex (eqControl)] {
+            captureUndoState();
+            audioProcessor.allowEqAutomaticAdjustmentFromEditor (index);
+        };
+        solmere::configureEqGestures (slider, audioProcessor, eqControl, snapshot);
+    };
+
+    for (int b = 0; b < solmere::numBands; ++b)
+    {
+        const int p = displayPosition (b);
+
+        auto& gain = bandGainSliders[(size_t) b];
+        learnable (gain, b, 2 * p + 5);
+        makeKnob (gain);
+        gain.setRange (-9.0, 9.0, 0.1);
+        gain.setDoubleClickReturnValue (true, 0.0);
+        gain.setColour (juce::Slider::rotarySliderFillColourId, bandColours[(size_t) b]);
+        gain.textFromValueFunction = [] (double dB) { return solmere::master::gainText (dB); };
+        gain.onValueChange = [this, b, &gain] {
+            if (! syncingControls)
+                audioProcessor.setDimensionAmountFromEditor (b, (float) ((gain.getValue() + 9.0) / 18.0));
+        };
+
+        auto& frequency = bandFrequencySliders[(size_t) b];
+        learnable (frequency, solmere::numBands + b, 2 * p + 6);
+        makeFader (frequency);
+        frequency.setRange (0.0, 1.0, 0.001);
+        frequency.setDoubleClickReturnValue (true, 0.5);
+        frequency.setColour (juce::Slider::trackColourId, bandColours[(size_t) b]);
+        frequency.textFromValueFunction = [b] (double value) { return solmere::master::bandFrequencyText (b, value); };
+        frequency.valueFromTextFunction = [b] (const juce::String& text) { return solmere::master::bandFrequencyValueFromText (b, text); };
+        frequency.onValueChange = [this, b, &frequency] {
+            if (! syncingControls)
+                audioProcessor.setDimensionFrequencyFromEditor (b, (float) frequency.getValue());
+        };
+    }
+
+    struct CutRow
+    {
+        solmere::master::Cut cut;
+        juce::Colour colour;
+        int focus;
+        void (PellixAudioProcessor::*set) (float);
+    };
+    const CutRow cuts[] {
+        { solmere::master::Cut::low, aqua, 19, &PellixAudioProcessor::setLowCutNormalizedFromEditor },
+        { solmere::master::Cut::high, violet, 20, &PellixAudioProcessor::setHighCutNormalizedFromEditor },
+    };
+    for (size_t i = 0; i < cutSliders.size(); ++i)
+    {
+        const auto& row = cuts[i];
+        auto& slider = cutSliders[i];
+        learnable (slider, 2 * solmere::numBands + (int) i, row.focus); // 14 low cut, 15 high cut
+        makeFader (slider);
+        slider.setRange (0.0, 1.0, 0.001);
+        slider.setDoubleClickReturnValue (true, 0.0);
+        slider.setColour (juce::Slider::trackColourId, row.colour);
+        slider.textFromValueFunction = [cut = row.cut] (double value) { return solmere::master::cutText (cut, value); };
+        slider.valueFromTextFunction = [cut = row.cut] (const juce::String& text) { return solmere::master::cutValueFromText (cut, text); };
+        slider.onValueChange = [this, &slider, set = row.set] {
+            if (! syncingControls)
+                (audioProcessor.*set) ((float) slider.getValue());
+        };
+    }
+}
+
+void PellixAudioProcessorEditor::configureDynamicsSliders()
+{
+    struct KnobRow
+    {
+        juce::Slider& slider;
+        const char* name;
+        const char* description;
+        double minimum, maximum, step;
+        bool resets;
+        double resetValue;
+        juce::Colour colour;
+        int focus;
+        void (PellixAudioProcessor::*set) (float);
+    };
+    const char* compressorDescription = "Manually adjust this compressor setting";
+    const KnobRow knobs[] {
+        { compressorSliders[0], "Compressor Glue", compressorDescription, 0.0, 1.0, 0.01, false, 0.0, aqua, 21, &PellixAudioProcessor::setCompressorGlueFromEditor },
+        { compressorSliders[1], "Compressor Speed", compressorDescription, 0.0, 1.0, 0.01, false, 0.0, mint, 22, &PellixAudioProcessor::setCompressorSpeedFromEditor },
+        { compressorSliders[2], "Compressor Mix", compressorDescription, 0.0, 1.0, 0.01, false, 0.0, coral, 23, &PellixAudioProcessor::setCompressorMixFromEditor },
+        { widthSlider, "Stereo Width", "Mono-safe stereo width; double-click resets to 100 percent", 0.65, 1.35, 0.01, true, 1.0, violet, 24, &PellixAudioProcessor::setStereoWidthFromEditor },
+        { liftSlider, "Maximizer Lift", "Adjust maximizer drive in decibels", 0.0, 9.0, 0.1, false, 0.0, orange, 25, &PellixAudioProcessor::setLimiterDriveDbFromEditor },
+        { ceilingSlider, "True-Peak Ceiling", "Adjust the output true-peak ceiling in decibels", -6.0, -0.1, 0.1, false, 0.0, aqua, 26, &PellixAudioProcessor::setLimiterCeilingDbFromEditor },
+    };
+
+    for (const auto& knob : knobs)
+    {
+        auto& slider = knob.slider;
+        nameSlider (slider, knob.name, knob.description);
+        makeKnob (slider);
+        slider.setRange (knob.minimum, knob.maximum, knob.step);
+        if (knob.resets)
+            slider.setDoubleClickReturnValue (true, knob.resetValue);
+        slider.setColour (juce::Slider::rotarySliderFillColourId, knob.colour);
+        focusAt (slider, knob.focus);
+        slider.setMouseClickGrabsKeyboardFocus (true);
+        // A drag, double-click or wheel move stores its snapshot when it starts. An arrow-key step
+        // arrives without a drag, so it stores one itself, before the change reaches the processor.
+        slider.onDragStart = [this] {
+            knobDragInProgress = true;
+            captureUndoState();
+        };
+        slider.onDragEnd = [this] { knobDragInProgress = false; };
+        slider.onValueChange = [this, &slider, set = knob.set] {
+            if (syncingControls)
+                return;
+            if (! knobDragInProgress)
+                captureUndoState();
+            (audioProcessor.*set) ((float) slider.getValue());
+        };
+    }
+}

@@ -1,0 +1,151 @@
+#include "master/editor/SymbolPainting.h"
+
+#include "core/ui/EditorPalette.h"
+
+#include <cmath>
+
+using namespace solmere::palette;
+
+namespace solmere
+{
+namespace
+{
+constexpr float twoPi = juce::MathConstants<float>::twoPi;
+
+juce::PathStrokeType roundStroke (float width)
+{
+    return { width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+}
+
+void drawUndo (juce::Graphics& g, juce::Point<float> c, float d)
+{
+    juce::Path spiral;
+    juce::Point<float> last, beforeLast;
+    for (int i = 0; i < 35; ++i)
+    {
+        const float t = (float) i / 34.0f;
+        const float radius = d * (0.035f + (0.285f - 0.035f) * t);
+        const float angle = -twoPi * 1.45f * t; // unwinds anticlockwise, as an undo arrow turns back
+        const juce::Point<float> p { c.x + radius * std::sin (angle), c.y - radius * std::cos (angle) };
+        if (i == 0)
+            spiral.startNewSubPath (p);
+        else
+            spiral.lineTo (p);
+        beforeLast = last;
+        last = p;
+    }
+    g.strokePath (spiral, roundStroke (1.8f));
+
+    // Two strokes back from the spiral's end, along its direction there.
+    const auto direction = (last - beforeLast) / std::max (last.getDistanceFrom (beforeLast), 1.0e-3f);
+    const juce::Point<float> normal { -direction.y, direction.x };
+    const float head = 0.12f * d;
+    g.drawLine ({ last, last - direction * head + normal * head * 0.7f }, 1.8f);
+    g.drawLine ({ last, last - direction * head - normal * head * 0.7f }, 1.8f);
+}
+
+void drawSettings (juce::Graphics& g, juce::Point<float> c, float d)
+{
+    g.drawEllipse (juce::Rectangle<float> (0.54f * d, 0.54f * d).withCentre (c), 2.0f);
+    g.fillEllipse (juce::Rectangle<float> (4.0f, 4.0f).withCentre (c));
+    for (int k = 0; k < 8; ++k)
+    {
+        const float angle = (float) k * twoPi / 8.0f;
+        g.drawLine ({ c.getPointOnCircumference (0.27f * d, angle), c.getPointOnCircumference (0.39f * d, angle) }, 2.0f);
+    }
+}
+
+void drawLearn (juce::Graphics& g, juce::Point<float> c, float d)
+{
+    g.fillEllipse (juce::Rectangle<float> (0.08f * d, 0.08f * d).withCentre (c));
+    const float sizes[3][3] = { { 0.15f, 0.075f, 1.55f }, { 0.225f, 0.115f, 1.35f }, { 0.3f, 0.155f, 1.15f } };
+    for (const auto& s : sizes)
+        g.drawEllipse (juce::Rectangle<float> (2.0f * s[0] * d, 2.0f * s[1] * d).withCentre (c), s[2]);
+    for (float side : { -1.0f, 1.0f })
+        g.drawLine (c.x + side * 0.31f * d, c.y - 0.06f * d, c.x + side * 0.31f * d, c.y + 0.06f * d, 1.25f);
+}
+
+void drawFollow (juce::Graphics& g, juce::Point<float> c, float d)
+{
+    for (float flip : { 1.0f, -1.0f })
+    {
+        juce::Path curve;
+        curve.startNewSubPath (c.x - 0.3f * d, c.y - flip * 0.13f * d);
+        curve.cubicTo (c.x - 0.1f * d, c.y + flip * 0.18f * d, c.x + 0.1f * d, c.y - flip * 0.18f * d, c.x + 0.3f * d, c.y + flip * 0.13f * d);
+        g.strokePath (curve, roundStroke (1.65f));
+    }
+    g.fillEllipse (juce::Rectangle<float> (0.07f * d, 0.07f * d).withCentre (c));
+}
+
+void drawHold (juce::Graphics& g, juce::Point<float> c, float d)
+{
+    const auto bar = juce::Rectangle<float> (0.17f * d, 0.48f * d).withCentre (c.translated (0.0f, -0.04f * d));
+    g.drawRoundedRectangle (bar, 0.08f * d, 1.55f);
+    g.drawLine (bar.getX() - 0.06f * d, bar.getCentreY(), bar.getRight() + 0.06f * d, bar.getCentreY(), 1.25f);
+    g.drawEllipse (juce::Rectangle<float> (0.56f * d, 0.28f * d).withCentre ({ c.x, bar.getBottom() - 0.04f * d }), 1.15f);
+}
+
+void drawLock (juce::Graphics& g, juce::Point<float> c, float d, bool locked)
+{
+    const auto body = juce::Rectangle<float> (0.36f * d, 0.28f * d).withCentre (c.translated (0.0f, 0.08f * d));
+    g.drawRoundedRectangle (body, 0.04f * d, 1.05f);
+
+    // The shackle: seated in the body when locked, lifted and swung open when not.
+    const float lift = locked ? 0.0f : 0.08f * d;
+    const float w = 0.22f * d, top = body.getY() - 0.2f * d - lift;
+    juce::Path shackle;
+    shackle.startNewSubPath (body.getCentreX() - w / 2.0f, body.getY() - (locked ? 0.0f : lift * 0.25f));
+    shackle.lineTo (body.getCentreX() - w / 2.0f, top + w / 2.0f);
+    shackle.addCentredArc (body.getCentreX(), top + w / 2.0f, w / 2.0f, w / 2.0f, 0.0f, -twoPi / 4.0f, twoPi / 4.0f);
+    shackle.lineTo (body.getCentreX() + w / 2.0f, locked ? body.getY() : top + w);
+    g.strokePath (shackle, juce::PathStrokeType (1.05f));
+}
+} // namespace
+
+void paintSymbolButton (juce::Graphics& g, juce::Rectangle<float> bounds, const SymbolButtonLook& look)
+{
+    const auto area = bounds.reduced (2.0f);
+    const float d = std::min (area.getWidth(), area.getHeight());
+    if (d <= 0.0f)
+        return;
+    const auto c = area.getCentre();
+    const auto symbol = (ButtonSymbol) look.symbol;
+    const bool mode = symbol == ButtonSymbol::learn || symbol == ButtonSymbol::follow || symbol == ButtonSymbol::hold;
+
+    if (mode)
+    {
+        const auto circle = juce::Rectangle<float> (d, d).withCentre (c);
+        const auto colour = look.on ? mint : paper;
+        g.setColour (colour.withAlpha (look.on ? 0.28f : 0.06f));
+        g.fillEllipse (circle);
+        g.setColour (colour.withAlpha (look.mouseOver ? 0.95f : 0.58f));
+        g.drawEllipse (circle, look.on ? 2.0f : 1.0f);
+        if (look.showFocusRing)
+        {
+            g.setColour (paper);
+            g.drawEllipse (circle.reduced (1.0f), 2.0f);
+        }
+    }
+    else if (look.keyboardFocus)
+    {
+        g.setColour (ink);
+        g.drawRoundedRectangle (bounds.reduced (1.0f), 5.0f, 2.0f);
+    }
+
+    const float alpha = look.pressed ? 0.55f : 0.92f;
+    g.setColour ((mode ? gold : ink).withAlpha (alpha));
+    switch (symbol)
+    {
+        case ButtonSymbol::undo: drawUndo (g, c, d); break;
+        case ButtonSymbol::settings: drawSettings (g, c, d); break;
+        case ButtonSymbol::learn: drawLearn (g, c, d); break;
+        case ButtonSymbol::follow: drawFollow (g, c, d); break;
+        case ButtonSymbol::hold: drawHold (g, c, d); break;
+        case ButtonSymbol::sectionLock:
+            g.setColour (look.on ? orange.withAlpha (look.pressed ? 0.72f : 0.96f) : ink.withAlpha (look.mouseOver ? 0.42f : 0.24f));
+            drawLock (g, c, d, look.on);
+            break;
+        default: break;
+    }
+}
+} // namespace solmere

@@ -1,0 +1,50 @@
+// The window draws its paper, its navy band and its controls at every size without a display;
+// with SOLMERE_SNAPSHOT_DIR set, the 1280 x 720 picture is written there as a PNG.
+#include "EditorHarness.h"
+
+#include "core/ui/EditorPalette.h"
+
+using namespace solmere::test;
+
+namespace
+{
+/** The pixel at a design-canvas point of a snapshot. */
+juce::Colour designPixel (const juce::Image& image, float x, float y)
+{
+    return image.getPixelAt ((int) (x * (float) image.getWidth() / 1680.0f), (int) (y * (float) image.getHeight() / 945.0f));
+}
+} // namespace
+
+using EditorPaint = EditorTest;
+
+TEST_F (EditorPaint, PaperBelowAndNavyBandBehindTheCompass)
+{
+    for (const auto size : { juce::Point<int> (1280, 720), juce::Point<int> (1920, 1080) })
+    {
+        editor->setSize (size.x, size.y);
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+        ASSERT_EQ (image.getWidth(), size.x);
+        // Between the compass and the output meter: navy; the header's left edge and the lower panel's right edge: paper.
+        EXPECT_EQ (designPixel (image, 1480, 300), solmere::palette::navy);
+        EXPECT_EQ (designPixel (image, 4, 40), solmere::palette::paper);
+        EXPECT_EQ (designPixel (image, 1670, 880), solmere::palette::paper);
+    }
+}
+
+TEST_F (EditorPaint, SnapshotForReview)
+{
+    const auto directory = juce::SystemStats::getEnvironmentVariable ("SOLMERE_SNAPSHOT_DIR", {});
+    if (directory.isEmpty())
+        GTEST_SKIP() << "set SOLMERE_SNAPSHOT_DIR to write the window's picture";
+
+    editor->timerCallback();
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    const juce::File folder (directory);
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("master-editor-1280x720.png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    juce::PNGImageFormat png;
+    ASSERT_TRUE (png.writeImageToStream (image, out));
+}

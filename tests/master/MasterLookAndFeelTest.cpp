@@ -1,0 +1,89 @@
+#include "core/ui/EditorPalette.h"
+#include "master/editor/MasterLookAndFeel.h"
+#include "master/editor/SymbolPainting.h"
+
+#include <gtest/gtest.h>
+
+using namespace solmere::palette;
+
+namespace
+{
+/** True when two colours differ by at most `tolerance` in every channel. */
+bool near (juce::Colour a, juce::Colour b, int tolerance = 6)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+        && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+}
+
+juce::Image snapshot (juce::Component& component)
+{
+    juce::Image image (juce::Image::RGB, component.getWidth(), component.getHeight(), true);
+    juce::Graphics g (image);
+    g.fillAll (paper);
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
+bool anyPixel (const juce::Image& image, std::function<bool (juce::Colour)> test)
+{
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (test (image.getPixelAt (x, y)))
+                return true;
+    return false;
+}
+} // namespace
+
+TEST (MasterLookAndFeel, SectionSwitchSlidesItsKnobAndLightsItInTheSectionColour)
+{
+    MasterLookAndFeel lookAndFeel;
+    juce::ToggleButton toggle ("MAXIMIZER");
+    toggle.setLookAndFeel (&lookAndFeel);
+    toggle.getProperties().set (MasterLookAndFeel::sectionSwitchProperty, true);
+    toggle.setColour (juce::ToggleButton::tickColourId, orange);
+    toggle.setSize (220, 26); // u = 1
+
+    toggle.setToggleState (true, juce::dontSendNotification);
+    auto on = snapshot (toggle);
+    EXPECT_TRUE (near (on.getPixelAt (30, 13), orange)) << on.getPixelAt (30, 13).toDisplayString (false);
+
+    toggle.setToggleState (false, juce::dontSendNotification);
+    auto off = snapshot (toggle);
+    EXPECT_TRUE (near (off.getPixelAt (10, 13), paperLine)) << off.getPixelAt (10, 13).toDisplayString (false);
+    EXPECT_FALSE (near (off.getPixelAt (30, 13), orange));
+    toggle.setLookAndFeel (nullptr);
+}
+
+TEST (MasterLookAndFeel, PlainToggleFillsItsBoxWithMintWhenOn)
+{
+    MasterLookAndFeel lookAndFeel;
+    juce::ToggleButton toggle ("GAIN MATCH");
+    toggle.setLookAndFeel (&lookAndFeel);
+    toggle.setSize (174, 38); // u = 1
+    toggle.setToggleState (true, juce::dontSendNotification);
+    EXPECT_TRUE (near (snapshot (toggle).getPixelAt (17, 25), mint));
+    toggle.setToggleState (false, juce::dontSendNotification);
+    EXPECT_TRUE (near (snapshot (toggle).getPixelAt (17, 25), paper));
+    toggle.setLookAndFeel (nullptr);
+}
+
+TEST (SymbolButtonPainting, LitModeButtonsFillMintAndLocksTurnOrange)
+{
+    const auto paint = [] (solmere::SymbolButtonLook look)
+    {
+        juce::Image image (juce::Image::RGB, 70, 70, true);
+        juce::Graphics g (image);
+        g.fillAll (navy);
+        solmere::paintSymbolButton (g, { 0, 0, 70, 70 }, look);
+        return image;
+    };
+    // Inside the circle, clear of the icon: mint at 0.28 over the stage when lit.
+    const auto lit = paint ({ (int) solmere::ButtonSymbol::learn, true });
+    EXPECT_TRUE (near (lit.getPixelAt (35, 60), navy.interpolatedWith (mint, 0.28f), 4)) << lit.getPixelAt (35, 60).toDisplayString (false);
+    const auto unlit = paint ({ (int) solmere::ButtonSymbol::learn, false });
+    EXPECT_TRUE (near (unlit.getPixelAt (35, 60), navy.interpolatedWith (paper, 0.06f), 4));
+
+    const auto isOrange = [] (juce::Colour c) { return near (c, navy.interpolatedWith (orange, 0.96f), 20); };
+    EXPECT_TRUE (anyPixel (paint ({ (int) solmere::ButtonSymbol::sectionLock, true }), isOrange));
+    EXPECT_FALSE (anyPixel (paint ({ (int) solmere::ButtonSymbol::sectionLock, false }), isOrange));
+}

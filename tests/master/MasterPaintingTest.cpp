@@ -1,0 +1,216 @@
+#include "core/ui/EditorPalette.h"
+#include "core/ui/TrackedText.h"
+#include "master/editor/MasterPainting.h"
+#include "master/editor/ValueTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace solmere;
+using namespace solmere::palette;
+
+namespace
+{
+constexpr int windowWidth = 1280, windowHeight = 720;
+constexpr float sx = (float) windowWidth / masterDesignWidth, sy = (float) windowHeight / masterDesignHeight;
+
+// The compass of the stage: centre and radius in design units.
+const juce::Point<float> compassCentre { 320.0f + 515.0f, 92.0f + 260.0f };
+constexpr float compassRadius = 0.455f * 520.0f;
+
+int channelDistance (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
+}
+
+/** The window painted from plain records, at 1280 x 720. */
+class MasterWindowPaint : public ::testing::Test
+{
+protected:
+    MasterDisplayState state;
+    MasterPaintReadings readings;
+
+    void SetUp() override
+    {
+        state.seed (0.0f, -1.0f, 0.0f);
+        readings.sampleRate = 48000.0;
+    }
+
+    juce::Image paint() const
+    {
+        juce::Image image (juce::Image::RGB, windowWidth, windowHeight, true);
+        juce::Graphics g (image);
+        paintMasterWindow (g, windowWidth, windowHeight, state, readings);
+        return image;
+    }
+
+    static juce::Colour at (const juce::Image& image, juce::Point<float> design)
+    {
+        return image.getPixelAt (juce::roundToInt (design.x * sx), juce::roundToInt (design.y * sy));
+    }
+
+    /** The pixels of a design rectangle, inset a pixel so neighbours' antialiasing stays out. */
+    static juce::Rectangle<int> pixels (juce::Rectangle<float> design)
+    {
+        return juce::Rectangle<float> (design.getX() * sx, design.getY() * sy, design.getWidth() * sx, design.getHeight() * sy)
+            .toNearestInt()
+            .reduced (1);
+    }
+
+    /** The header's score region holds exactly `text` in the given alpha of ink. */
+    void expectScoreText (const juce::Image& window, const juce::String& text, float alpha) const
+    {
+        juce::Image expected (juce::Image::RGB, windowWidth, windowHeight, true);
+        {
+            juce::Graphics g (expected);
+            g.fillAll (paper);
+            g.addTransform (juce::AffineTransform::scale (sx, sy));
+            ui::drawTrackedText (g, text, { 785, 9, 100, 50 }, 36.0f, ink.withAlpha (alpha), 0.0f, juce::Justification::centred, sx);
+        }
+        const auto region = pixels ({ 785, 9, 100, 50 });
+        int inked = 0;
+        for (int y = region.getY(); y < region.getBottom(); ++y)
+            for (int x = region.getX(); x < region.getRight(); ++x)
+            {
+                ASSERT_EQ (window.getPixelAt (x, y), expected.getPixelAt (x, y)) << text << " at " << x << "," << y;
+                inked += expected.getPixelAt (x, y) != paper ? 1 : 0;
+            }
+        EXPECT_GT (inked, 20) << "the expected text draws something";
+    }
+};
+} // namespace
+
+TEST_F (MasterWindowPaint, ScoreReadsDashesBeforeTheFirstReadingAndThePercentAfter)
+{
+    readings.scoreAvailable = false;
+    expectScoreText (paint(), "--", 0.55f);
+
+    readings.scoreAvailable = true;
+    state.scorePercent = 87;
+    expectScoreText (paint(), "87%", 1.0f);
+}
+
+TEST_F (MasterWindowPaint, EveryBandArcSitsAtItsCompassPosition)
+{
+    const auto image = paint();
+    for (int k = 0; k < numBands; ++k)
+    {
+        const int band = visuals::orbitOrder[(size_t) k];
+        const float angle = (float) k * juce::MathConstants<float>::twoPi / 7.0f - juce::MathConstants<float>::halfPi;
+        const auto point = compassCentre + juce::Point<float> (std::cos (angle), std::sin (angle)) * (0.885f * compassRadius);
+        const auto pixel = at (image, point);
+
+        // The arc at rest (alpha 0.08) under the arc itself (0.88), over the stage.
+        const auto drawn = [] (int b) { return navy.interpolatedWith (visuals::zoneColours[(size_t) b], 1.0f - 0.92f * 0.12f); };
+        int nearest = -1, best = 1 << 30;
+        for (int b = 0; b < numBands; ++b)
+            if (channelDistance (pixel, drawn (b)) < best)
+            {
+                best = channelDistance (pixel, drawn (b));
+                nearest = b;
+            }
+        // Weight and punch share nearly one colour; either stands for both.
+        const auto sameLook = [] (int a, int b) { return a == b || ((a == weight || a == punch) && (b == weight || b == punch)); };
+        EXPECT_TRUE (sameLook (nearest, band)) << "position " << k << " shows band " << nearest << ", expected " << band;
+        EXPECT_LT (best, 40) << "position " << k << " " << pixel.toDisplayString (false);
+    }
+}
+
+TEST_F (MasterWindowPaint, ResponseStandsAFullBoostAtItsBandFrequency)
+{
+    state.shownAmount[presence] = 1.0f; // +9 dB
+    state.shownTargetAmount[presence] = 1.0f;
+    state.shownFrequency[presence] = state.shownTargetFrequency[presence] = 0.5f;
+    state.signalFade = 1.0f;
+    const auto image = paint();
+
+    const double f = master::bandFrequencyHz (presence, 0.5);
+    const float t = (float) (std::log (f / 20.0) / std::log (20000.0 / 20.0));
+    const float x = compassCentre.x - 1.72f * compassRadius + t * 3.44f * compassRadius;
+    const float expectedY = compassCentre.y - 0.16f * compassRadius;
+
+    // The band's colour is strongest on the curve.
+    const int px = juce::roundToInt (x * sx);
+    int reddest = -1, best = -1000;
+    for (int y = juce::roundToInt ((compassCentre.y - 0.4f * compassRadius) * sy); y < juce::roundToInt (compassCentre.y * sy) - 4; ++y)
+    {
+        const auto p = image.getPixelAt (px, y);
+        if (p.getRed() - p.getBlue() > best)
+        {
+            best = p.getRed() - p.getBlue();
+            reddest = y;
+        }
+    }
+    EXPECT_NEAR ((float) reddest, expectedY * sy, 2.0f);
+    EXPECT_GT (best, 15);
+}
+
+TEST_F (MasterWindowPaint, FourteenKilohertzMarkerOnlyWhereTheRateReachesIt)
+{
+    const float t = (float) (std::log (14000.0 / 20.0) / std::log (1000.0));
+    const float x = compassCentre.x - 1.72f * compassRadius + t * 3.44f * compassRadius;
+    const auto labelBox = pixels ({ x - 22.0f, compassCentre.y + 12.0f, 44.0f, 16.0f });
+    const auto labelled = [&] (const juce::Image& image)
+    {
+        for (int y = labelBox.getY(); y < labelBox.getBottom(); ++y)
+            for (int px = labelBox.getX(); px < labelBox.getRight(); ++px)
+                if (channelDistance (image.getPixelAt (px, y), navy) > 60)
+                    return true;
+        return false;
+    };
+
+    readings.sampleRate = 48000.0;
+    EXPECT_TRUE (labelled (paint()));
+    readings.sampleRate = 22050.0;
+    EXPECT_FALSE (labelled (paint()));
+}
+
+TEST_F (MasterWindowPaint, SwitchedOffSectionsAreVeiledInPaper)
+{
+    struct Case { const char* name; bool MasterPaintReadings::*flag; juce::Point<float> probe; };
+    const Case cases[] = { { "compressor", &MasterPaintReadings::compressorOn, { 1090, 760 } },
+                           { "maximizer", &MasterPaintReadings::maximizerOn, { 1621, 760 } },
+                           { "stereo", &MasterPaintReadings::stereoOn, { 1170, 861 } },
+                           { "eq", &MasterPaintReadings::eqOn, { 41 + 7, 661 } } };
+    for (const auto& c : cases)
+    {
+        readings.*c.flag = true;
+        const auto open = at (paint(), c.probe);
+        readings.*c.flag = false;
+        const auto veiled = at (paint(), c.probe);
+        readings.*c.flag = true;
+
+        EXPECT_NE (open, paper) << c.name << " probe lies on something drawn";
+        const auto expected = open.interpolatedWith (paper, 0.58f);
+        EXPECT_LE (channelDistance (veiled, expected), 9) << c.name << ": " << veiled.toDisplayString (false) << " vs " << expected.toDisplayString (false);
+    }
+}
+
+TEST (MasterCompassWord, FollowsTheScoreAndTheCorrection)
+{
+    struct Case { bool available, held; int learn; float scoreFast, evidence; const char* word; };
+    const Case cases[] = { { false, false, 0, 0.0f, 0.0f, "READY" }, { false, true, 1, 0.0f, 0.3f, "LISTENING" },
+                           { true, true, 1, 0.9f, 1.0f, "HELD" }, { true, false, 1, 0.9f, 1.0f, "LEARNING" },
+                           { true, false, 0, 0.87f, 1.0f, "BALANCED" }, { true, false, 0, 0.86f, 1.0f, "BALANCING" } };
+    for (const auto& c : cases)
+    {
+        MasterDisplayState state;
+        state.scoreFast = c.scoreFast;
+        MasterPaintReadings readings;
+        readings.scoreAvailable = c.available;
+        readings.held = c.held;
+        readings.learnCaptureState = c.learn;
+        readings.evidenceProgress = c.evidence;
+        EXPECT_EQ (compassStatusWord ({ state, readings, 1.0f }), juce::String (c.word));
+    }
+}
+
+TEST (MasterPaintingText, LevelsReadAsTheMetersWriteThem)
+{
+    EXPECT_EQ (formatLevel (-100.0f), "-inf");
+    EXPECT_EQ (formatLevel (-99.0f), "-inf");
+    EXPECT_EQ (formatLevel (1.5f), "+1.5");
+    EXPECT_EQ (formatLevel (-2.0f), "-2.0");
+    EXPECT_EQ (formatLevel (0.0f), "0.0");
+}
