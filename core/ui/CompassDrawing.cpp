@@ -1,0 +1,234 @@
+#include "core/ui/CompassDrawing.h"
+
+#include "core/ui/EditorFont.h"
+#include "core/ui/Visuals.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace solmere::visuals
+{
+namespace
+{
+constexpr float twoPi = juce::MathConstants<float>::twoPi;
+constexpr int numPetals = 12;
+
+juce::Point<float> onCircle (float angle) noexcept
+{
+    return { std::cos (angle), std::sin (angle) };
+}
+
+juce::Point<float> normalTo (float angle) noexcept
+{
+    return { -std::sin (angle), std::cos (angle) };
+}
+
+float roundToHundredth (float value) noexcept
+{
+    return std::round (value * 100.0f) / 100.0f;
+}
+
+juce::Point<float> roundToHundredth (juce::Point<float> p) noexcept
+{
+    return { roundToHundredth (p.x), roundToHundredth (p.y) };
+}
+
+Petal makePetal (int index)
+{
+    constexpr float reach = 199.916f;
+    constexpr float inner = 43.46f;
+    constexpr float width = 60.844f;
+
+    const float angle = (float) index * twoPi / (float) numPetals;
+    const auto d = onCircle (angle);
+    const auto n = normalTo (angle);
+
+    Petal petal;
+    const auto tip = roundToHundredth (d * reach);
+    petal.path.startNewSubPath (0.0f, 0.0f);
+    petal.path.cubicTo (roundToHundredth (d * inner + n * width), roundToHundredth (d * reach + n * (0.3f * width)), tip);
+    petal.path.cubicTo (roundToHundredth (d * reach - n * (0.3f * width)), roundToHundredth (d * inner - n * width), { 0.0f, 0.0f });
+
+    constexpr float tolerance = 0.08f;
+    const float length = petal.path.getLength ({}, tolerance);
+    for (int j = 0; j < Petal::numSamples; ++j)
+        petal.points[(size_t) j] = petal.path.getPointAlongPath (length * (float) j / (float) (Petal::numSamples - 1), {}, tolerance);
+
+    return petal;
+}
+
+// A point a fraction q of the way round the petal (wrapping at 1), between its sampled points.
+juce::Point<float> alongPetal (const Petal& petal, double q) noexcept
+{
+    const double x = (double) (Petal::numSamples - 1) * (q - std::floor (q));
+    const int index = std::clamp ((int) std::floor (x), 0, Petal::numSamples - 2);
+    const auto t = (float) (x - (double) index);
+    const auto a = petal.points[(size_t) index];
+    const auto b = petal.points[(size_t) index + 1];
+    return a + (b - a) * t;
+}
+
+void strokeArc (juce::Graphics& g, juce::Point<float> centre, float arcRadius, float angle, float scale,
+                double shiftX, double shiftY, const juce::PathStrokeType& stroke)
+{
+    constexpr float halfSpan = 0.38327432f;
+    constexpr int segments = 112;
+
+    // x is radial (outwards positive), y tangential, both in compass units of radius / 195.
+    const double c = std::cos ((double) angle);
+    const double s = std::sin ((double) angle);
+    const juce::Point<float> offset { scale * (float) (shiftX * c - shiftY * s), scale * (float) (shiftX * s + shiftY * c) };
+
+    juce::Path arc;
+    for (int j = 0; j <= segments; ++j)
+    {
+        const float theta = angle - halfSpan + 2.0f * halfSpan * (float) j / (float) segments;
+        const auto p = centre + onCircle (theta) * arcRadius + offset;
+        if (j == 0)
+            arc.startNewSubPath (p);
+        else
+            arc.lineTo (p);
+    }
+    g.strokePath (arc, stroke);
+}
+} // namespace
+
+const std::array<Petal, 12>& readoutPetals()
+{
+    static const std::array<Petal, 12> petals = []
+    {
+        std::array<Petal, 12> made;
+        for (int i = 0; i < numPetals; ++i)
+            made[(size_t) i] = makePetal (i);
+        return made;
+    }();
+    return petals;
+}
+
+void drawQuietPetals (juce::Graphics& g, juce::Point<float> centre, float radius, float activity)
+{
+    const float alpha = 0.038f + 0.025f * activity;
+    const float halfWidth = (0.28f + 0.08f * activity) * radius;
+    const juce::PathStrokeType stroke (0.55f, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
+
+    for (int i = 0; i < numPetals; ++i)
+    {
+        const float angle = (float) i * twoPi / (float) numPetals;
+        const auto d = onCircle (angle) * radius;
+        const auto n = normalTo (angle) * halfWidth;
+        const auto tip = centre + d * 0.92f;
+
+        juce::Path petal;
+        petal.startNewSubPath (centre);
+        petal.cubicTo (centre + n + d * 0.2f, centre + d * 0.92f + n * 0.3f, tip);
+        petal.cubicTo (tip - n * 0.3f, centre - n + d * 0.2f, centre);
+        petal.closeSubPath();
+
+        g.setColour ((i % 3 == 0 ? gold : mint).withAlpha (alpha));
+        g.strokePath (petal, stroke);
+    }
+}
+
+void drawQuietRings (juce::Graphics& g, juce::Point<float> centre, float radius, double phase)
+{
+    constexpr std::array<float, 5> ringRadii { 0.47f, 0.615f, 0.76f, 0.905f, 1.05f };
+    const bool breathing = std::isfinite (phase);
+
+    for (size_t j = 0; j < ringRadii.size(); ++j)
+    {
+        const bool outer = j == ringRadii.size() - 1;
+        float r = ringRadii[j] * radius;
+        if (breathing)
+            r *= 1.0f + 0.02f * (float) std::sin (phase - 0.72 * (double) j);
+
+        g.setColour (outer ? gold.withAlpha (0.12f) : paper.withAlpha (0.045f));
+        g.drawEllipse (centre.x - r, centre.y - r, 2.0f * r, 2.0f * r, outer ? 0.8f : 0.45f);
+    }
+}
+
+void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion)
+{
+    const float scale = radius / 195.0f;
+    const float arcRadius = 0.885f * radius;
+    const juce::PathStrokeType stroke (3.4f * scale, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+
+    for (size_t k = 0; k < orbitOrder.size(); ++k)
+    {
+        const auto band = (size_t) orbitOrder[k];
+        const float angle = (float) k * twoPi / (float) numBands - juce::MathConstants<float>::halfPi;
+        const auto colour = zoneColours[band];
+        const auto& arc = motion.output[band];
+
+        g.setColour (colour.withAlpha (0.08f));
+        strokeArc (g, centre, arcRadius, angle, scale, 0.0, 0.0, stroke);
+
+        if (arc.wakeAlpha > 0.001f)
+        {
+            g.setColour (colour.withAlpha (arc.wakeAlpha));
+            strokeArc (g, centre, arcRadius, angle, scale, arc.wakeX, arc.wakeY, stroke);
+        }
+
+        g.setColour (colour.withAlpha (0.88f));
+        strokeArc (g, centre, arcRadius, angle, scale, arc.shiftX, arc.shiftY, stroke);
+    }
+}
+
+void drawReadout (juce::Graphics& g, juce::Point<float> centre, float radius, const juce::String& text,
+                  const MagneticCurrentMotion& motion, float uiScale)
+{
+    const float u = juce::jlimit (0.7f, 1.5f, radius / 210.0f);
+
+    // Petals and their currents.
+    const float k = 0.77f * radius / 199.92f;
+    const auto toScreen = juce::AffineTransform::scale (k).translated (centre);
+    const juce::PathStrokeType outline (1.25f * k, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
+    const juce::PathStrokeType current (2.25f * k, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    const float outlineAlpha = motion.mode == WakeCaptureMode::idle ? 0.15f : 0.28f;
+    const auto& petals = readoutPetals();
+
+    for (size_t i = 0; i < petals.size(); ++i)
+    {
+        const juce::Colour colour { i % 3 == 0 ? 0xFFD9BD77u : 0xFF78CFBEu };
+        g.setColour (colour.withAlpha (outlineAlpha));
+        g.strokePath (petals[i].path, outline, toScreen);
+
+        const auto pose = motion.getPose (i);
+        if (pose.opacity <= 0.001f)
+            continue;
+
+        constexpr int currentPoints = 25;
+        constexpr double currentLength = 0.13;
+        juce::Path trail;
+        for (int m = 0; m < currentPoints; ++m)
+        {
+            const auto p = alongPetal (petals[i], pose.position + currentLength * m / (currentPoints - 1)).transformedBy (toScreen);
+            if (m == 0)
+                trail.startNewSubPath (p);
+            else
+                trail.lineTo (p);
+        }
+        g.setColour (colour.withAlpha (pose.opacity));
+        g.strokePath (trail, current);
+    }
+
+    // The word sets the badge's width. A scale of zero or less (a window not yet laid out) sets no minimum.
+    const float smallest = uiScale > 0.0f && std::isfinite (uiScale) ? 9.5f / uiScale : 0.0f;
+    const auto font = solmere::ui::editorFont (std::max (smallest, 10.0f * u)).withExtraKerningFactor (0.14f);
+    const float diameter = std::max (24.0f * u + font.getStringWidthFloat (text), 76.0f * u);
+
+    {
+        // The circle is squashed into a lozenge 30 u tall.
+        juce::Graphics::ScopedSaveState saved (g);
+        g.addTransform (juce::AffineTransform::scale (1.0f, 30.0f * u / diameter, centre.x, centre.y));
+        juce::ColourGradient glow (navy, centre, navy.withAlpha (0.0f), centre.translated (0.5f * diameter, 0.0f), true);
+        glow.addColour (0.62, navy.withAlpha (0.99f));
+        g.setGradientFill (glow);
+        g.fillEllipse (juce::Rectangle<float> (diameter, diameter).withCentre (centre));
+    }
+
+    g.setColour (paper);
+    g.setFont (font);
+    const int baseline = juce::roundToInt (centre.y - font.getHeight() / 2.0f + font.getAscent());
+    g.drawSingleLineText (text, juce::roundToInt (centre.x), baseline, juce::Justification::horizontallyCentred);
+}
+} // namespace solmere::visuals

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/ui/MotionModels.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+
+/** The compass both windows draw around their centre: faint petals and rings, the seven band arcs
+    and the badge with its status word. radius is the compass radius the window chose. */
+namespace solmere::visuals
+{
+/** Twelve faint petals behind everything; activity (0-1) widens and brightens them. */
+void drawQuietPetals (juce::Graphics& g, juce::Point<float> centre, float radius, float activity);
+
+/** Four faint rings and a gold outer ring at 1.05 radius, breathing slightly with a finite phase. */
+void drawQuietRings (juce::Graphics& g, juce::Point<float> centre, float radius, double phase);
+
+/** The seven band arcs at their compass positions: at rest, their wake and their current shift. */
+void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion);
+
+/** The centre badge: petal outlines with their travelling currents, a navy lozenge and the status
+    word in paper. uiScale only raises the smallest text size (9.5 / uiScale). */
+void drawReadout (juce::Graphics& g, juce::Point<float> centre, float radius, const juce::String& text,
+                  const MagneticCurrentMotion& motion, float uiScale);
+
+/** One petal of the badge, in its own units (199.92 long), and 257 points spread evenly along it. */
+struct Petal
+{
+    static constexpr int numSamples = 257;
+
+    juce::Path path;
+    std::array<juce::Point<float>, numSamples> points {};
+};
+
+/** The badge's twelve petals, built once and shared by every window. */
+const std::array<Petal, 12>& readoutPetals();
+} // namespace solmere::visuals
