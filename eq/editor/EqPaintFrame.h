@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/ui/EqResponse.h"
+#include "eq/editor/EqDisplayState.h"
+#include "eq/editor/EqLayout.h"
+#include "eq/editor/EqMotion.h"
+#include "eq/editor/EqReadings.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace solmere::eqeditor
+{
+/** Everything one paint of the window reads: the layout, the timer's display state and motion, the
+    processor's present readings and the animation clock. Painting only reads. */
+struct EqPaintFrame
+{
+    EqLayout layout;
+    const EqDisplayState& display;
+    const EqMotion& motion;
+    EqReadings readings;
+    double seconds = 0.0;                  // wall-clock seconds of the animation clock
+    juce::Rectangle<float> learnProfileBox; // where the learn-goal box sits
+
+    /** The ribbon's and the ripples' time: wall-clock seconds x 0.5. */
+    double animationTime() const noexcept { return seconds * 0.5; }
+};
+
+/** The whole window, in drawing order. */
+void paintEqWindow (juce::Graphics&, const EqPaintFrame&);
+
+/** The parts, each in its own file. */
+void paintBackground (juce::Graphics&, const EqPaintFrame&);
+void paintHeader (juce::Graphics&, const EqPaintFrame&);
+void paintMeters (juce::Graphics&, const EqPaintFrame&);
+void paintFlower (juce::Graphics&, const EqPaintFrame&);       // clipped to the stage card
+void paintRippleLoops (juce::Graphics&, const EqPaintFrame&);
+void paintModeButtons (juce::Graphics&, const EqPaintFrame&);
+void paintBandCards (juce::Graphics&, const EqPaintFrame&);
+void paintFooter (juce::Graphics&, const EqPaintFrame&);
+
+/** A knob as the band cards draw it: value 0..1 on a 4.64 rad arc from -2.32 rad. */
+void paintKnob (juce::Graphics&, juce::Point<float> centre, float radius, float value, juce::Colour bandColour);
+
+/** What the flower's response curve is computed from, and how this window places and styles it. */
+ui::EqResponseInput responseInput (const EqPaintFrame&);
+ui::EqResponseStyle responseStyle (const EqPaintFrame&);
+
+/** The header's status line and the badge word for a state. */
+juce::String statusLineText (const EqReadings&, float signalFade);
+juce::String badgeWord (const EqReadings&, float shownScore);
+} // namespace solmere::eqeditor
