@@ -13,7 +13,6 @@ using solmere_bench::benchRate;
 
 void BM_EqEditorPaint (benchmark::State& state)
 {
-    static juce::ScopedJuceInitialiser_GUI gui; // once for the program: the framework is not restarted per run
     constexpr int block = 1600; // 1/30 s at 48 kHz: one timer tick per block
     solmere_bench::MusicSignal music (0.7f);
 
@@ -62,3 +61,15 @@ void BM_EqEditorPaint (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_EqEditorPaint)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+
+// The framework lives for the whole program, around every run of the benchmark.
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/LearnableEqSlider.h"
+#include "eq/editor/EqBackdrop.h"
 #include "eq/editor/EqDisplayState.h"
 #include "eq/editor/EqLayout.h"
 #include "eq/editor/EqMotion.h"
@@ -96,6 +97,7 @@ private:
     solmere::eqeditor::EqMotion motion;
     bool windowPrepared = false;
     std::function<double()> clock;
+    solmere::eqeditor::EqBackdrop backdrop;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PellixAudioProcessorEditor)
 };

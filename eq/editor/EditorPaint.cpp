@@ -8,5 +8,6 @@ using namespace solmere::eqeditor;
 void PellixAudioProcessorEditor::paint (juce::Graphics& g)
 {
     const EqPaintFrame frame { layout(), display, motion, readEqReadings (processor), now(), learnProfileBox.getBounds().toFloat() };
-    paintEqWindow (g, frame);
+    backdrop.draw (g, frame);
+    paintEqLayer (g, frame, EqLayer::live);
 }

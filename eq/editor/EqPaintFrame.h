@@ -25,21 +25,34 @@ struct EqPaintFrame
     double animationTime() const noexcept { return seconds * 0.5; }
 };
 
-/** The whole window, in drawing order. */
-void paintEqWindow (juce::Graphics&, const EqPaintFrame&);
+/** The window is drawn in two layers: the backdrop holds everything that depends on the size alone
+    (frame, cards, scales, captions, knob bodies), the live layer everything that moves. No live part
+    lies under a backdrop part drawn later, so backdrop then live equals the whole drawing order. */
+enum class EqLayer
+{
+    backdrop,
+    live
+};
 
-/** The parts, each in its own file. */
-void paintBackground (juce::Graphics&, const EqPaintFrame&);
-void paintHeader (juce::Graphics&, const EqPaintFrame&);
-void paintMeters (juce::Graphics&, const EqPaintFrame&);
-void paintFlower (juce::Graphics&, const EqPaintFrame&);       // clipped to the stage card
+/** The whole window: the backdrop, then the live layer. */
+void paintEqWindow (juce::Graphics&, const EqPaintFrame&);
+/** One layer of the window, in drawing order. */
+void paintEqLayer (juce::Graphics&, const EqPaintFrame&, EqLayer);
+
+/** The parts, each drawing its share of a layer. */
+void paintBackground (juce::Graphics&, const EqPaintFrame&);   // backdrop only
+void paintHeader (juce::Graphics&, const EqPaintFrame&, EqLayer);
+void paintMeters (juce::Graphics&, const EqPaintFrame&, EqLayer);
+void paintFlower (juce::Graphics&, const EqPaintFrame&, EqLayer); // the live part clipped to the stage card
 void paintRippleLoops (juce::Graphics&, const EqPaintFrame&);
 void paintModeButtons (juce::Graphics&, const EqPaintFrame&);
-void paintBandCards (juce::Graphics&, const EqPaintFrame&);
-void paintFooter (juce::Graphics&, const EqPaintFrame&);
+void paintBandCards (juce::Graphics&, const EqPaintFrame&, EqLayer);
+void paintFooter (juce::Graphics&, const EqPaintFrame&, EqLayer);
 
-/** A knob as the band cards draw it: value 0..1 on a 4.64 rad arc from -2.32 rad. */
-void paintKnob (juce::Graphics&, juce::Point<float> centre, float radius, float value, juce::Colour bandColour);
+/** A knob as the band cards draw it: the body (backdrop), and the value arc and pointer for a value
+    0..1 on a 4.64 rad arc from -2.32 rad (live). */
+void paintKnobBody (juce::Graphics&, juce::Point<float> centre, float radius);
+void paintKnobValue (juce::Graphics&, juce::Point<float> centre, float radius, float value, juce::Colour bandColour);
 
 /** What the flower's response curve is computed from, and how this window places and styles it. */
 ui::EqResponseInput responseInput (const EqPaintFrame&);

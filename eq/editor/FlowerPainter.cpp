@@ -89,13 +89,17 @@ void paintResponse (juce::Graphics& g, const EqPaintFrame& f)
 }
 } // namespace
 
-void paintFlower (juce::Graphics& g, const EqPaintFrame& f)
+void paintFlower (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
 {
     const auto card = f.layout.flowerArea();
-    g.setColour (palette::navyDeep.withAlpha (0.42f));
-    g.fillRoundedRectangle (card, 3.0f);
-    g.setColour (palette::gold.withAlpha (0.24f));
-    g.drawRoundedRectangle (card, 3.0f, 0.78f);
+    if (layer == EqLayer::backdrop)
+    {
+        g.setColour (palette::navyDeep.withAlpha (0.42f));
+        g.fillRoundedRectangle (card, 3.0f);
+        g.setColour (palette::gold.withAlpha (0.24f));
+        g.drawRoundedRectangle (card, 3.0f, 0.78f);
+        return;
+    }
 
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (card.getSmallestIntegerContainer());
@@ -111,13 +115,20 @@ void paintFlower (juce::Graphics& g, const EqPaintFrame& f)
     paintModeButtons (g, f);
 }
 
+void paintEqLayer (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
+{
+    if (layer == EqLayer::backdrop)
+        paintBackground (g, f);
+    paintHeader (g, f, layer);
+    paintMeters (g, f, layer);
+    paintFlower (g, f, layer);
+    paintBandCards (g, f, layer);
+    paintFooter (g, f, layer);
+}
+
 void paintEqWindow (juce::Graphics& g, const EqPaintFrame& f)
 {
-    paintBackground (g, f);
-    paintHeader (g, f);
-    paintMeters (g, f);
-    paintFlower (g, f);
-    paintBandCards (g, f);
-    paintFooter (g, f);
+    paintEqLayer (g, f, EqLayer::backdrop);
+    paintEqLayer (g, f, EqLayer::live);
 }
 } // namespace solmere::eqeditor

@@ -54,9 +54,17 @@ void paintBackground (juce::Graphics& g, const EqPaintFrame& f)
     const auto stage = l.stage();
     g.setColour (palette::navy);
     g.fillRect (stage);
-    g.setGradientFill (juce::ColourGradient (palette::aqua.withAlpha (0.055f), 0.0f, 82.0f,
-                                             palette::navyDeep.withAlpha (0.0f), 0.0f, 82.0f + l.flowerHeight, false));
-    g.fillRect (stage);
+    // A vertical gradient from aqua (alpha 0.055) at y = 82 to transparent navyDeep at y = 82 + Fh,
+    // laid one pixel row at a time: the same colours as a gradient fill at a fraction of its cost.
+    const juce::ColourGradient glow (palette::aqua.withAlpha (0.055f), 0.0f, 82.0f,
+                                     palette::navyDeep.withAlpha (0.0f), 0.0f, 82.0f + l.flowerHeight, false);
+    const int top = (int) stage.getY(), bottom = (int) std::ceil (stage.getBottom());
+    for (int y = top; y < bottom; ++y)
+    {
+        const float position = l.flowerHeight > 0.0f ? ((float) y + 0.5f - 82.0f) / l.flowerHeight : 1.0f;
+        g.setColour (glow.getColourAtPosition (juce::jlimit (0.0, 1.0, (double) position)));
+        g.fillRect (juce::Rectangle<float> (stage.getX(), (float) y, stage.getWidth(), 1.0f).getIntersection (stage));
+    }
 
     const auto inner = l.innerArea();
     g.setColour (palette::paperLine.withAlpha (0.82f));
@@ -66,13 +74,20 @@ void paintBackground (juce::Graphics& g, const EqPaintFrame& f)
     g.drawLine (inner.getX(), l.height - 59.0f, inner.getRight(), l.height - 59.0f, 0.72f);
 }
 
-void paintHeader (juce::Graphics& g, const EqPaintFrame& f)
+void paintHeader (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
 {
     const float w = f.layout.width;
     const auto& d = f.display;
-    g.setFont (ui::editorFont (24.0f));
-    g.setColour (palette::ink.withAlpha (0.96f));
-    ui::drawOrivaneText (g, {}, { 35.0f, 25.0f, 210.0f, 32.0f }, juce::Justification::centredLeft, 5.2f);
+    if (layer == EqLayer::backdrop)
+    {
+        g.setFont (ui::editorFont (24.0f));
+        g.setColour (palette::ink.withAlpha (0.96f));
+        ui::drawOrivaneText (g, {}, { 35.0f, 25.0f, 210.0f, 32.0f }, juce::Justification::centredLeft, 5.2f);
+        const auto box = f.learnProfileBox;
+        text (g, "PROFILE", { box.getX() - 120.0f, box.getY(), 112.0f, box.getHeight() }, 10.5f,
+              palette::ink.withAlpha (0.84f), 1.8f, juce::Justification::centredRight);
+        return;
+    }
 
     text (g, statusLineText (f.readings, d.signalFade), { w / 2.0f - 170.0f, 21.0f, 340.0f, 17.0f }, 12.0f,
           palette::gold.withAlpha (0.76f), 3.4f, juce::Justification::centred);
@@ -83,13 +98,9 @@ void paintHeader (juce::Graphics& g, const EqPaintFrame& f)
           scoreColour.withAlpha (0.95f), 0.0f, juce::Justification::centred);
     g.setColour (scoreColour.withAlpha (0.78f));
     g.drawLine (w / 2.0f - 102.0f, 65.0f, w / 2.0f - 102.0f + 204.0f * score, 65.0f, 1.3f);
-
-    const auto box = f.learnProfileBox;
-    text (g, "PROFILE", { box.getX() - 120.0f, box.getY(), 112.0f, box.getHeight() }, 10.5f,
-          palette::ink.withAlpha (0.84f), 1.8f, juce::Justification::centredRight);
 }
 
-void paintKnob (juce::Graphics& g, juce::Point<float> c, float r, float value, juce::Colour bandColour)
+void paintKnobBody (juce::Graphics& g, juce::Point<float> c, float r)
 {
     g.setColour (juce::Colours::white.withAlpha (0.32f));
     g.fillEllipse (c.x - r - 3.0f, c.y - r - 3.0f + 1.0f, 2.0f * (r + 3.0f), 2.0f * (r + 3.0f));
@@ -97,7 +108,10 @@ void paintKnob (juce::Graphics& g, juce::Point<float> c, float r, float value, j
     g.fillEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r);
     g.setColour (palette::ink.withAlpha (0.64f));
     g.drawEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r, 0.78f);
+}
 
+void paintKnobValue (juce::Graphics& g, juce::Point<float> c, float r, float value, juce::Colour bandColour)
+{
     const float start = -2.32f;
     const float end = start + 4.64f * std::min (value, 1.0f);
     juce::Path arc;
@@ -109,7 +123,7 @@ void paintKnob (juce::Graphics& g, juce::Point<float> c, float r, float value, j
     g.drawLine (c.x, c.y, c.x + 0.62f * r * std::sin (end), c.y - 0.62f * r * std::cos (end), 1.0f);
 }
 
-void paintBandCards (juce::Graphics& g, const EqPaintFrame& f)
+void paintBandCards (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
 {
     const auto& l = f.layout;
     const float d = l.columnWidth, y = l.rowTop;
@@ -118,38 +132,50 @@ void paintBandCards (juce::Graphics& g, const EqPaintFrame& f)
         const int b = displayBandOrder[(size_t) p];
         const float x = l.columnX (p);
         const auto colour = visuals::zoneColours[(size_t) b];
-        const juce::Rectangle<float> card { x, y, d, 216.0f };
-        g.setColour (palette::paper.withAlpha (0.98f));
-        g.fillRoundedRectangle (card, 4.0f);
-        g.setColour (palette::paperLine.withAlpha (0.82f));
-        g.drawRoundedRectangle (card, 4.0f, 0.72f);
-        g.setColour (colour.withAlpha (0.9f));
-        g.fillEllipse (x + 12.0f, y + 18.0f, 6.0f, 6.0f);
+        const juce::Point<float> gainKnob { x + d / 2.0f, y + 102.0f }, frequencyKnob { x + d / 2.0f, y + 195.0f };
+        if (layer == EqLayer::backdrop)
+        {
+            const juce::Rectangle<float> card { x, y, d, 216.0f };
+            g.setColour (palette::paper.withAlpha (0.98f));
+            g.fillRoundedRectangle (card, 4.0f);
+            g.setColour (palette::paperLine.withAlpha (0.82f));
+            g.drawRoundedRectangle (card, 4.0f, 0.72f);
+            g.setColour (colour.withAlpha (0.9f));
+            g.fillEllipse (x + 12.0f, y + 18.0f, 6.0f, 6.0f);
+            text (g, upperBandNames[b], { x + 24.0f, y + 10.0f, d - 30.0f, 24.0f }, 10.5f, palette::ink.withAlpha (0.92f), 1.1f,
+                  juce::Justification::centredLeft);
+            text (g, "GAIN", { x, y + 33.0f, d, 16.0f }, 11.0f, palette::ink.withAlpha (0.78f), 1.2f, juce::Justification::centred);
+            paintKnobBody (g, gainKnob, 24.0f);
+            text (g, "FREQUENCY", { x, y + 136.0f, d, 16.0f }, 10.0f, palette::ink.withAlpha (0.72f), 1.1f, juce::Justification::centred);
+            paintKnobBody (g, frequencyKnob, 15.0f);
+            continue;
+        }
 
         const float amount = f.readings.amount[(size_t) b];
         const float frequency = f.readings.frequency[(size_t) b];
-        text (g, upperBandNames[b], { x + 24.0f, y + 10.0f, d - 30.0f, 24.0f }, 10.5f, palette::ink.withAlpha (0.92f), 1.1f,
-              juce::Justification::centredLeft);
-        text (g, "GAIN", { x, y + 33.0f, d, 16.0f }, 11.0f, palette::ink.withAlpha (0.78f), 1.2f, juce::Justification::centred);
         text (g, gainText (amount), { x, y + 51.0f, d, 20.0f }, 14.0f, palette::ink.withAlpha (0.88f), 0.0f, juce::Justification::centred);
-        paintKnob (g, { x + d / 2.0f, y + 102.0f }, 24.0f, amount, colour);
-        text (g, "FREQUENCY", { x, y + 136.0f, d, 16.0f }, 10.0f, palette::ink.withAlpha (0.72f), 1.1f, juce::Justification::centred);
+        paintKnobValue (g, gainKnob, 24.0f, amount, colour);
         text (g, formatFrequencyForBand (b, frequency), { x, y + 154.0f, d, 18.0f }, 12.0f, palette::ink.withAlpha (0.9f), 0.0f,
               juce::Justification::centred);
-        paintKnob (g, { x + d / 2.0f, y + 195.0f }, 15.0f, frequency, colour);
+        paintKnobValue (g, frequencyKnob, 15.0f, frequency, colour);
     }
 }
 
-void paintFooter (juce::Graphics& g, const EqPaintFrame& f)
+void paintFooter (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
 {
     const float w = f.layout.width, cy = f.layout.footerCentreY();
-    const auto caption = palette::ink.withAlpha (0.72f), value = palette::ink.withAlpha (0.76f);
     const auto left = juce::Justification::centredLeft;
-    text (g, "LOW CUT", { 35.0f, cy - 11.0f, 96.0f, 22.0f }, 10.0f, caption, 2.1f, left);
-    text (g, cutCaptionText (f.readings.lowCutHz), { 295.0f, cy - 11.0f, 70.0f, 22.0f }, 10.0f, value, 0.0f, left);
-    text (g, "HIGH CUT", { w - 387.0f, cy - 11.0f, 104.0f, 22.0f }, 10.0f, caption, 2.1f, left);
-    text (g, cutCaptionText (f.readings.highCutHz), { w - 109.0f, cy - 11.0f, 82.0f, 22.0f }, 10.0f, value, 0.0f, left);
+    if (layer == EqLayer::live)
+    {
+        const auto value = palette::ink.withAlpha (0.76f);
+        text (g, cutCaptionText (f.readings.lowCutHz), { 295.0f, cy - 11.0f, 70.0f, 22.0f }, 10.0f, value, 0.0f, left);
+        text (g, cutCaptionText (f.readings.highCutHz), { w - 109.0f, cy - 11.0f, 82.0f, 22.0f }, 10.0f, value, 0.0f, left);
+        return;
+    }
 
+    const auto caption = palette::ink.withAlpha (0.72f);
+    text (g, "LOW CUT", { 35.0f, cy - 11.0f, 96.0f, 22.0f }, 10.0f, caption, 2.1f, left);
+    text (g, "HIGH CUT", { w - 387.0f, cy - 11.0f, 104.0f, 22.0f }, 10.0f, caption, 2.1f, left);
     g.setFont (ui::editorFont (12.0f));
     g.setColour (palette::ink.withAlpha (0.65f));
     ui::drawOrivaneText (g, "  AUDIO PROCESSING", { w / 2.0f - 200.0f, cy - 11.0f, 400.0f, 22.0f }, juce::Justification::centred, 2.0f);

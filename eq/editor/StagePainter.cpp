@@ -15,16 +15,40 @@ namespace
 constexpr int meterSegments = 38;
 constexpr float meterMarks[] { 6.0f, 0.0f, -6.0f, -12.0f, -18.0f, -24.0f, -30.0f, -40.0f, -60.0f };
 
-void paintMeter (juce::Graphics& g, const juce::String& label, juce::Rectangle<float> rect, const std::array<float, 2>& levels)
+void paintMeter (juce::Graphics& g, const juce::String& label, juce::Rectangle<float> rect, const std::array<float, 2>& levels,
+                 EqLayer layer)
 {
     const float x = rect.getX(), y = rect.getY();
+    const float t = y + 28.0f;
+    const float h = std::max (std::max (std::max (rect.getHeight() - 32.0f, 0.0f) - 38.0f, 0.0f) - 12.0f, 0.0f);
+    const float columnX[] { x + 55.0f, x + 72.0f };
+    if (layer == EqLayer::live)
+    {
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            const float level = levels[ch];
+            if (! (level >= -60.0f))
+                continue; // below the scale (or not a number): nothing lit
+            const float position = t + h * (1.0f - (std::min (level, 6.0f) + 60.0f) / 66.0f);
+            for (int j = 0; j < meterSegments; ++j)
+            {
+                const float share = (float) j / (float) (meterSegments - 1);
+                const float sy = t + h - share * h;
+                if (position > sy)
+                    break;
+                const auto colour = share > 0.76f ? palette::orange : (share > 0.55f ? palette::gold : palette::mint);
+                g.setColour (colour.withAlpha (0.46f + 0.36f * share));
+                g.fillRect (columnX[ch] + 2.0f, sy - 2.0f, 9.0f, 1.2f);
+            }
+        }
+        return;
+    }
+
     g.setColour (palette::navyDeep.withAlpha (0.42f));
     g.fillRoundedRectangle (rect, 3.0f);
     g.setColour (palette::gold.withAlpha (0.24f));
     g.drawRoundedRectangle (rect, 3.0f, 0.78f);
 
-    const float t = y + 28.0f;
-    const float h = std::max (std::max (std::max (rect.getHeight() - 32.0f, 0.0f) - 38.0f, 0.0f) - 12.0f, 0.0f);
     const auto levelY = [t, h] (float dB) { return t + (6.0f - std::max (dB, -60.0f)) * h / 66.0f; };
 
     g.setFont (ui::editorFont (9.5f));
@@ -38,26 +62,10 @@ void paintMeter (juce::Graphics& g, const juce::String& label, juce::Rectangle<f
         g.drawLine (x + 47.0f, my, rect.getRight() - 8.0f, my, 0.45f);
     }
 
-    const float columnX[] { x + 55.0f, x + 72.0f };
-    for (size_t ch = 0; ch < 2; ++ch)
+    for (float cx : columnX)
     {
-        const float cx = columnX[ch];
         g.setColour (palette::paper.withAlpha (0.1f));
         g.fillRoundedRectangle (cx, t, 13.0f, h, 1.5f);
-        const float level = levels[ch];
-        if (! (level >= -60.0f))
-            continue; // below the scale (or not a number): nothing lit
-        const float position = t + h * (1.0f - (std::min (level, 6.0f) + 60.0f) / 66.0f);
-        for (int j = 0; j < meterSegments; ++j)
-        {
-            const float share = (float) j / (float) (meterSegments - 1);
-            const float sy = t + h - share * h;
-            if (position > sy)
-                break;
-            const auto colour = share > 0.76f ? palette::orange : (share > 0.55f ? palette::gold : palette::mint);
-            g.setColour (colour.withAlpha (0.46f + 0.36f * share));
-            g.fillRect (cx + 2.0f, sy - 2.0f, 9.0f, 1.2f);
-        }
     }
 
     g.setFont (ui::editorFont (8.0f));
@@ -71,10 +79,10 @@ void paintMeter (juce::Graphics& g, const juce::String& label, juce::Rectangle<f
 }
 } // namespace
 
-void paintMeters (juce::Graphics& g, const EqPaintFrame& f)
+void paintMeters (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
 {
-    paintMeter (g, "INPUT", f.layout.inputMeterBounds(), f.display.inputPeak);
-    paintMeter (g, "OUTPUT", f.layout.outputMeterBounds(), f.display.outputPeak);
+    paintMeter (g, "INPUT", f.layout.inputMeterBounds(), f.display.inputPeak, layer);
+    paintMeter (g, "OUTPUT", f.layout.outputMeterBounds(), f.display.outputPeak, layer);
 }
 
 void paintRippleLoops (juce::Graphics& g, const EqPaintFrame& f)
