@@ -32,6 +32,7 @@ void PellixAudioProcessorEditor::configureModeButtons()
     followButton.setTooltip ("keep following the track as it changes");
     holdButton.setTooltip ("freeze the current followed correction");
 
+    correctButton.setClickingTogglesState (true); // its handler reads the state the click leaves
     correctButton.onClick = [this] {
         processor.setCorrectEnabledFromEditor (correctButton.getToggleState());
         updateCorrectionButtons();
