@@ -58,6 +58,11 @@ void paintKnobValue (juce::Graphics&, juce::Point<float> centre, float radius, f
 ui::EqResponseInput responseInput (const EqPaintFrame&);
 ui::EqResponseStyle responseStyle (const EqPaintFrame&);
 
+/** The radius of ripple loop k (0..4) at angle theta: its base radius, bulged by the shown band
+    amounts (band b shapes the (b + 2)-fold ripple) and a small wobble that grows with activity.
+    V is the loops' phase time, (0.48 activity + 0.18) x the animation time. */
+double rippleLoopRadius (const std::array<float, 7>& shownBandAmount, double activity, double V, int k, double theta, double radius);
+
 /** The header's status line and the badge word for a state. */
 juce::String statusLineText (const EqReadings&, float signalFade);
 juce::String badgeWord (const EqReadings&, float shownScore);

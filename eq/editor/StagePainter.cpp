@@ -85,20 +85,27 @@ void paintMeters (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
     paintMeter (g, "OUTPUT", f.layout.outputMeterBounds(), f.display.outputPeak, layer);
 }
 
+double rippleLoopRadius (const std::array<float, 7>& amounts, double activity, double V, int k, double theta, double R)
+{
+    static constexpr double rates[] { 0.92, 1.02, 1.12, 1.22, 1.32, 1.42, 1.52 };
+    double S = 0.0;
+    for (size_t b = 0; b < 7; ++b)
+    {
+        const double shape = (double) juce::jlimit (0.0f, 1.0f, amounts[b]) - 0.5;
+        const double phase = V * rates[b] + 0.83 * (double) b;
+        S += shape * std::sin ((double) (b + 2) * theta + phase) / (double) (b + 2);
+    }
+    const double s = k / 4.0;
+    const double r0 = (0.115 + 0.475 * s) * R;
+    return r0 + R * ((0.012 + 0.026 * activity) * S + 0.0065 * activity * std::sin (3.1 * s + (4 + k % 3) * theta - 1.35 * V));
+}
+
 void paintRippleLoops (juce::Graphics& g, const EqPaintFrame& f)
 {
     const auto c = f.layout.flowerCentre();
     const double R = f.layout.flowerRadius();
     const double activity = f.display.activity;
-    const double T = f.animationTime();
-    const double V = (0.48 * activity + 0.18) * T;
-    static constexpr double rates[] { 0.92, 1.02, 1.12, 1.22, 1.32, 1.42, 1.52 };
-    std::array<double, 7> shape {}, phase {};
-    for (size_t b = 0; b < 7; ++b)
-    {
-        shape[b] = (double) juce::jlimit (0.0f, 1.0f, f.display.shownBandAmount[b]) - 0.5;
-        phase[b] = V * rates[b] + 0.83 * (double) b;
-    }
+    const double V = (0.48 * activity + 0.18) * f.animationTime();
 
     juce::Graphics::ScopedSaveState saved (g);
     juce::Path circle;
@@ -109,18 +116,11 @@ void paintRippleLoops (juce::Graphics& g, const EqPaintFrame& f)
     constexpr int points = 112;
     for (int k = 0; k < 5; ++k)
     {
-        const double s = k / 4.0;
-        const double r0 = (0.115 + 0.475 * s) * R;
-        const int wobble = 4 + k % 3;
         juce::Path loop;
         for (int j = 0; j <= points; ++j)
         {
             const double theta = juce::MathConstants<double>::twoPi * j / points;
-            double S = 0.0;
-            for (size_t b = 0; b < 7; ++b)
-                S += shape[b] * std::sin ((double) (b + 2) * theta + phase[b]) / (double) (b + 2);
-            const double r = r0 + R * ((0.012 + 0.026 * activity) * S
-                                       + 0.0065 * activity * std::sin (3.1 * s + wobble * theta - 1.35 * V));
+            const double r = rippleLoopRadius (f.display.shownBandAmount, activity, V, k, theta, R);
             const juce::Point<float> p { c.x + (float) (r * std::cos (theta)), c.y + (float) (r * std::sin (theta)) };
             if (j == 0)
                 loop.startNewSubPath (p);
@@ -128,6 +128,7 @@ void paintRippleLoops (juce::Graphics& g, const EqPaintFrame& f)
                 loop.lineTo (p);
         }
         loop.closeSubPath();
+        const double s = k / 4.0;
         g.setColour (palette::mint.interpolatedWith (palette::gold, (float) (0.58 * s)).withAlpha ((float) (0.032 + 0.05 * activity)));
         g.strokePath (loop, juce::PathStrokeType ((float) (0.48 + 0.48 * activity), juce::PathStrokeType::curved, juce::PathStrokeType::butt));
     }

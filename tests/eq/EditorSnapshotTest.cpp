@@ -223,3 +223,54 @@ TEST_F (EqEditorSnapshot, TheCachedBackdropDrawsWhatTheFullDrawingOrderDraws)
         EXPECT_EQ (differing, 0) << size.x << " x " << size.y;
     }
 }
+
+TEST (EqEditorResponse, TheRibbonMovesWithActivityAloneAndFadesInAboveTheLowestFrequencies)
+{
+    const EqLayout layout (1150, 750);
+    EqDisplayState display;
+    display.signalFade = 1.0f;
+    display.shownBandAmount[2] = 0.9f; // a strong band: the master window's ribbon would move on that alone
+    EqMotion motion;
+    EqReadings readings; // no low cut
+    solmere::ui::EqResponse response;
+    {
+        const EqPaintFrame still { layout, display, motion, readings, 3.7, {} };
+        solmere::ui::computeEqResponse (responseInput (still), response);
+        const auto style = responseStyle (still);
+        for (int i = 0; i < 221; ++i)
+            ASSERT_FLOAT_EQ (solmere::ui::ribbonY (response, style, i), solmere::ui::shownCurveY (response, style, i)) << i;
+    }
+    display.activity = 1.0f;
+    const EqPaintFrame moving { layout, display, motion, readings, 3.7, {} };
+    solmere::ui::computeEqResponse (responseInput (moving), response);
+    const auto style = responseStyle (moving);
+    for (int i = 0; i <= 7; ++i) // t = i / 220 up to 0.035: no wobble yet
+        EXPECT_FLOAT_EQ (solmere::ui::ribbonY (response, style, i), solmere::ui::shownCurveY (response, style, i)) << i;
+    float largest = 0.0f;
+    for (int i = 60; i < 160; ++i)
+        largest = std::max (largest, std::abs (solmere::ui::ribbonY (response, style, i) - solmere::ui::shownCurveY (response, style, i)));
+    EXPECT_GT (largest, 0.3f);
+}
+
+TEST (EqEditorRipples, FlatBandsDrawCirclesAndTheWeightBandATwofoldRipple)
+{
+    const double R = 157.905;
+    std::array<float, 7> flat {};
+    flat.fill (0.5f);
+    for (int k = 0; k < 5; ++k)
+        for (double theta : { 0.0, 0.7, 2.1, 4.0 })
+            EXPECT_NEAR (rippleLoopRadius (flat, 0.0, 1.3, k, theta, R), (0.115 + 0.475 * k / 4.0) * R, 1e-9);
+
+    auto weightUp = flat;
+    weightUp[0] = 1.0f;
+    const int k = 2;
+    double deepest = 0.0;
+    for (int j = 0; j < 64; ++j)
+    {
+        const double theta = j * juce::MathConstants<double>::twoPi / 64.0;
+        const double r = rippleLoopRadius (weightUp, 0.0, 1.3, k, theta, R);
+        EXPECT_NEAR (r, rippleLoopRadius (weightUp, 0.0, 1.3, k, theta + juce::MathConstants<double>::pi, R), 1e-9); // two-fold
+        deepest = std::max (deepest, std::abs (r - (0.115 + 0.475 * k / 4.0) * R));
+    }
+    EXPECT_NEAR (deepest, 0.012 * R * 0.5 / 2.0, 0.01 * 0.012 * R); // (a - 0.5) / 2 of the 0.012 R bulge
+}
