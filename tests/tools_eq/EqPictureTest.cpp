@@ -33,12 +33,21 @@ TEST (EqPicture, WritesTheWindowAtItsStartSize)
     EXPECT_LT (stage.getBrightness(), 0.2f);
 }
 
-TEST (EqPicture, APictureFileThatIsTheOutputIsRefusedAndNothingIsWritten)
+TEST (EqPicture, AnUnusablePicturePathIsRefusedBeforeAnythingIsWritten)
 {
     ScratchDir scratch;
     const auto out = scratch.file ("out.wav").getFullPathName();
-    const auto run = runRenderer ({ "eq", "--demo", "--demo-seconds", "2", "-o", out, "--picture", out });
-    EXPECT_EQ (run.exitCode, 2);
-    EXPECT_TRUE (run.output.contains ("--picture"));
-    EXPECT_EQ (scratch.countFiles(), 0);
+    struct Case { juce::String picture, mentions; };
+    const Case cases[] {
+        { out, "--picture" },                                                         // the output itself
+        { scratch.file ("missing").getChildFile ("w.png").getFullPathName(), "folder" }, // no such folder
+    };
+    for (const auto& c : cases)
+    {
+        const auto run = runRenderer ({ "eq", "--demo", "--demo-seconds", "2", "-o", out, "--picture", c.picture });
+        EXPECT_EQ (run.exitCode, 2) << c.picture;
+        EXPECT_TRUE (run.output.contains (c.mentions)) << run.output;
+        EXPECT_EQ (scratch.countFiles(), 0) << c.picture;
+    }
+    EXPECT_TRUE (runRenderer ({ "eq", "--help" }).output.contains ("--picture"));
 }

@@ -138,6 +138,9 @@ EqRenderResult renderEq (const EqRenderOptions& options, const ProgressCallback&
         }
     }
 
+    if (options.picture != juce::File() && ! options.picture.getParentDirectory().isDirectory())
+        return badInput ("cannot write the picture '" + options.picture.getFullPathName() + "': its folder does not exist");
+
     // Only when everything is good does the output (a temporary beside it, until commit) appear.
     WavSink sink (options.output, sampleRate, numChannels, options.format, options.blockSize);
     if (sink.getError().isNotEmpty())
