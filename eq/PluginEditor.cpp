@@ -12,9 +12,8 @@ using namespace solmere::eqeditor;
 PellixAudioProcessorEditor::PellixAudioProcessorEditor (PellixAudioProcessor& owner)
     : juce::AudioProcessorEditor (owner), processor (owner)
 {
-    for (juce::Component* c : { (juce::Component*) &correctButton, (juce::Component*) &learnButton,
-                                (juce::Component*) &followButton, (juce::Component*) &holdButton,
-                                (juce::Component*) &learnProfileBox, (juce::Component*) &trimSlider })
+    using Components = std::initializer_list<juce::Component*>;
+    for (auto* c : Components { &correctButton, &learnButton, &followButton, &holdButton, &learnProfileBox, &trimSlider })
         addAndMakeVisible (c);
     for (auto& s : cutSliders)
         addAndMakeVisible (s);
@@ -50,9 +49,8 @@ PellixAudioProcessorEditor::~PellixAudioProcessorEditor()
     stopTimer();
     for (auto& s : bandSliders)
         s.setLookAndFeel (nullptr);
-    for (juce::Component* c : { (juce::Component*) &learnButton, (juce::Component*) &followButton,
-                                (juce::Component*) &holdButton, (juce::Component*) &cutSliders[0],
-                                (juce::Component*) &cutSliders[1], (juce::Component*) &learnProfileBox })
+    using Components = std::initializer_list<juce::Component*>;
+    for (auto* c : Components { &learnButton, &followButton, &holdButton, &cutSliders[0], &cutSliders[1], &learnProfileBox })
         c->setLookAndFeel (nullptr);
 }
 
