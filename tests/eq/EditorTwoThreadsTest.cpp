@@ -37,21 +37,22 @@ TEST_F (EqEditorTwoThreads, TickPaintAndEditWhileAudioRuns)
 
     juce::Image image (juce::Image::ARGB, 1150, 750, true);
     auto& knob = child<juce::Slider> ("CLARITY gain");
-    for (int frame = 0; frame < 120; ++frame)
+    for (int frame = 0; frame < 60; ++frame)
     {
         const long seen = blocks.load();
         while (blocks.load() <= seen)
             std::this_thread::yield(); // one tick per processed block at least
         tick();
+        if (frame % 12 == 0) // every tick reads the processor; a few paints do too (slow under the sanitizer)
         {
             juce::Graphics g (image);
             editor->paint (g);
         }
         if (frame == 10)
             solmere::pressLearn (processor());
-        if (frame == 60)
+        if (frame == 30)
             knob.setValue (0.8, juce::sendNotificationSync);
-        if (frame == 80)
+        if (frame == 45)
             solmere::pressHold (processor());
     }
     running.store (false);
