@@ -2,6 +2,7 @@
 #include "eq/PluginProcessor.h"
 
 #include "core/ParameterReads.h"
+#include "eq/PluginEditor.h"
 
 using namespace solmere;
 
@@ -32,7 +33,7 @@ PellixAudioProcessor::~PellixAudioProcessor()
 
 juce::AudioProcessorEditor* PellixAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new PellixAudioProcessorEditor (*this);
 }
 
 bool PellixAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

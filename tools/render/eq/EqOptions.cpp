@@ -111,6 +111,10 @@ namespace
               "--auto or --mode the loaded EQ is rendered as it is, so one EQ can serve\n"
               "many files",
               fileOption (options.loadState) },
+            { { "--picture" }, "FILE",
+              "write a PNG of Solmere EQ's window (1150 x 750) as it looks at the end of\n"
+              "the render, after watching its last seconds",
+              fileOption (options.picture) },
             { { "--json" }, {}, "print the summary as one JSON object on stdout", switchOption (options.json) },
             { { "--no-progress" }, {}, "no progress bar (it is shown on stderr only when that is a terminal)",
               switchOption (options.progress, false) },
@@ -133,6 +137,9 @@ namespace
             return "--passage is the passage Learn listens to: it needs the default --mode learn";
         if (options.saveState != juce::File() && (options.saveState == options.output || options.saveState == options.input))
             return "--save-state needs a file of its own, not the input or output";
+        if (options.picture != juce::File()
+            && (options.picture == options.output || options.picture == options.input || options.picture == options.saveState))
+            return "--picture needs a file of its own, not the input, output or state file";
         return checkInputAndOutput (options);
     }
 } // namespace

@@ -15,6 +15,7 @@ struct EqRenderOptions : CommonOptions
     CorrectionRun correction = CorrectionRun::learnThenHold;
     std::optional<std::pair<double, double>> passage; // seconds, start and end
     juce::File saveState, loadState;
+    juce::File picture; // a PNG of the window as it looks at the end of the render
 };
 
 /** The outcome of parsing: options, or a one-line error naming the problem. */

@@ -1,5 +1,7 @@
 #include "tools/render/eq/EqRenderer.h"
 
+#include "tools/render/eq/EqPicture.h"
+
 #include "eq/EditorCommands.h"
 #include "eq/PluginProcessor.h"
 #include "tools/render/AudioSources.h"
@@ -136,6 +138,9 @@ EqRenderResult renderEq (const EqRenderOptions& options, const ProgressCallback&
         }
     }
 
+    if (options.picture != juce::File() && ! options.picture.getParentDirectory().isDirectory())
+        return badInput ("cannot write the picture '" + options.picture.getFullPathName() + "': its folder does not exist");
+
     // Only when everything is good does the output (a temporary beside it, until commit) appear.
     WavSink sink (options.output, sampleRate, numChannels, options.format, options.blockSize);
     if (sink.getError().isNotEmpty())
@@ -168,19 +173,36 @@ EqRenderResult renderEq (const EqRenderOptions& options, const ProgressCallback&
 
     SourceTimeline timeline;
     const bool detecting = processor->getSelectedSourceContext() == contextAuto;
+    std::unique_ptr<EqWindowPicture> picture;
+    if (options.picture != juce::File())
+        picture = std::make_unique<EqWindowPicture> (*processor, sampleRate, source->getLengthInSamples());
     PassHooks hooks;
-    if (detecting)
-        hooks.afterBlock = [&] (juce::int64 samplesRead)
-        { timeline.record ((double) samplesRead / sampleRate, processor->getEffectiveSourceContext(), processor->getSourceContextConfidence()); };
+    hooks.afterBlock = [&] (juce::int64 samplesRead)
+    {
+        if (detecting)
+            timeline.record ((double) samplesRead / sampleRate, processor->getEffectiveSourceContext(), processor->getSourceContextConfidence());
+        if (picture != nullptr)
+            picture->afterBlock (samplesRead);
+    };
 
     PassLevels levels;
     const auto passProgress = [&] (double f) { if (progress) progress (std::min (0.99, f)); };
     if (playThrough (*processor, *source, sink, options.blockSize, hooks, levels, passProgress).isNotEmpty())
         return failed ("writing '" + options.output.getFullPathName() + "' failed (disk full?)");
+    juce::MemoryBlock pictureFile;
+    if (picture != nullptr)
+    {
+        pictureFile = picture->drawPng();
+        picture = nullptr;
+        if (pictureFile.isEmpty())
+            return failed ("could not draw the window picture");
+    }
     processor->releaseResources();
 
     if (! sink.commit())
         return failed ("could not finish '" + options.output.getFullPathName() + "'");
+    if (options.picture != juce::File() && ! writeAtomically (options.picture, pictureFile.getData(), pictureFile.getSize()))
+        return failed ("could not write the picture '" + options.picture.getFullPathName() + "'");
     if (options.saveState != juce::File())
     {
         juce::MemoryBlock state;

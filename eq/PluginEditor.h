@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/ui/LearnableEqSlider.h"
+#include "eq/editor/EqBackdrop.h"
+#include "eq/editor/EqDisplayState.h"
+#include "eq/editor/EqLayout.h"
+#include "eq/editor/EqMotion.h"
+#include "eq/editor/InstrumentLookAndFeel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+
+class PellixAudioProcessor;
+
+/** Solmere EQ's window: the learn-goal box, the Follow, Learn and Hold buttons, fourteen band knobs
+    and the two cuts around the flower display, laid out in real pixels (23:15, 1150 x 750 at start).
+    The buttons and knobs are transparent hit areas whose look comes from paint(); a 30 Hz timer keeps
+    the display and the controls in step with the processor. Its files: PluginEditor.cpp (construction,
+    layout, the timer), editor/EditorControls.cpp (control set-up and commands), editor/EditorMouse.cpp
+    (the editor's own hit testing and drags), editor/EditorPaint.cpp (paint). */
+class PellixAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                   public juce::Timer
+{
+public:
+    using FlowerNode = solmere::eqeditor::FlowerNode;
+
+    explicit PellixAudioProcessorEditor (PellixAudioProcessor&);
+    ~PellixAudioProcessorEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    /** One 30 Hz tick: follows the processor, animates, repaints. */
+    void timerCallback() override;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+    //============================================================================== geometry
+    juce::Point<float> getFlowerCentre() const;
+    float getFlowerRadius() const;
+    /** 0 Learn, 1 Follow, 2 Hold. */
+    juce::Rectangle<float> getSymbolButtonBounds (int index) const;
+    juce::Rectangle<float> getUtilityControlBounds (int index) const;
+    int getUtilityControlAt (juce::Point<float> point) const;
+
+    //============================================================================== utility controls
+    float getUtilityControlNormalizedValue (int index) const;
+    void setUtilityControlNormalizedValue (int index, float value);
+
+    //============================================================================== commands
+    void runLearnCommand();
+    void runFollowCommand();
+    void runHoldCommand();
+    void updateLearnProfileMenu();
+    void updateCorrectionButtons();
+
+    /** Where the animation takes its wall-clock seconds from (the high-resolution millisecond counter
+        unless replaced, for example by an offline render's simulated time). */
+    void setClock (std::function<double()> secondsNow);
+
+    const solmere::eqeditor::EqDisplayState& getDisplayState() const noexcept { return display; }
+    const solmere::eqeditor::EqMotion& getMotion() const noexcept { return motion; }
+
+private:
+    void configureModeButtons();
+    void configureBandSliders();
+    void configureLearnProfileBox();
+    void configureTrimSlider();
+    void configureCutSliders();
+    void prepareStandaloneWindow();
+    bool isSliderHeld (const juce::Slider&) const;
+    solmere::eqeditor::EqLayout layout() const;
+    double now() const;
+
+    PellixAudioProcessor& processor;
+
+    juce::TextButton correctButton { "correct" }, learnButton { "learn" }, followButton { "follow" }, holdButton { "hold" };
+    solmere::eqeditor::InstrumentLookAndFeel lookAndFeel;
+    juce::ComboBox learnProfileBox;
+    juce::Slider trimSlider;
+    std::array<solmere::LearnableEqSlider, 2> cutSliders;
+    std::array<solmere::LearnableEqSlider, 14> bandSliders;
+    juce::Label detailLabel, suggestionLabel;
+
+    int dragControl = -1;
+    juce::Point<float> dragStartPosition;
+    float dragStartValue = 0.0f;
+    int shownProfileIndex = -1, shownSourceContext = -1;
+
+    // The display state the timer writes and painting reads.
+    solmere::eqeditor::EqDisplayState display;
+    solmere::eqeditor::EqMotion motion;
+    bool windowPrepared = false;
+    std::function<double()> clock;
+    solmere::eqeditor::EqBackdrop backdrop;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PellixAudioProcessorEditor)
+};

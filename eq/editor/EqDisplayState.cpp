@@ -1,0 +1,99 @@
+#include "eq/editor/EqDisplayState.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace solmere::eqeditor
+{
+void FlowerNode::set (float newGainDb, float newFrequency) noexcept
+{
+    valid = true;
+    gainDb = juce::jlimit (-9.0f, 9.0f, newGainDb);
+    frequency = std::min (newFrequency, 1.0f);
+}
+
+float amountToShownDb (float amount) noexcept
+{
+    return juce::jlimit (-9.0f, 9.0f, (juce::jlimit (0.0f, 1.0f, amount) - 0.5f) * 18.0f);
+}
+
+namespace
+{
+void smooth (float& x, float target, float c) noexcept { x += (target - x) * c; }
+
+// Rises at once, falls at most a fixed step per tick.
+void followPeak (float& shown, float now) noexcept
+{
+    shown = now < shown ? std::max (shown - EqDisplayState::meterFallDbPerTick, now) : now;
+}
+} // namespace
+
+void EqDisplayState::seed (const EqReadings& r) noexcept
+{
+    for (size_t b = 0; b < 7; ++b)
+    {
+        const float a = juce::jlimit (0.0f, 1.0f, r.amount[b]);
+        flowerTargets[b].set ((a - 0.5f) * 18.0f, r.frequency[b]);
+        flowerNodes[b] = flowerTargets[b];
+        shownBandAmount[b] = a;
+    }
+    shownScore = r.balanceScore;
+    scorePercent = juce::roundToInt (100.0f * r.balanceScore);
+    scoreTicks = 0;
+}
+
+void EqDisplayState::advanceClock (double now) noexcept
+{
+    if (! std::isfinite (now))
+        return;
+    if (hasRingTime)
+    {
+        const double dt = now - ringTime;
+        if (std::isnormal (dt) && dt > 0.0 && dt <= 0.25)
+            ringPhase = std::fmod (ringPhase + dt * juce::MathConstants<double>::twoPi / 24.0, juce::MathConstants<double>::twoPi);
+    }
+    ringTime = now;
+    hasRingTime = true;
+}
+
+void EqDisplayState::follow (const EqReadings& r) noexcept
+{
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        followPeak (inputPeak[ch], r.inputPeakDb[ch]);
+        followPeak (outputPeak[ch], r.outputPeakDb[ch]);
+    }
+
+    smooth (shownScore, r.balanceScore, scoreCoefficient);
+    if (scoreTicks++ >= scoreRefreshTicks - 1)
+    {
+        scoreTicks = 0;
+        scorePercent = juce::roundToInt (100.0f * shownScore);
+    }
+
+    const float x = juce::jlimit (0.0f, 1.0f, (r.signalRms - 0.0025f) / 0.055f);
+    smooth (activityTarget, x, x > activityTarget ? activityRiseCoefficient : activityFallCoefficient);
+    smooth (activity, activityTarget, activityCoefficient);
+    const float present = r.hasSignal() ? 1.0f : 0.0f;
+    smooth (signalFade, present, present > signalFade ? activityRiseCoefficient : signalFadeFallCoefficient);
+
+    for (size_t b = 0; b < 7; ++b)
+    {
+        flowerTargets[b].set (amountToShownDb (r.amount[b]), r.frequency[b]);
+        auto& node = flowerNodes[b];
+        node.valid = true;
+        smooth (node.gainDb, flowerTargets[b].gainDb, flowerCoefficient);
+        smooth (node.frequency, flowerTargets[b].frequency, flowerCoefficient);
+        const float level = node.gainDb < -9.0f ? 0.0f : juce::jlimit (0.0f, 1.0f, node.gainDb / 18.0f + 0.5f);
+        smooth (shownBandAmount[b], level, bandAmountCoefficient);
+    }
+}
+
+void EqDisplayState::setFlowerTarget (int band, float gainDb, float frequency) noexcept
+{
+    if (band >= 0 && band < 7)
+        flowerTargets[(size_t) band].set (gainDb, frequency);
+}
+} // namespace solmere::eqeditor

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/ui/EqResponse.h"
+#include "eq/editor/EqDisplayState.h"
+#include "eq/editor/EqLayout.h"
+#include "eq/editor/EqMotion.h"
+#include "eq/editor/EqReadings.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace solmere::eqeditor
+{
+/** Everything one paint of the window reads: the layout, the timer's display state and motion, the
+    processor's present readings and the animation clock. Painting only reads. */
+struct EqPaintFrame
+{
+    EqLayout layout;
+    const EqDisplayState& display;
+    const EqMotion& motion;
+    EqReadings readings;
+    double seconds = 0.0;                  // wall-clock seconds of the animation clock
+    juce::Rectangle<float> learnProfileBox; // where the learn-goal box sits
+
+    /** The ribbon's and the ripples' time: wall-clock seconds x 0.5. */
+    double animationTime() const noexcept { return seconds * 0.5; }
+};
+
+/** The window is drawn in two layers: the backdrop holds everything that depends on the size alone
+    (frame, cards, scales, captions, knob bodies), the live layer everything that moves. No live part
+    lies under a backdrop part drawn later, so backdrop then live equals the whole drawing order. */
+enum class EqLayer
+{
+    backdrop,
+    live
+};
+
+/** The whole window: the backdrop, then the live layer. */
+void paintEqWindow (juce::Graphics&, const EqPaintFrame&);
+/** One layer of the window, in drawing order. */
+void paintEqLayer (juce::Graphics&, const EqPaintFrame&, EqLayer);
+
+/** The parts, each drawing its share of a layer. */
+void paintBackground (juce::Graphics&, const EqPaintFrame&);   // backdrop only
+void paintHeader (juce::Graphics&, const EqPaintFrame&, EqLayer);
+void paintMeters (juce::Graphics&, const EqPaintFrame&, EqLayer);
+void paintFlower (juce::Graphics&, const EqPaintFrame&, EqLayer); // the live part clipped to the stage card
+void paintRippleLoops (juce::Graphics&, const EqPaintFrame&);
+void paintModeButtons (juce::Graphics&, const EqPaintFrame&);
+void paintBandCards (juce::Graphics&, const EqPaintFrame&, EqLayer);
+void paintFooter (juce::Graphics&, const EqPaintFrame&, EqLayer);
+
+/** A knob as the band cards draw it: the body (backdrop), and the value arc and pointer for a value
+    0..1 on a 4.64 rad arc from -2.32 rad (live). */
+void paintKnobBody (juce::Graphics&, juce::Point<float> centre, float radius);
+void paintKnobValue (juce::Graphics&, juce::Point<float> centre, float radius, float value, juce::Colour bandColour);
+
+/** What the flower's response curve is computed from, and how this window places and styles it. */
+ui::EqResponseInput responseInput (const EqPaintFrame&);
+ui::EqResponseStyle responseStyle (const EqPaintFrame&);
+
+/** The radius of ripple loop k (0..4) at angle theta: its base radius, bulged by the shown band
+    amounts (band b shapes the (b + 2)-fold ripple) and a small wobble that grows with activity.
+    V is the loops' phase time, (0.48 activity + 0.18) x the animation time. */
+double rippleLoopRadius (const std::array<float, 7>& shownBandAmount, double activity, double V, int k, double theta, double radius);
+
+/** The header's status line and the badge word for a state. */
+juce::String statusLineText (const EqReadings&, float signalFade);
+juce::String badgeWord (const EqReadings&, float shownScore);
+} // namespace solmere::eqeditor

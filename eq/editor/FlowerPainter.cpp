@@ -1,0 +1,134 @@
+// The flower on its stage card: quiet petals and rings, the EQ response ribbon, the ripple loops, the
+// band arcs with the centre badge, and the mode buttons, all clipped to the card.
+#include "eq/editor/EqPaintFrame.h"
+
+#include "core/ui/CompassDrawing.h"
+#include "core/ui/EditorFont.h"
+#include "core/ui/EditorPalette.h"
+#include "core/ui/EqResponse.h"
+#include "core/ui/TrackedText.h"
+#include "core/ui/Visuals.h"
+#include "eq/editor/EqValueText.h"
+
+#include <cmath>
+
+namespace solmere::eqeditor
+{
+namespace
+{
+constexpr int responsePoints = 221;
+
+void drawMarkerLabel (juce::Graphics& g, const juce::String& label, juce::Rectangle<float> area, juce::Colour colour)
+{
+    g.setFont (ui::editorFont (8.0f));
+    g.setColour (colour);
+    ui::drawSpacedText (g, label, area, juce::Justification::centred, 0.9f);
+}
+} // namespace
+
+ui::EqResponseInput responseInput (const EqPaintFrame& f)
+{
+    const auto& d = f.display;
+    const auto& visible = f.motion.responseVisibility;
+    ui::EqResponseInput in;
+    for (int b = 0; b < 7; ++b)
+    {
+        const auto i = (size_t) b;
+        auto& band = in.bands[i];
+        band.gainDb = ((double) d.shownBandAmount[i] - 0.5) * 18.0;
+        const double lo = bandMinHz (b), hi = bandMaxHz (b);
+        band.frequencyHz = lo * std::pow (hi / lo, juce::jlimit (0.0, 1.0, (double) d.flowerNodes[i].frequency));
+        // No target curve in this window: each band's target is what it shows.
+        band.targetGainDb = band.gainDb;
+        band.targetFrequencyHz = band.frequencyHz;
+        band.manual = true;
+        band.weight = visible.bandVisible[i] ? 1.0f : d.signalFade;
+    }
+    in.lowCutHz = f.readings.lowCutHz;
+    in.highCutHz = f.readings.highCutHz;
+    in.lowCutWeight = visible.lowCutVisible ? 1.0f : d.signalFade;
+    in.highCutWeight = visible.highCutVisible ? 1.0f : d.signalFade;
+    in.sampleRate = f.readings.sampleRate;
+    in.signalFade = d.signalFade;
+    in.numPoints = responsePoints;
+    return in;
+}
+
+ui::EqResponseStyle responseStyle (const EqPaintFrame& f)
+{
+    ui::EqResponseStyle style;
+    style.centre = f.layout.flowerCentre();
+    style.radius = f.layout.flowerRadius();
+    const float w = f.layout.responseHalfWidth();
+    style.x0 = style.centre.x - w;
+    style.x1 = style.centre.x + w;
+    style.alpha = 1.0f;
+    style.drawTarget = false;
+    style.activity = f.display.activity;
+    style.ribbonActivityGain = 1.0f; // the ripple's depth is the activity alone
+    style.ribbonIntensityGain = 0.0f;
+    style.ribbonPhase = (float) f.animationTime();
+    style.breathing = 1.0f;
+    style.ribbonAlphaBase = 0.035f;
+    style.baselineAlpha = 0.1f;
+    style.baselineThickness = 0.75f;
+    style.markerLineAlpha = 0.18f;
+    style.markerLabelAlpha = 0.18f; // labels in the tick colour
+    style.bandColours = visuals::zoneColours;
+    style.drawMarkerLabel = drawMarkerLabel;
+    return style;
+}
+
+namespace
+{
+void paintResponse (juce::Graphics& g, const EqPaintFrame& f)
+{
+    ui::EqResponse response;
+    ui::computeEqResponse (responseInput (f), response);
+    ui::drawEqResponse (g, response, responseStyle (f));
+}
+} // namespace
+
+void paintFlower (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
+{
+    const auto card = f.layout.flowerArea();
+    if (layer == EqLayer::backdrop)
+    {
+        g.setColour (palette::navyDeep.withAlpha (0.42f));
+        g.fillRoundedRectangle (card, 3.0f);
+        g.setColour (palette::gold.withAlpha (0.24f));
+        g.drawRoundedRectangle (card, 3.0f, 0.78f);
+        return;
+    }
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (card.getSmallestIntegerContainer());
+
+    const auto c = f.layout.flowerCentre();
+    const float R = f.layout.flowerRadius();
+    visuals::drawQuietPetals (g, c, 0.82f * R, f.display.activity);
+    visuals::drawQuietRings (g, c, R, f.display.ringPhase);
+    paintResponse (g, f);
+    paintRippleLoops (g, f);
+    visuals::drawZoneArcs (g, c, R, f.motion.wake);
+    visuals::drawReadout (g, c, R, badgeWord (f.readings, f.display.shownScore), f.motion.magnetic, 1.0f);
+    paintModeButtons (g, f);
+}
+
+void paintEqLayer (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
+{
+    if (layer == EqLayer::backdrop)
+        paintBackground (g, f);
+    paintHeader (g, f, layer);
+    paintMeters (g, f, layer);
+    paintFlower (g, f, layer);
+    paintBandCards (g, f, layer);
+    paintFooter (g, f, layer);
+}
+
+void paintEqWindow (juce::Graphics& g, const EqPaintFrame& f)
+{
+    paintEqLayer (g, f, EqLayer::backdrop);
+    paintEqLayer (g, f, EqLayer::live);
+}
+} // namespace solmere::eqeditor

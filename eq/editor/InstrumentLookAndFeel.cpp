@@ -1,0 +1,43 @@
+#include "eq/editor/InstrumentLookAndFeel.h"
+
+#include "core/ui/EditorFont.h"
+#include "core/ui/EditorPalette.h"
+
+namespace solmere::eqeditor
+{
+void InstrumentLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool, bool)
+{
+    if (! button.hasKeyboardFocus (false))
+        return;
+    g.setColour (palette::paper);
+    g.drawEllipse (button.getLocalBounds().toFloat().reduced (1.0f), 2.0f);
+}
+
+void InstrumentLookAndFeel::drawButtonText (juce::Graphics&, juce::TextButton&, bool, bool) {}
+
+juce::Font InstrumentLookAndFeel::getPopupMenuFont() { return ui::editorFont (13.0f).withExtraKerningFactor (0.05f); }
+
+juce::Font InstrumentLookAndFeel::getComboBoxFont (juce::ComboBox&) { return ui::editorFont (13.0f).withExtraKerningFactor (0.08f); }
+
+void InstrumentLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                              float, float, juce::Slider::SliderStyle, juce::Slider& slider)
+{
+    const auto fx = (float) x, fy = (float) y, fw = (float) width, fh = (float) height;
+    g.setColour (palette::ink.withAlpha (0.64f));
+    g.fillRoundedRectangle (fx, fy + fh / 2.0f - 2.0f, fw, 4.0f, 2.0f);
+    g.setColour (slider.findColour (juce::Slider::trackColourId));
+    g.fillRoundedRectangle (fx, fy + fh / 2.0f - 2.0f, juce::jmax (0.0f, sliderPos - fx), 4.0f, 2.0f);
+    g.setColour (palette::ink);
+    g.fillRoundedRectangle (sliderPos - 1.5f, fy + fh / 2.0f - 7.0f, 3.0f, 14.0f, 1.5f);
+    if (slider.hasKeyboardFocus (false))
+        g.drawRoundedRectangle (slider.getLocalBounds().toFloat().reduced (1.0f), 3.0f, 2.0f);
+}
+
+void InstrumentLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, int, int, float, float, float, juce::Slider& slider)
+{
+    if (! slider.hasKeyboardFocus (false))
+        return;
+    g.setColour (palette::ink);
+    g.drawRoundedRectangle (slider.getLocalBounds().toFloat().reduced (1.0f), 4.0f, 2.0f);
+}
+} // namespace solmere::eqeditor
