@@ -6,6 +6,7 @@
 #include "eq/EditorCommands.h"
 #include "eq/PluginProcessor.h"
 #include "eq/editor/EqValueText.h"
+#include "core/ui/ValueTexts.h"
 
 using namespace solmere::eqeditor;
 namespace palette = solmere::palette;
@@ -64,8 +65,8 @@ void PellixAudioProcessorEditor::configureBandSliders()
         s.setExplicitFocusOrder (5 + 2 * position + (frequency ? 1 : 0));
         if (frequency)
         {
-            s.textFromValueFunction = [band] (double v) { return formatFrequencyForBand (band, v); };
-            s.valueFromTextFunction = [band] (const juce::String& t) { return frequencyFromText (band, t); };
+            s.textFromValueFunction = [band] (double v) { return solmere::ui::bandFrequencyText (band, v); };
+            s.valueFromTextFunction = [band] (const juce::String& t) { return solmere::ui::bandFrequencyValueFromText (band, t); };
         }
         else
         {
@@ -131,8 +132,8 @@ void PellixAudioProcessorEditor::configureCutSliders()
         s.setColour (juce::Slider::trackColourId, juce::Colour (low ? 0xFF5CC7D2 : 0xFFAE9BD9));
         solmere::describeEqSlider (s, eqControl);
         s.setExplicitFocusOrder (low ? 19 : 20);
-        s.textFromValueFunction = [low] (double v) { return cutText (low, v); };
-        s.valueFromTextFunction = [low] (const juce::String& t) { return cutFromText (low, t); };
+        s.textFromValueFunction = [low] (double v) { return solmere::ui::cutText (low ? solmere::ui::Cut::low : solmere::ui::Cut::high, v); };
+        s.valueFromTextFunction = [low] (const juce::String& t) { return solmere::ui::cutValueFromText (low ? solmere::ui::Cut::low : solmere::ui::Cut::high, t); };
         s.onAllowAutomaticAdjustment = [this, eqControl] {
             processor.allowEqAutomaticAdjustmentFromEditor (solmere::automaticAdjustmentIndex (eqControl));
         };

@@ -8,7 +8,7 @@
 #include "core/ui/EqResponse.h"
 #include "core/ui/TrackedText.h"
 #include "core/ui/Visuals.h"
-#include "eq/editor/EqValueText.h"
+#include "core/ui/ValueTexts.h"
 
 #include <cmath>
 
@@ -36,8 +36,7 @@ ui::EqResponseInput responseInput (const EqPaintFrame& f)
         const auto i = (size_t) b;
         auto& band = in.bands[i];
         band.gainDb = ((double) d.shownBandAmount[i] - 0.5) * 18.0;
-        const double lo = bandMinHz (b), hi = bandMaxHz (b);
-        band.frequencyHz = lo * std::pow (hi / lo, juce::jlimit (0.0, 1.0, (double) d.flowerNodes[i].frequency));
+        band.frequencyHz = ui::bandFrequencyHz (b, (double) d.flowerNodes[i].frequency);
         // No target curve in this window: each band's target is what it shows.
         band.targetGainDb = band.gainDb;
         band.targetFrequencyHz = band.frequencyHz;

@@ -7,6 +7,7 @@
 #include "core/ui/EditorPalette.h"
 #include "core/ui/TrackedText.h"
 #include "eq/editor/EqValueText.h"
+#include "core/ui/ValueTexts.h"
 
 #include <cmath>
 
@@ -155,7 +156,7 @@ void paintBandCards (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
         const float frequency = f.readings.frequency[(size_t) b];
         text (g, gainText (amount), { x, y + 51.0f, d, 20.0f }, 14.0f, palette::ink.withAlpha (0.88f), 0.0f, juce::Justification::centred);
         paintKnobValue (g, gainKnob, 24.0f, amount, colour);
-        text (g, formatFrequencyForBand (b, frequency), { x, y + 154.0f, d, 18.0f }, 12.0f, palette::ink.withAlpha (0.9f), 0.0f,
+        text (g, ui::bandFrequencyText (b, frequency), { x, y + 154.0f, d, 18.0f }, 12.0f, palette::ink.withAlpha (0.9f), 0.0f,
               juce::Justification::centred);
         paintKnobValue (g, frequencyKnob, 15.0f, frequency, colour);
     }
@@ -168,8 +169,8 @@ void paintFooter (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
     if (layer == EqLayer::live)
     {
         const auto value = palette::ink.withAlpha (0.76f);
-        text (g, cutCaptionText (f.readings.lowCutHz), { 295.0f, cy - 11.0f, 70.0f, 22.0f }, 10.0f, value, 0.0f, left);
-        text (g, cutCaptionText (f.readings.highCutHz), { w - 109.0f, cy - 11.0f, 82.0f, 22.0f }, 10.0f, value, 0.0f, left);
+        text (g, ui::cutCaptionText (f.readings.lowCutHz), { 295.0f, cy - 11.0f, 70.0f, 22.0f }, 10.0f, value, 0.0f, left);
+        text (g, ui::cutCaptionText (f.readings.highCutHz), { w - 109.0f, cy - 11.0f, 82.0f, 22.0f }, 10.0f, value, 0.0f, left);
         return;
     }
 

@@ -4,7 +4,7 @@
 #include "core/ui/EditorPalette.h"
 #include "core/ui/EqResponse.h"
 #include "core/ui/TrackedText.h"
-#include "master/editor/ValueTexts.h"
+#include "core/ui/ValueTexts.h"
 
 #include <cmath>
 
@@ -142,9 +142,9 @@ void drawEqResponse (juce::Graphics& g, juce::Rectangle<float>, juce::Point<floa
         const auto i = (size_t) b;
         auto& band = input.bands[i];
         band.gainDb = (s.shownAmount[i] - 0.5f) * 18.0f;
-        band.frequencyHz = master::bandFrequencyHz (b, s.shownFrequency[i]);
+        band.frequencyHz = ui::bandFrequencyHz (b, s.shownFrequency[i]);
         band.targetGainDb = (s.shownTargetAmount[i] - 0.5f) * 18.0f;
-        band.targetFrequencyHz = master::bandFrequencyHz (b, s.shownTargetFrequency[i]);
+        band.targetFrequencyHz = ui::bandFrequencyHz (b, s.shownTargetFrequency[i]);
         band.manual = in.bandManual[i];
         band.strength = s.shownStrength[i];
         band.weight = visible.bandVisible[i] ? 1.0f : s.signalFade;

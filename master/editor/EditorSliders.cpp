@@ -6,7 +6,7 @@
 #include "core/ui/EditorPalette.h"
 #include "master/PluginProcessor.h"
 #include "master/editor/ControlSetup.h"
-#include "master/editor/ValueTexts.h"
+#include "core/ui/ValueTexts.h"
 
 using namespace solmere::master;
 using namespace solmere::palette;
@@ -34,7 +34,7 @@ void PellixAudioProcessorEditor::configureEqSliders()
         gain.setRange (-9.0, 9.0, 0.1);
         gain.setDoubleClickReturnValue (true, 0.0);
         gain.setColour (juce::Slider::rotarySliderFillColourId, bandColours[(size_t) b]);
-        gain.textFromValueFunction = [] (double dB) { return solmere::master::gainText (dB); };
+        gain.textFromValueFunction = [] (double dB) { return solmere::ui::gainText (dB); };
         gain.onValueChange = [this, b, &gain] {
             if (! syncingControls)
                 audioProcessor.setDimensionAmountFromEditor (b, (float) ((gain.getValue() + 9.0) / 18.0));
@@ -46,8 +46,8 @@ void PellixAudioProcessorEditor::configureEqSliders()
         frequency.setRange (0.0, 1.0, 0.001);
         frequency.setDoubleClickReturnValue (true, 0.5);
         frequency.setColour (juce::Slider::trackColourId, bandColours[(size_t) b]);
-        frequency.textFromValueFunction = [b] (double value) { return solmere::master::bandFrequencyText (b, value); };
-        frequency.valueFromTextFunction = [b] (const juce::String& text) { return solmere::master::bandFrequencyValueFromText (b, text); };
+        frequency.textFromValueFunction = [b] (double value) { return solmere::ui::bandFrequencyText (b, value); };
+        frequency.valueFromTextFunction = [b] (const juce::String& text) { return solmere::ui::bandFrequencyValueFromText (b, text); };
         frequency.onValueChange = [this, b, &frequency] {
             if (! syncingControls)
                 audioProcessor.setDimensionFrequencyFromEditor (b, (float) frequency.getValue());
@@ -56,14 +56,14 @@ void PellixAudioProcessorEditor::configureEqSliders()
 
     struct CutRow
     {
-        solmere::master::Cut cut;
+        solmere::ui::Cut cut;
         juce::Colour colour;
         int focus;
         void (PellixAudioProcessor::*set) (float);
     };
     const CutRow cuts[] {
-        { solmere::master::Cut::low, aqua, 19, &PellixAudioProcessor::setLowCutNormalizedFromEditor },
-        { solmere::master::Cut::high, violet, 20, &PellixAudioProcessor::setHighCutNormalizedFromEditor },
+        { solmere::ui::Cut::low, aqua, 19, &PellixAudioProcessor::setLowCutNormalizedFromEditor },
+        { solmere::ui::Cut::high, violet, 20, &PellixAudioProcessor::setHighCutNormalizedFromEditor },
     };
     for (size_t i = 0; i < cutSliders.size(); ++i)
     {
@@ -74,8 +74,8 @@ void PellixAudioProcessorEditor::configureEqSliders()
         slider.setRange (0.0, 1.0, 0.001);
         slider.setDoubleClickReturnValue (true, 0.0);
         slider.setColour (juce::Slider::trackColourId, row.colour);
-        slider.textFromValueFunction = [cut = row.cut] (double value) { return solmere::master::cutText (cut, value); };
-        slider.valueFromTextFunction = [cut = row.cut] (const juce::String& text) { return solmere::master::cutValueFromText (cut, text); };
+        slider.textFromValueFunction = [cut = row.cut] (double value) { return solmere::ui::cutText (cut, value); };
+        slider.valueFromTextFunction = [cut = row.cut] (const juce::String& text) { return solmere::ui::cutValueFromText (cut, text); };
         slider.onValueChange = [this, &slider, set = row.set] {
             if (! syncingControls)
                 (audioProcessor.*set) ((float) slider.getValue());

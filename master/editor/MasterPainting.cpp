@@ -2,7 +2,7 @@
 
 #include "core/ui/EditorPalette.h"
 #include "core/ui/TrackedText.h"
-#include "master/editor/ValueTexts.h"
+#include "core/ui/ValueTexts.h"
 
 #include <cmath>
 
@@ -68,8 +68,8 @@ struct Painter
             g.fillEllipse (x + 7.0f, 657.0f, 8.0f, 8.0f);
             text (juce::String (bands[(size_t) b].displayName).toUpperCase(), { x + 19.0f, 647.0f, 90.8571f, 26.0f }, 11.5f, ink, 0.045f, left);
             text (bandRanges[b], { x + 2.0f, 674.0f, 108.857f, 20.0f }, 7.6f, ink.withAlpha (0.62f), 0.06f);
-            text (master::gainText (in.gainDb[(size_t) b]), { x + 2.0f, 699.0f, 108.857f, 20.0f }, 10.0f, ink, 0.04f);
-            text ("FREQ  " + master::bandFrequencyText (b, in.frequencyNorm[(size_t) b]), { x + 2.0f, 850.0f, 108.857f, 22.0f },
+            text (ui::gainText (in.gainDb[(size_t) b]), { x + 2.0f, 699.0f, 108.857f, 20.0f }, 10.0f, ink, 0.04f);
+            text ("FREQ  " + ui::bandFrequencyText (b, in.frequencyNorm[(size_t) b]), { x + 2.0f, 850.0f, 108.857f, 22.0f },
                   7.8f, ink.withAlpha (0.72f), 0.05f);
         }
     }
@@ -120,9 +120,8 @@ struct Painter
         const auto& in = context.readings;
         text ("LOW CUT", { 36, 912, 88, 22 }, 9.0f, ink.withAlpha (0.78f), 0.1f, left);
         text ("HIGH CUT", { 1206, 912, 98, 22 }, 9.0f, ink.withAlpha (0.78f), 0.1f, left);
-        const auto cut = [] (float hz) { return hz > 0.0f ? master::frequencyText (hz) : juce::String ("OFF"); };
-        text (cut (in.lowCutHz), { 300, 912, 90, 22 }, 9.0f, ink.withAlpha (0.82f), 0.02f, left);
-        text (cut (in.highCutHz), { 1480, 912, 162, 22 }, 9.0f, ink.withAlpha (0.82f), 0.02f, left);
+        text (ui::cutCaptionText (in.lowCutHz), { 300, 912, 90, 22 }, 9.0f, ink.withAlpha (0.82f), 0.02f, left);
+        text (ui::cutCaptionText (in.highCutHz), { 1480, 912, 162, 22 }, 9.0f, ink.withAlpha (0.82f), 0.02f, left);
 
         g.setColour (paper.withAlpha (0.58f));
         if (! in.eqOn) g.fillRect (0.0f, 614.0f, 825.0f, 270.0f);

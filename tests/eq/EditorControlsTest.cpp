@@ -232,7 +232,7 @@ TEST_F (EqEditorControls, ResizingPlacesEveryControlOnTheLayout)
 TEST_F (EqEditorControls, TheStandaloneWindowIsNamedOnTheFirstTick)
 {
     // Only in the standalone application: a plug-in host's window is not the editor's to rename.
-    juce::DocumentWindow hostWindow ("Host", juce::Colours::black, 0);
+    juce::DocumentWindow hostWindow ("Host", juce::Colours::black, 0, false);
     hostWindow.setContentNonOwned (editor.get(), true);
     tick();
     EXPECT_EQ (hostWindow.getName(), "Host");
@@ -242,7 +242,7 @@ TEST_F (EqEditorControls, TheStandaloneWindowIsNamedOnTheFirstTick)
     EqHarness standalone;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     std::unique_ptr<juce::AudioProcessorEditor> ownEditor (standalone.processor->createEditor());
-    juce::DocumentWindow window ("Solmere EQ", juce::Colours::black, 0);
+    juce::DocumentWindow window ("Solmere EQ", juce::Colours::black, 0, false);
     window.setContentNonOwned (ownEditor.get(), true);
     dynamic_cast<PellixAudioProcessorEditor&> (*ownEditor).timerCallback();
     EXPECT_EQ (window.getName(), "Orivane EQ");

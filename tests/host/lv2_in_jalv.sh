@@ -13,7 +13,14 @@ mapfile -t ids < <(sed -n 's/^plug:\([A-Za-z0-9]*\)$/\1/p' "$bundle/dsp.ttl")
 [ "${#ids[@]}" -eq "$expectedCount" ] || { echo "FAIL: the bundle declares ${#ids[@]} parameters, not $expectedCount" >&2; exit 1; }
 
 work="$(mktemp -d)"
-export JACK_DEFAULT_SERVER="solmere-$$"
+# One fixed server name per plug-in: JACK keeps at most eight server names in its registry and frees
+# a dead server's entry only when a server of the same name starts, so a name per run would fill the
+# registry after a few interrupted runs. The lock keeps two runs of the same plug-in (two build trees)
+# from meeting on that name.
+server="solmere-lv2-${uri##*/}"
+exec {lock}>"${TMPDIR:-/tmp}/$server.lock"
+flock "$lock"
+export JACK_DEFAULT_SERVER="$server"
 export JACK_NO_AUDIO_RESERVATION=1
 # The folder holding the bundle, and the LV2 vocabulary that names the plug-in classes.
 export LV2_PATH="$(dirname "$bundle"):/usr/lib/lv2"

@@ -4,7 +4,7 @@
 #include "core/ui/Visuals.h"
 #include "master/PluginEditor.h"
 #include "master/editor/MasterPainting.h"
-#include "master/editor/ValueTexts.h"
+#include "core/ui/ValueTexts.h"
 #include "master/editor/ProcessorReadings.h"
 
 #include <gtest/gtest.h>
@@ -235,7 +235,7 @@ TEST_F (EditorDisplay, AManualBandShowsItsGainInTheResponseWithoutSignal)
     const juce::Point<float> c { 835.0f, 352.0f };
     const float r = 0.455f * 520.0f;
     const float norm = processor.getDimensionFrequencyNorm (solmere::presence);
-    const double f = solmere::master::bandFrequencyHz (solmere::presence, norm);
+    const double f = solmere::ui::bandFrequencyHz (solmere::presence, norm);
     const float fmax = (float) std::min (0.45 * harness.rate, 20000.0);
     const float x = c.x - 1.72f * r + (float) (std::log (f / 20.0) / std::log ((double) fmax / 20.0)) * 3.44f * r;
     const float expectedY = c.y - 0.16f * r * 7.2f / 9.0f;

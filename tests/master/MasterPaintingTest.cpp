@@ -1,7 +1,7 @@
 #include "core/ui/EditorPalette.h"
 #include "core/ui/TrackedText.h"
 #include "master/editor/MasterPainting.h"
-#include "master/editor/ValueTexts.h"
+#include "core/ui/ValueTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +125,7 @@ TEST_F (MasterWindowPaint, ResponseStandsAFullBoostAtItsBandFrequency)
     state.signalFade = 1.0f;
     const auto image = paint();
 
-    const double f = master::bandFrequencyHz (presence, 0.5);
+    const double f = ui::bandFrequencyHz (presence, 0.5);
     const float t = (float) (std::log (f / 20.0) / std::log (20000.0 / 20.0));
     const float x = compassCentre.x - 1.72f * compassRadius + t * 3.44f * compassRadius;
     const float expectedY = compassCentre.y - 0.16f * compassRadius;

@@ -1,4 +1,4 @@
-#include "master/editor/ValueTexts.h"
+#include "core/ui/ValueTexts.h"
 
 #include "core/BandModel.h"
 #include "core/TonalEq.h"
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace solmere::master
+namespace solmere::ui
 {
 namespace
 {
@@ -46,7 +46,7 @@ double bandFrequencyHz (int band, double value) noexcept
 {
     const auto& info = solmere::bands[(size_t) solmere::clampBand (band)];
     const double low = info.lowHz, high = info.highHz;
-    return low * std::pow (high / low, value);
+    return low * std::pow (high / low, std::clamp (value, 0.0, 1.0));
 }
 
 juce::String bandFrequencyText (int band, double value)
@@ -72,6 +72,11 @@ juce::String cutText (Cut cut, double value)
     return frequencyText (hz);
 }
 
+juce::String cutCaptionText (double hz)
+{
+    return hz > 0.0 ? frequencyText (hz) : juce::String ("OFF");
+}
+
 double cutValueFromText (Cut cut, const juce::String& text)
 {
     const double number = text.trim().getDoubleValue();
@@ -86,4 +91,4 @@ double cutValueFromText (Cut cut, const juce::String& text)
         t = f < 12000.0 ? 1.0 : std::log (std::min (f, 22000.0) / 22000.0) / std::log (12000.0 / 22000.0);
     return cutOffThreshold + (1.0 - cutOffThreshold) * std::clamp (t, 0.0, 1.0);
 }
-} // namespace solmere::master
+} // namespace solmere::ui

@@ -1,5 +1,5 @@
 // What the EQ controls read, and what a typed text sets them to.
-#include "master/editor/ValueTexts.h"
+#include "core/ui/ValueTexts.h"
 
 #include "core/BandModel.h"
 
@@ -7,9 +7,9 @@
 
 #include <cmath>
 
-using namespace solmere::master;
+using namespace solmere::ui;
 
-TEST (MasterValueTexts, GainTexts)
+TEST (SharedValueTexts, GainTexts)
 {
     const std::pair<double, const char*> cases[] {
         { 1.5, "+1.5 dB" }, { -2.0, "-2.0 dB" }, { 0.0, "0.0 dB" }, { 9.0, "+9.0 dB" }, { -9.0, "-9.0 dB" },
@@ -19,7 +19,7 @@ TEST (MasterValueTexts, GainTexts)
         EXPECT_EQ (gainText (dB), text) << dB;
 }
 
-TEST (MasterValueTexts, BandFrequencyTextsRunOverEachBandsRange)
+TEST (SharedValueTexts, BandFrequencyTextsRunOverEachBandsRange)
 {
     struct Case
     {
@@ -37,7 +37,7 @@ TEST (MasterValueTexts, BandFrequencyTextsRunOverEachBandsRange)
         EXPECT_EQ (bandFrequencyText (c.band, c.value), c.text) << c.band << " " << c.value;
 }
 
-TEST (MasterValueTexts, TypedBandFrequenciesAreLimitedToTheBand)
+TEST (SharedValueTexts, TypedBandFrequenciesAreLimitedToTheBand)
 {
     struct Case
     {
@@ -63,7 +63,7 @@ TEST (MasterValueTexts, TypedBandFrequenciesAreLimitedToTheBand)
             EXPECT_NEAR (bandFrequencyValueFromText (band, bandFrequencyText (band, v)), v, 0.02) << band << " " << v;
 }
 
-TEST (MasterValueTexts, CutTexts)
+TEST (SharedValueTexts, CutTexts)
 {
     const std::tuple<Cut, double, const char*> cases[] {
         { Cut::low, 0.0, "Off" },      { Cut::low, 0.015, "Off" },     { Cut::low, 1.0, "120 Hz" },
@@ -74,7 +74,7 @@ TEST (MasterValueTexts, CutTexts)
         EXPECT_EQ (cutText (cut, value), text) << value;
 }
 
-TEST (MasterValueTexts, TypedCuts)
+TEST (SharedValueTexts, TypedCuts)
 {
     const std::tuple<Cut, const char*, double> cases[] {
         { Cut::low, "off", 0.0 },
@@ -95,4 +95,40 @@ TEST (MasterValueTexts, TypedCuts)
     for (const auto& [cut, text, value] : cases)
         EXPECT_NEAR (cutValueFromText (cut, text), value, 1e-9) << text;
     EXPECT_EQ (cutText (Cut::low, cutValueFromText (Cut::low, "15 Hz")), "Off");
+}
+
+TEST (SharedValueTexts, BandFrequenciesClampIntoTheBandsRange)
+{
+    const int air = 4, weight = 0;
+    EXPECT_DOUBLE_EQ (bandFrequencyValueFromText (air, "2.5k"), 0.0);
+    EXPECT_NEAR (bandFrequencyValueFromText (air, "9k"), std::log (9000.0 / 7000.0) / std::log (16000.0 / 7000.0), 1e-12);
+    EXPECT_NEAR (bandFrequencyValueFromText (air, "9 KHZ"), bandFrequencyValueFromText (air, "9000"), 1e-12);
+    EXPECT_DOUBLE_EQ (bandFrequencyValueFromText (weight, "500"), 1.0);
+    EXPECT_EQ (bandFrequencyText (air, 0.0), "7.0 kHz");
+    EXPECT_EQ (bandFrequencyText (air, 1.0), "16.0 kHz");
+    EXPECT_EQ (bandFrequencyText (weight, 0.0), "30 Hz");
+    EXPECT_EQ (bandFrequencyText (weight, 2.0), "100 Hz");
+}
+
+TEST (SharedValueTexts, CutsReadOffAtTheThresholdAndMapHertzBothWays)
+{
+    EXPECT_EQ (cutText (Cut::low, 0.015), "Off");
+    EXPECT_EQ (cutText (Cut::low, 1.0), "120 Hz");
+    EXPECT_EQ (cutText (Cut::high, 1.0), "12.0 kHz");
+    EXPECT_EQ (cutText (Cut::high, 0.016), "22.0 kHz");
+    EXPECT_DOUBLE_EQ (cutValueFromText (Cut::high, "8k"), 1.0); // below the slider's 12 kHz: its maximum cut
+    EXPECT_DOUBLE_EQ (cutValueFromText (Cut::low, "off"), 0.0);
+    EXPECT_DOUBLE_EQ (cutValueFromText (Cut::high, "OFF"), 0.0);
+    EXPECT_DOUBLE_EQ (cutValueFromText (Cut::low, "-3"), 0.0);
+    EXPECT_DOUBLE_EQ (cutValueFromText (Cut::low, "15 Hz"), 0.015);
+    EXPECT_NEAR (cutValueFromText (Cut::low, "60"), 0.015 + 0.985 * std::log (3.0) / std::log (6.0), 1e-12);
+    EXPECT_EQ (cutText (Cut::low, cutValueFromText (Cut::low, "60")), "60 Hz");
+    EXPECT_DOUBLE_EQ (cutValueFromText (Cut::high, "30k"), 0.015); // above 22 kHz: the gentlest cut
+}
+
+TEST (SharedValueTexts, CutCaptionsReadOffAtZeroHertz)
+{
+    EXPECT_EQ (cutCaptionText (0.0), "OFF");
+    EXPECT_EQ (cutCaptionText (60.0), "60 Hz");
+    EXPECT_EQ (cutCaptionText (12000.0), "12.0 kHz");
 }

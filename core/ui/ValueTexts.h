@@ -2,9 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
-/** The texts Solmere Master's window shows for its EQ controls, and the values typed texts stand
-    for. The sliders use them for tooltips, accessibility and typed entry. */
-namespace solmere::master
+/** The texts both windows show for their EQ controls, and the values typed texts stand for. The
+    sliders use them for tooltips, accessibility and typed entry, the painting for its captions. */
+namespace solmere::ui
 {
 /** "+1.5 dB", "-2.0 dB", "0.0 dB"; "-inf dB" at or below -99 dB. */
 juce::String gainText (double dB);
@@ -12,7 +12,8 @@ juce::String gainText (double dB);
 /** "640 Hz" below 1 kHz, "2.5 kHz" from there. */
 juce::String frequencyText (double hz);
 
-/** A band's centre frequency in Hz for its normalised frequency (0 = bottom of the band's range). */
+/** A band's centre frequency in Hz for its normalised frequency (0 = bottom of the band's range,
+    values outside 0-1 count as its ends). */
 double bandFrequencyHz (int band, double value) noexcept;
 
 /** frequencyText of bandFrequencyHz. */
@@ -30,7 +31,10 @@ enum class Cut
 /** "Off" at or below the off threshold, else the cut's corner frequency. */
 juce::String cutText (Cut cut, double value);
 
+/** A cut's corner frequency as the panels caption it: "OFF" at 0 Hz and below. */
+juce::String cutCaptionText (double hz);
+
 /** The normalised cut value for a typed text: "off" or a number at or below 0 gives 0 (off); a
     frequency is limited to the cut's range (20 to 120 Hz low, 12 to 22 kHz high). */
 double cutValueFromText (Cut cut, const juce::String& text);
-} // namespace solmere::master
+} // namespace solmere::ui
