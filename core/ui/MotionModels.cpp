@@ -1,5 +1,7 @@
 #include "core/ui/MotionModels.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -48,6 +50,20 @@ double largestCorrectionPull (const BandFeedback& bands) noexcept
     for (const auto& band : bands)
         largest = std::max (largest, std::abs (correctionPull (band)));
     return largest;
+}
+
+void stepRingPhase (double& ringPhase, double& ringTime, bool& hasRingTime, double now) noexcept
+{
+    if (! std::isfinite (now))
+        return;
+    if (hasRingTime)
+    {
+        const double dt = now - ringTime;
+        if (std::isnormal (dt) && dt > 0.0 && dt <= 0.25)
+            ringPhase = std::fmod (ringPhase + dt * juce::MathConstants<double>::twoPi / 24.0, juce::MathConstants<double>::twoPi);
+    }
+    ringTime = now;
+    hasRingTime = true;
 }
 
 void dampedSpringStep (Spring& spring, double target, double rate, double dt) noexcept

@@ -47,6 +47,11 @@ struct Spring
     target once both its distance and its velocity are below 0.0005. */
 void dampedSpringStep (Spring& spring, double target, double rate, double dt) noexcept;
 
+/** Turns the quiet rings' phase (one turn in 24 s) by the wall-clock time since the last step, then
+    remembers now. The first step, a gap longer than 0.25 s (a stalled message thread) and a clock
+    that is not finite leave the phase where it is. */
+void stepRingPhase (double& ringPhase, double& ringTime, bool& hasRingTime, double now) noexcept;
+
 /** The seven arcs' displacements and the fading wake each one leaves. */
 class WakeCaptureMotion
 {

@@ -1,5 +1,7 @@
 #include "eq/editor/EqDisplayState.h"
 
+#include "core/ui/MotionModels.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -46,16 +48,7 @@ void EqDisplayState::seed (const EqReadings& r) noexcept
 
 void EqDisplayState::advanceClock (double now) noexcept
 {
-    if (! std::isfinite (now))
-        return;
-    if (hasRingTime)
-    {
-        const double dt = now - ringTime;
-        if (std::isnormal (dt) && dt > 0.0 && dt <= 0.25)
-            ringPhase = std::fmod (ringPhase + dt * juce::MathConstants<double>::twoPi / 24.0, juce::MathConstants<double>::twoPi);
-    }
-    ringTime = now;
-    hasRingTime = true;
+    visuals::stepRingPhase (ringPhase, ringTime, hasRingTime, now);
 }
 
 void EqDisplayState::follow (const EqReadings& r) noexcept

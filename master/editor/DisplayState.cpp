@@ -83,16 +83,7 @@ void MasterDisplayState::seed (float limiterDriveDb, float limiterCeilingDb, flo
 void MasterDisplayState::stepClock (double time)
 {
     now = time;
-    if (! std::isfinite (now))
-        return;
-    if (hasRingTime)
-    {
-        const double dt = now - ringTime;
-        if (std::isnormal (dt) && dt > 0.0 && dt <= 0.25)
-            ringPhase = std::fmod (ringPhase + dt * juce::MathConstants<double>::twoPi / 24.0, juce::MathConstants<double>::twoPi);
-    }
-    ringTime = now;
-    hasRingTime = true;
+    visuals::stepRingPhase (ringPhase, ringTime, hasRingTime, now);
 }
 
 void MasterDisplayState::advance (const MasterTickReadings& in)
