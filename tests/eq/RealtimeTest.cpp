@@ -1,37 +1,9 @@
 // Counts heap allocations made on this thread while a probe is open, to prove that the
 // audio path never allocates.
+#include "AllocationCounter.h"
 #include "EqHarness.h"
 
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-thread_local bool counting = false;
-thread_local long allocations = 0;
-
-struct AllocationProbe
-{
-    AllocationProbe() { allocations = 0, counting = true; }
-    ~AllocationProbe() { counting = false; }
-    long count() const { return allocations; }
-};
-} // namespace
-
-void* operator new (std::size_t size)
-{
-    if (counting)
-        ++allocations;
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t size) { return operator new (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+using solmere::test::AllocationProbe;
 
 TEST (EqRealtime, ProcessBlockNeverAllocates)
 {
