@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GestureCounter.h"
 #include "EqHarness.h"
 #include "eq/PluginEditor.h"
 
@@ -7,15 +8,7 @@
 
 namespace solmere::eqtest
 {
-/** Counts host gestures per parameter index, as a host sees them. */
-struct GestureCounter : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begins[index]; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ends[index]; }
-    std::map<int, int> begins, ends;
-};
+using solmere::test::GestureCounter;
 
 /** A prepared processor with its real editor, whose timer is ticked by hand on a simulated clock. */
 struct EditorFixture : testing::Test

@@ -1,5 +1,6 @@
 // The window's controls drive the processor through its editor operations: each button, box and
 // menu item reaches the operation it stands for, and EQ drags are one host gesture each.
+#include "GestureCounter.h"
 #include "EditorHarness.h"
 
 #include "core/ui/EditorPalette.h"
@@ -11,15 +12,6 @@ using namespace solmere::test;
 
 namespace
 {
-/** Counts the host gestures a processor reports, per parameter index. */
-struct GestureCounter : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begins[index]; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ends[index]; }
-    std::map<int, int> begins, ends;
-};
 
 int parameterIndex (juce::AudioProcessor& processor, const juce::String& id)
 {
