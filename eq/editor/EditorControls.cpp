@@ -129,7 +129,7 @@ void PellixAudioProcessorEditor::configureCutSliders()
         s.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
         s.setRange (0.0, 1.0, 0.001);
         s.setDoubleClickReturnValue (true, 0.0);
-        s.setColour (juce::Slider::trackColourId, juce::Colour (low ? 0xFF5CC7D2 : 0xFFAE9BD9));
+        s.setColour (juce::Slider::trackColourId, low ? palette::aqua : palette::violet);
         solmere::describeEqSlider (s, eqControl);
         s.setExplicitFocusOrder (low ? 19 : 20);
         s.textFromValueFunction = [low] (double v) { return solmere::ui::cutText (low ? solmere::ui::Cut::low : solmere::ui::Cut::high, v); };

@@ -9,12 +9,6 @@
 /** Small set-up steps the window's controls share. */
 namespace solmere::master
 {
-/** The band colours, by band index (the compass draws the bands in the same colours). */
-inline const std::array<juce::Colour, solmere::numBands> bandColours {
-    juce::Colour { 0xFF5CC7D2 }, juce::Colour { 0xFFF2A466 }, juce::Colour { 0xFF7ECFBE }, juce::Colour { 0xFFED898F },
-    juce::Colour { 0xFFAE9BD9 }, juce::Colour { 0xFF6FC6D2 }, juce::Colour { 0xFFE4CE7F },
-};
-
 /** The place of a band in the window's low-to-high order. */
 inline int displayPosition (int band)
 {

@@ -5,6 +5,7 @@
 
 #include "core/ui/EditorPalette.h"
 #include "master/PluginProcessor.h"
+#include "core/ui/Visuals.h"
 #include "master/editor/ControlSetup.h"
 #include "core/ui/ValueTexts.h"
 
@@ -33,7 +34,7 @@ void PellixAudioProcessorEditor::configureEqSliders()
         makeKnob (gain);
         gain.setRange (-9.0, 9.0, 0.1);
         gain.setDoubleClickReturnValue (true, 0.0);
-        gain.setColour (juce::Slider::rotarySliderFillColourId, bandColours[(size_t) b]);
+        gain.setColour (juce::Slider::rotarySliderFillColourId, solmere::visuals::zoneColours[(size_t) b]);
         gain.textFromValueFunction = [] (double dB) { return solmere::ui::gainText (dB); };
         gain.onValueChange = [this, b, &gain] {
             if (! syncingControls)
@@ -45,7 +46,7 @@ void PellixAudioProcessorEditor::configureEqSliders()
         makeFader (frequency);
         frequency.setRange (0.0, 1.0, 0.001);
         frequency.setDoubleClickReturnValue (true, 0.5);
-        frequency.setColour (juce::Slider::trackColourId, bandColours[(size_t) b]);
+        frequency.setColour (juce::Slider::trackColourId, solmere::visuals::zoneColours[(size_t) b]);
         frequency.textFromValueFunction = [b] (double value) { return solmere::ui::bandFrequencyText (b, value); };
         frequency.valueFromTextFunction = [b] (const juce::String& text) { return solmere::ui::bandFrequencyValueFromText (b, text); };
         frequency.onValueChange = [this, b, &frequency] {
