@@ -27,7 +27,7 @@ runs=("$@")
 supp="$root/tests/sanitizers"
 export ASAN_OPTIONS="detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1:detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
 export RTSAN_OPTIONS="halt_on_error=1:suppressions=$supp/rtsan.supp"
 if [ -x /usr/lib/llvm-22/bin/llvm-symbolizer ]; then

@@ -6,9 +6,17 @@
 
 #include <array>
 
+class PellixAudioProcessor;
+
 /** Small set-up steps the window's controls share. */
 namespace solmere::master
 {
+/** What a control table row calls on the processor. Plain function pointers rather than pointers
+    to member functions: GCC 12 with -fsanitize=undefined miscompiles a lambda that captures `this`
+    together with a pointer to member function (the captured `this` reads as garbage there). */
+using ProcessorSetter = void (*) (PellixAudioProcessor&, float);
+using SectionSetter = void (*) (PellixAudioProcessor&, bool);
+
 /** The place of a band in the window's low-to-high order. */
 inline int displayPosition (int band)
 {

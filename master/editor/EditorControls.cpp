@@ -119,22 +119,26 @@ void PellixAudioProcessorEditor::configureSections()
         juce::Colour colour;
         const char* switchTip;
         const char* lockTip;
-        void (PellixAudioProcessor::*enable) (bool);
-        void (PellixAudioProcessor::*lock) (bool);
+        SectionSetter enable;
+        SectionSetter lock;
     };
     const Section sections[] {
         { eqToggle, "EQ", aqua, "Turn the tonal EQ section on or off",
           "Keep EQ and filter settings fixed while Learn or Follow updates other sections",
-          &PellixAudioProcessor::setEqSectionEnabledFromEditor, &PellixAudioProcessor::setEqSectionLockedFromEditor },
+          [] (PellixAudioProcessor& p, bool on) { p.setEqSectionEnabledFromEditor (on); },
+          [] (PellixAudioProcessor& p, bool on) { p.setEqSectionLockedFromEditor (on); } },
         { compressorToggle, "COMPRESSOR", mint, "Turn the dynamics compressor section on or off",
           "Keep compressor settings fixed while Learn or Follow updates other sections",
-          &PellixAudioProcessor::setCompressorSectionEnabledFromEditor, &PellixAudioProcessor::setCompressorSectionLockedFromEditor },
+          [] (PellixAudioProcessor& p, bool on) { p.setCompressorSectionEnabledFromEditor (on); },
+          [] (PellixAudioProcessor& p, bool on) { p.setCompressorSectionLockedFromEditor (on); } },
         { stereoToggle, "STEREO", violet, "Turn the mono-safe stereo field section on or off",
           "Keep stereo settings fixed while Learn or Follow updates other sections",
-          &PellixAudioProcessor::setStereoSectionEnabledFromEditor, &PellixAudioProcessor::setStereoSectionLockedFromEditor },
+          [] (PellixAudioProcessor& p, bool on) { p.setStereoSectionEnabledFromEditor (on); },
+          [] (PellixAudioProcessor& p, bool on) { p.setStereoSectionLockedFromEditor (on); } },
         { maximizerToggle, "MAXIMIZER", orange, "Turn the maximizer and true-peak ceiling section on or off",
           "Keep maximizer settings fixed while Learn or Follow updates other sections",
-          &PellixAudioProcessor::setMaximizerSectionEnabledFromEditor, &PellixAudioProcessor::setMaximizerSectionLockedFromEditor },
+          [] (PellixAudioProcessor& p, bool on) { p.setMaximizerSectionEnabledFromEditor (on); },
+          [] (PellixAudioProcessor& p, bool on) { p.setMaximizerSectionLockedFromEditor (on); } },
     };
 
     for (size_t i = 0; i < std::size (sections); ++i)
@@ -152,7 +156,7 @@ void PellixAudioProcessorEditor::configureSections()
         toggle.setDescription (toggle.getName());
         toggle.onClick = [this, &toggle, enable = section.enable] {
             captureUndoState();
-            (audioProcessor.*enable) (toggle.getToggleState());
+            enable (audioProcessor, toggle.getToggleState());
         };
 
         lock.setClickingTogglesState (true);
@@ -160,7 +164,7 @@ void PellixAudioProcessorEditor::configureSections()
         lock.setDescription (lock.getName());
         lock.onClick = [this, &lock, setLocked = section.lock] {
             captureUndoState();
-            (audioProcessor.*setLocked) (lock.getToggleState());
+            setLocked (audioProcessor, lock.getToggleState());
         };
     }
 }

@@ -60,11 +60,11 @@ void PellixAudioProcessorEditor::configureEqSliders()
         solmere::ui::Cut cut;
         juce::Colour colour;
         int focus;
-        void (PellixAudioProcessor::*set) (float);
+        ProcessorSetter set;
     };
     const CutRow cuts[] {
-        { solmere::ui::Cut::low, aqua, 19, &PellixAudioProcessor::setLowCutNormalizedFromEditor },
-        { solmere::ui::Cut::high, violet, 20, &PellixAudioProcessor::setHighCutNormalizedFromEditor },
+        { solmere::ui::Cut::low, aqua, 19, [] (PellixAudioProcessor& p, float v) { p.setLowCutNormalizedFromEditor (v); } },
+        { solmere::ui::Cut::high, violet, 20, [] (PellixAudioProcessor& p, float v) { p.setHighCutNormalizedFromEditor (v); } },
     };
     for (size_t i = 0; i < cutSliders.size(); ++i)
     {
@@ -79,7 +79,7 @@ void PellixAudioProcessorEditor::configureEqSliders()
         slider.valueFromTextFunction = [cut = row.cut] (const juce::String& text) { return solmere::ui::cutValueFromText (cut, text); };
         slider.onValueChange = [this, &slider, set = row.set] {
             if (! syncingControls)
-                (audioProcessor.*set) ((float) slider.getValue());
+                set (audioProcessor, (float) slider.getValue());
         };
     }
 }
@@ -96,16 +96,16 @@ void PellixAudioProcessorEditor::configureDynamicsSliders()
         double resetValue;
         juce::Colour colour;
         int focus;
-        void (PellixAudioProcessor::*set) (float);
+        ProcessorSetter set;
     };
     const char* compressorDescription = "Manually adjust this compressor setting";
     const KnobRow knobs[] {
-        { compressorSliders[0], "Compressor Glue", compressorDescription, 0.0, 1.0, 0.01, false, 0.0, aqua, 21, &PellixAudioProcessor::setCompressorGlueFromEditor },
-        { compressorSliders[1], "Compressor Speed", compressorDescription, 0.0, 1.0, 0.01, false, 0.0, mint, 22, &PellixAudioProcessor::setCompressorSpeedFromEditor },
-        { compressorSliders[2], "Compressor Mix", compressorDescription, 0.0, 1.0, 0.01, false, 0.0, coral, 23, &PellixAudioProcessor::setCompressorMixFromEditor },
-        { widthSlider, "Stereo Width", "Mono-safe stereo width; double-click resets to 100 percent", 0.65, 1.35, 0.01, true, 1.0, violet, 24, &PellixAudioProcessor::setStereoWidthFromEditor },
-        { liftSlider, "Maximizer Lift", "Adjust maximizer drive in decibels", 0.0, 9.0, 0.1, false, 0.0, orange, 25, &PellixAudioProcessor::setLimiterDriveDbFromEditor },
-        { ceilingSlider, "True-Peak Ceiling", "Adjust the output true-peak ceiling in decibels", -6.0, -0.1, 0.1, false, 0.0, aqua, 26, &PellixAudioProcessor::setLimiterCeilingDbFromEditor },
+        { compressorSliders[0], "Compressor Glue", compressorDescription, 0.0, 1.0, 0.01, false, 0.0, aqua, 21, [] (PellixAudioProcessor& p, float v) { p.setCompressorGlueFromEditor (v); } },
+        { compressorSliders[1], "Compressor Speed", compressorDescription, 0.0, 1.0, 0.01, false, 0.0, mint, 22, [] (PellixAudioProcessor& p, float v) { p.setCompressorSpeedFromEditor (v); } },
+        { compressorSliders[2], "Compressor Mix", compressorDescription, 0.0, 1.0, 0.01, false, 0.0, coral, 23, [] (PellixAudioProcessor& p, float v) { p.setCompressorMixFromEditor (v); } },
+        { widthSlider, "Stereo Width", "Mono-safe stereo width; double-click resets to 100 percent", 0.65, 1.35, 0.01, true, 1.0, violet, 24, [] (PellixAudioProcessor& p, float v) { p.setStereoWidthFromEditor (v); } },
+        { liftSlider, "Maximizer Lift", "Adjust maximizer drive in decibels", 0.0, 9.0, 0.1, false, 0.0, orange, 25, [] (PellixAudioProcessor& p, float v) { p.setLimiterDriveDbFromEditor (v); } },
+        { ceilingSlider, "True-Peak Ceiling", "Adjust the output true-peak ceiling in decibels", -6.0, -0.1, 0.1, false, 0.0, aqua, 26, [] (PellixAudioProcessor& p, float v) { p.setLimiterCeilingDbFromEditor (v); } },
     };
 
     for (const auto& knob : knobs)
@@ -131,7 +131,7 @@ void PellixAudioProcessorEditor::configureDynamicsSliders()
                 return;
             if (! knobDragInProgress)
                 captureUndoState();
-            (audioProcessor.*set) ((float) slider.getValue());
+            set (audioProcessor, (float) slider.getValue());
         };
     }
 }
