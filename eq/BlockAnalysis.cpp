@@ -36,6 +36,7 @@ bool isFinite (const BlockSums& s) noexcept
 void EqBlockAnalysis::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    frameLength = analysisFrameLength (sampleRate);
     coefficients = splitCoefficients (sampleRate);
     lowPass.fill (0.0f);
     subShare = topShare = 0.0f;
@@ -48,6 +49,10 @@ void EqBlockAnalysis::resetHistory() noexcept
 {
     previousMono = 0.0f;
     previousShares.fill (0.0f);
+    previousFrameShares.fill (0.0f);
+    frame = {};
+    frameFill = 0;
+    numSourceFrames = 0;
 }
 
 const EqBlockFeatures& EqBlockAnalysis::analyse (const float* const* channels, int numChannels, int numSamples) noexcept
@@ -55,12 +60,16 @@ const EqBlockFeatures& EqBlockAnalysis::analyse (const float* const* channels, i
     jassert (numChannels > 0 && numSamples > 0);
     BlockSums sums;
 
-    // The channel average goes through a small buffer so the split and the crossing count run on a plain array.
+    numSourceFrames = 0;
+
+    // The channel average goes through a small buffer so the split and the crossing count run on a plain
+    // array. A stretch ends at 256 samples or where the source frame in progress is full, whichever
+    // comes first.
     constexpr int chunk = 256;
     float mono[chunk];
-    for (int start = 0; start < numSamples; start += chunk)
+    for (int start = 0; start < numSamples;)
     {
-        const int n = std::min (chunk, numSamples - start);
+        const int n = std::min ({ chunk, numSamples - start, frameLength - frameFill });
         if (numChannels == 2)
         {
             const float* left = channels[0] + start;
@@ -78,13 +87,36 @@ const EqBlockFeatures& EqBlockAnalysis::analyse (const float* const* channels, i
                 mono[i] = sum / (float) numChannels;
             }
         }
+
+        // The frame takes what this stretch added to the block's sums.
+        float bandBefore[numBands];
+        std::copy (std::begin (sums.split.band), std::end (sums.split.band), bandBefore);
+        const float monoBefore = sums.split.mono;
         splitMono (mono, n, coefficients.data(), lowPass.data(), sums.split);
+        for (int b = 0; b < numBands; ++b)
+            frame.band[b] += sums.split.band[b] - bandBefore[b];
+        frame.mono += sums.split.mono - monoBefore;
+        frame.peak = std::max (frame.peak, largestMagnitude (mono, n));
+
         // A crossing is a change of sign class (>= 0 or not) from the previous sample, across blocks too.
         int crossings = (previousMono >= 0.0f) != (mono[0] >= 0.0f) ? 1 : 0;
         for (int i = 1; i < n; ++i)
             crossings += (mono[i - 1] >= 0.0f) != (mono[i] >= 0.0f) ? 1 : 0;
         sums.crossings += crossings;
+        frame.crossings += crossings;
         previousMono = mono[n - 1];
+
+        if (numChannels != 1)
+            for (int i = start; i < start + n; ++i)
+            {
+                const float side = (channels[0][i] - channels[1][i]) * 0.5f;
+                frame.side += side * side;
+            }
+
+        start += n;
+        frameFill += n;
+        if (frameFill >= frameLength)
+            finishSourceFrame();
     }
 
     for (int ch = 0; ch < numChannels; ++ch)
@@ -104,7 +136,12 @@ const EqBlockFeatures& EqBlockAnalysis::analyse (const float* const* channels, i
     {
         // Bad samples read as a silent block: nothing usable, no history, no smoothed share moved.
         lowPass.fill (0.0f);
+        const int frames = numSourceFrames;
         resetHistory();
+        // The frames this block completed read as silence too.
+        numSourceFrames = frames;
+        for (int i = 0; i < std::min (frames, maxSourceFrames); ++i)
+            sourceFrames[(size_t) i] = {};
         features = {};
         return features;
     }
@@ -137,6 +174,47 @@ const EqBlockFeatures& EqBlockAnalysis::analyse (const float* const* channels, i
     subShare += (rawSub - subShare) * a;
     topShare += (rawTop - topShare) * a;
     return features;
+}
+
+void EqBlockAnalysis::finishSourceFrame() noexcept
+{
+    const FrameSums sums = frame;
+    frame = {};
+    frameFill = 0;
+
+    EqSourceFrame result;
+    bool finite = std::isfinite (sums.mono) && std::isfinite (sums.peak) && std::isfinite (sums.side);
+    for (float e : sums.band)
+        finite = finite && std::isfinite (e);
+    if (finite)
+    {
+        const auto n = (float) frameLength;
+        const float rms = std::sqrt (std::max (sums.mono, 0.0f) / n);
+        auto& source = result.source;
+        float bandTotal = 0.0f;
+        for (float e : sums.band)
+            bandTotal += std::max (e, 0.0f);
+        float flux = 0.0f;
+        for (size_t b = 0; b < (size_t) numBands; ++b)
+        {
+            source.shares[b] = std::max (sums.band[b], 0.0f) / (1.0e-9f + bandTotal);
+            flux += std::max (0.0f, source.shares[b] - previousFrameShares[b]);
+        }
+        previousFrameShares = source.shares;
+        source.spectralFlux = flux;
+        source.crestFactor = sums.peak / std::max (rms, 1.0e-6f);
+        source.zeroCrossingRate = (float) ((double) sums.crossings / (double) frameLength * sampleRate / 44100.0);
+        source.stereoSideRatio = std::min (2.0f, std::sqrt (sums.side / (std::max (sums.mono, 0.0f) + 1.0e-9f)));
+        result.usable = rms >= 0.006f && sums.peak <= 0.96f;
+    }
+    else
+    {
+        previousFrameShares.fill (0.0f);
+    }
+
+    if (numSourceFrames < maxSourceFrames)
+        sourceFrames[(size_t) numSourceFrames] = result;
+    ++numSourceFrames;
 }
 
 void EqBlockAnalysis::trackDimensions (const BandValues& expectedShares, int numSamples) noexcept

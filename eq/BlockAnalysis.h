@@ -4,6 +4,8 @@
 #include "core/Profiles.h"
 #include "eq/SourceEstimation.h"
 
+#include <algorithm>
+
 namespace solmere
 {
 /** What one block of the EQ's input measured, after the overall gain. */
@@ -16,6 +18,15 @@ struct EqBlockFeatures
 
     /** Level enough to judge and no clipping: RMS at least 0.006 and peak at most 0.96. */
     bool isUsable() const noexcept { return signalRms >= 0.006f && signalPeak <= 0.96f; }
+};
+
+/** What one fixed analysis frame measured for source detection: the same measurements as a block's,
+    over analysisFrameLength() samples whatever block size the host picks, so detection hears the
+    same thing at every block size and rate. */
+struct EqSourceFrame
+{
+    SourceFeatures source;  // flux against the previous frame's shares
+    bool usable = false;    // mono RMS at least 0.006 and mono peak at most 0.96, and finite
 };
 
 /** Solmere EQ's block analysis: the shared band split on the channel average, plus what source
@@ -43,13 +54,38 @@ public:
     int statusCode() const noexcept;
 
     const EqBlockFeatures& getFeatures() const noexcept { return features; }
+
+    /** Frames that completed in the last analysed block, in order; a frame a block leaves unfinished
+        continues in the next one. A block longer than maxSourceFrames frames keeps its first ones. */
+    int getNumSourceFrames() const noexcept { return std::min (numSourceFrames, maxSourceFrames); }
+    const EqSourceFrame& getSourceFrame (int index) const noexcept { return sourceFrames[(size_t) std::clamp (index, 0, maxSourceFrames - 1)]; }
+    /** Samples per source frame at the prepared rate. */
+    int getFrameLength() const noexcept { return frameLength; }
+
+    /** 256 frames: a block of 131072 samples at 48 kHz. */
+    static constexpr int maxSourceFrames = 256;
     const BandValues& getDimensions() const noexcept { return dimensions; }
     /** Shares of energy below 30 Hz and above 16 kHz, each smoothed over four seconds. */
     float getSubShare() const noexcept { return subShare; }
     float getTopShare() const noexcept { return topShare; }
 
 private:
+    /** Sums of the source frame in progress. */
+    struct FrameSums
+    {
+        float band[numBands] {};
+        float mono = 0.0f, peak = 0.0f, side = 0.0f;
+        int crossings = 0;
+    };
+    void finishSourceFrame() noexcept;
+
     double sampleRate = 44100.0;
+    int frameLength = 512;
+    FrameSums frame;
+    int frameFill = 0;
+    BandValues previousFrameShares {};
+    std::array<EqSourceFrame, maxSourceFrames> sourceFrames {};
+    int numSourceFrames = 0;
     SplitCoefficients coefficients {};
     std::array<float, numSplitFilters> lowPass {};
     float previousMono = 0.0f;

@@ -72,6 +72,16 @@ public:
         return elapsed >= lengthSeconds;
     }
 
+    /** A running passage starts its clock again (audio thread): what it learned so far was measured
+        against a source that no longer holds. */
+    void restartClock() noexcept
+    {
+        if (! active.load())
+            return;
+        seconds.store (0.0f);
+        progress.store (0.0f);
+    }
+
     /** The passage is over; the editor is told once. */
     void complete() noexcept
     {

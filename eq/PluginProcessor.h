@@ -102,6 +102,9 @@ public:
 
     //============================================================================== editor commands
     void setSourceContextFromEditor (int context);
+    /** With the source on Auto, restarts detection at the next block as though it had already decided
+        on context: for an offline render that listened to the whole file before it learns. */
+    void startSourceDetectionFrom (int context) { sourceEstimation.requestRestart (context); }
     void setLearnProfileFromEditor (int goal);
     void setOverallGainDbFromEditor (float dB);
     void setCompressorGlueFromEditor (float value);
@@ -165,11 +168,12 @@ public:
     void updateEqCoefficients() { eq.updateBandCoefficients(); }
     /** Designs the low-cut and high-cut sections. */
     void updateEdgeFilterCoefficients (float lowCutNormalized, float highCutNormalized) { eq.updateEdgeCoefficients (lowCutNormalized, highCutNormalized); }
-    /** One block of source estimation with the block's measurements (audio thread). */
+    /** One analysis frame of source estimation with the frame's measurements, numSamples long (audio thread). */
     void updateSourceClassification (const float* shares, float crestFactor, float spectralFlux, float zeroCrossingRate,
                                      float stereoSideRatio, int numSamples);
-    /** Restarts source estimation for a selected context (audio thread). */
-    void resetSourceAnalysis (int context);
+    /** Restarts source estimation for a selected context (audio thread); under Auto detection starts
+        from startingContext. */
+    void resetSourceAnalysis (int context, int startingContext = solmere::contextGeneral);
     /** One step of the automatic correction (audio thread). */
     void updateAutomaticCorrection (int numSamples);
 
@@ -193,7 +197,7 @@ private:
     void measureInput (const juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
     void applyOverallGain (juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
     void analyseBlock (const juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
-    void classifySource (int numSamples) noexcept;
+    void classifySource() noexcept;
     void trackAnalysisDimensions (int numSamples) noexcept;
     void prepareBands (int numSamples) noexcept;
     void prepareCuts (int numSamples) noexcept;
@@ -217,6 +221,7 @@ private:
     std::atomic<bool> hostBypass { false };
     juce::AudioBuffer<float> floatScratch;
     solmere::EqBlockAnalysis analysis;
+    bool sourceFrameUsable = false; // the usability of the frame updateSourceClassification is given
     solmere::TonalEq eq;
 
     // Declared last so it is destroyed first, before anything its callbacks read.

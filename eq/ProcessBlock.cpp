@@ -85,7 +85,7 @@ void PellixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (! bypassed)
         applyOverallGain (buffer, numInputs);
     analyseBlock (buffer, numInputs);
-    classifySource (n);
+    classifySource();
     trackAnalysisDimensions (n);
     updateAutomaticCorrection (n);
     prepareBands (n);
@@ -115,12 +115,12 @@ void PellixAudioProcessor::restartSourceAnalysisIfNeeded() noexcept
 {
     const int selected = getSelectedSourceContext();
     if (sourceEstimation.takeRestartNeed (selected, getLearnProfileIndex()))
-        resetSourceAnalysis (selected);
+        resetSourceAnalysis (selected, sourceEstimation.getRequestedStart());
 }
 
-void PellixAudioProcessor::resetSourceAnalysis (int context)
+void PellixAudioProcessor::resetSourceAnalysis (int context, int startingContext)
 {
-    sourceEstimation.restart (context, getLearnProfileIndex());
+    sourceEstimation.restart (context, getLearnProfileIndex(), startingContext);
     analysis.resetHistory();
     forgetSourceDependentState();
 }
@@ -164,10 +164,17 @@ void PellixAudioProcessor::analyseBlock (const juce::AudioBuffer<float>& buffer,
     meters.publishSignal (features.signalRms, features.signalPeak);
 }
 
-void PellixAudioProcessor::classifySource (int numSamples) noexcept
+void PellixAudioProcessor::classifySource() noexcept
 {
-    const auto& f = analysis.getFeatures().source;
-    updateSourceClassification (f.shares.data(), f.crestFactor, f.spectralFlux, f.zeroCrossingRate, f.stereoSideRatio, numSamples);
+    // Detection listens frame by frame, not block by block: what it hears must not depend on the host's block size.
+    for (int i = 0; i < analysis.getNumSourceFrames(); ++i)
+    {
+        const auto& frame = analysis.getSourceFrame (i);
+        const auto& f = frame.source;
+        sourceFrameUsable = frame.usable;
+        updateSourceClassification (f.shares.data(), f.crestFactor, f.spectralFlux, f.zeroCrossingRate, f.stereoSideRatio,
+                                    analysis.getFrameLength());
+    }
 }
 
 void PellixAudioProcessor::updateSourceClassification (const float* shares, float crestFactor, float spectralFlux,
@@ -180,10 +187,13 @@ void PellixAudioProcessor::updateSourceClassification (const float* shares, floa
     block.zeroCrossingRate = zeroCrossingRate;
     block.stereoSideRatio = stereoSideRatio;
 
-    const bool switched = sourceEstimation.update (getSelectedSourceContext(), block, analysis.getFeatures().isUsable(),
-                                                   numSamples, currentSampleRate);
+    const bool switched = sourceEstimation.update (getSelectedSourceContext(), block, sourceFrameUsable, numSamples, currentSampleRate);
     if (switched)
+    {
         forgetSourceDependentState();
+        // A passage learns against one source: a switch during it starts it again under the new one.
+        correction.passage().restartClock();
+    }
 }
 
 void PellixAudioProcessor::trackAnalysisDimensions (int numSamples) noexcept

@@ -114,10 +114,11 @@ SourceEstimate estimateSource (const SourceFeatures& features) noexcept
 }
 
 //==============================================================================
-void SourceEstimation::restart (int selectedContext, int learnGoal) noexcept
+void SourceEstimation::restart (int selectedContext, int learnGoal, int startingContext) noexcept
 {
     const bool automatic = selectedContext == contextAuto;
-    detectedContext.store (automatic ? contextGeneral : clampSourceContext (selectedContext));
+    const int start = clampSourceContext (startingContext) == contextAuto ? contextGeneral : clampSourceContext (startingContext);
+    detectedContext.store (automatic ? start : clampSourceContext (selectedContext));
     detectedConfidence.store (automatic ? 0.0f : 1.0f);
     averages = {};
     analysedSeconds = 0.0;
@@ -131,6 +132,7 @@ void SourceEstimation::restart (int selectedContext, int learnGoal) noexcept
 bool SourceEstimation::takeRestartNeed (int selectedContext, int learnGoal) noexcept
 {
     const bool requested = restartRequested.exchange (false);
+    takenStart = requested ? requestedStart.exchange (contextGeneral) : contextGeneral;
     return requested || selectedContext != lastSelectedContext || learnGoal != lastLearnGoal;
 }
 

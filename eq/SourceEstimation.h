@@ -39,12 +39,21 @@ class SourceEstimation
 public:
     SourceEstimation() noexcept { restart (contextGeneral, 0); }
 
-    /** Starts over for a selected context and learn goal: General / 0 under Auto, the context itself
-        with confidence 1 otherwise, every average and timer cleared. */
-    void restart (int selectedContext, int learnGoal) noexcept;
+    /** Starts over for a selected context and learn goal: under Auto the detected context is
+        startingContext (General unless a decision is already known) with confidence 0, otherwise the
+        selected context with confidence 1; every average and timer cleared. */
+    void restart (int selectedContext, int learnGoal, int startingContext = contextGeneral) noexcept;
 
-    /** Asks the audio thread to restart at its next block (message thread). */
-    void requestRestart() noexcept { restartRequested.store (true); }
+    /** Asks the audio thread to restart at its next block (message thread); under Auto detection then
+        starts from startingContext instead of General. */
+    void requestRestart (int startingContext = contextGeneral) noexcept
+    {
+        requestedStart.store (startingContext);
+        restartRequested.store (true);
+    }
+
+    /** The starting context of the last request (audio thread, after takeRestartNeed). */
+    int getRequestedStart() const noexcept { return takenStart; }
 
     /** True when a restart is due: requested, or the selected context or learn goal changed since the
         last restart. Takes the request. */
@@ -83,5 +92,7 @@ private:
     std::atomic<int> detectedContext { contextGeneral };
     std::atomic<float> detectedConfidence { 0.0f };
     std::atomic<bool> restartRequested { false };
+    std::atomic<int> requestedStart { contextGeneral };
+    int takenStart = contextGeneral;
 };
 } // namespace solmere

@@ -40,7 +40,7 @@ float largestMagnitude (const float* data, int numSamples) noexcept
 
 int BlockAnalysis::frameLengthFor (double rate) noexcept
 {
-    return std::max (1, (int) std::lround ((double) referenceFrameLength * rate / 48000.0));
+    return analysisFrameLength (rate);
 }
 
 void BlockAnalysis::prepare (double newSampleRate) noexcept
