@@ -223,6 +223,11 @@ float TonalEq::highCutHz (float norm) noexcept
     return cutPosition (norm, position) ? 22000.0f * std::pow (0.54545456f, position) : 0.0f;
 }
 
+float TonalEq::designedFrequencyHz (float frequencyHz, double sampleRate) noexcept
+{
+    return std::min (frequencyHz, designLimit * (float) sampleRate);
+}
+
 float TonalEq::getSmoothedAmount (int band) const noexcept
 {
     return isValidBand (band) ? smoothedAmounts[(size_t) band] : 0.5f;

@@ -80,6 +80,9 @@ public:
     static float lowCutHz (float norm) noexcept;
     /** High-cut corner in Hz for a normalised value, 0 when off (no limit from the sample rate). */
     static float highCutHz (float norm) noexcept;
+    /** The frequency a section is designed at for a requested one: no section sits above 0.45 of the
+        sample rate, where the cookbook sections would fold over Nyquist. */
+    static float designedFrequencyHz (float frequencyHz, double sampleRate) noexcept;
 
 private:
     int collectActiveSections (int* chain, bool usesFirst, bool usesSecond) const noexcept;

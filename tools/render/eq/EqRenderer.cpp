@@ -3,6 +3,7 @@
 #include "tools/render/eq/EqPicture.h"
 
 #include "eq/EditorCommands.h"
+#include "core/TonalEq.h"
 #include "eq/PluginProcessor.h"
 #include "tools/render/AudioSources.h"
 #include "tools/render/OutputFiles.h"
@@ -51,6 +52,36 @@ namespace
         }
     }
 
+    /** Plays the whole file to a processor set up as the render's and records what source detection
+        decides, so Learn can then use what it heard rather than General. */
+    juce::String listenForSource (const EqRenderOptions& options, InputSource& source, const juce::MemoryBlock& savedState,
+                                  SourceTimeline& timeline)
+    {
+        PellixAudioProcessor listener;
+        const int numChannels = source.getNumChannels();
+        if (auto problem = configure (listener, options, numChannels, savedState); problem.isNotEmpty())
+            return problem;
+        settle (listener, source.getSampleRate(), options.blockSize, numChannels);
+        juce::AudioBuffer<float> buffer (numChannels, options.blockSize);
+        juce::MidiBuffer midi;
+        source.seek (0);
+        for (juce::int64 done = 0; done < source.getLengthInSamples();)
+        {
+            const int n = (int) std::min<juce::int64> (options.blockSize, source.getLengthInSamples() - done);
+            buffer.setSize (numChannels, n, false, false, true);
+            source.read (buffer, n);
+            listener.processBlock (buffer, midi);
+            done += n;
+            timeline.record ((double) done / source.getSampleRate(), listener.getEffectiveSourceContext(),
+                             listener.getSourceContextConfidence());
+        }
+        return {};
+    }
+
+    /** Seconds of audio the source detection needs before it can decide: four of usable signal,
+        then the confidence ramp and a stable candidate. */
+    constexpr double detectionSeconds = 4.0 + 1.5;
+
     EqRenderSummary summarise (const EqRenderOptions& options, const InputSource& source, const PellixAudioProcessor& p,
                                const PassLevels& levels, const SourceTimeline& timeline, PassageRange passage)
     {
@@ -88,12 +119,21 @@ namespace
         s.overallGainDb = p.getOverallGainDb();
         s.lowCutHz = p.getLowCutHz();
         s.highCutHz = p.getHighCutHz();
+        // What the filters use: no section is designed above 0.45 of the sample rate.
+        s.highCutHz = s.highCutHz > 0.0f ? TonalEq::designedFrequencyHz (s.highCutHz, s.sampleRate) : 0.0f;
+        s.lowCutHz = s.lowCutHz > 0.0f ? TonalEq::designedFrequencyHz (s.lowCutHz, s.sampleRate) : 0.0f;
         for (int b = 0; b < numBands; ++b)
         {
             const auto& band = bands[(size_t) b];
             s.bandGainDb[b] = amountToDb (p.getAppliedBandAmount (b));
-            s.bandFrequencyHz[b] = band.lowHz * std::pow (band.highHz / band.lowHz, p.getDimensionFrequencyNorm (b));
+            s.bandFrequencyHz[b] = TonalEq::designedFrequencyHz (
+                band.lowHz * std::pow (band.highHz / band.lowHz, p.getDimensionFrequencyNorm (b)), s.sampleRate);
         }
+
+        const double seconds = (double) source.getLengthInSamples() / source.getSampleRate();
+        if (s.detecting && seconds < detectionSeconds)
+            s.warnings.add ("the file is " + juce::String (seconds, 2) + " s long: source detection needs at least "
+                            + juce::String (detectionSeconds, 1) + " s of usable audio to decide, so the source stayed General");
         return s;
     }
 } // namespace
@@ -114,12 +154,27 @@ EqRenderResult renderEq (const EqRenderOptions& options, const ProgressCallback&
         return badInput ("'" + options.input.getFullPathName() + "' contains no audio");
 
     juce::MemoryBlock savedState;
-    if (options.loadState != juce::File() && ! options.loadState.loadFileAsData (savedState))
-        return badInput ("cannot read the state file '" + options.loadState.getFullPathName() + "'");
+    if (options.loadState != juce::File())
+    {
+        if (! options.loadState.loadFileAsData (savedState))
+            return badInput ("cannot read the state file '" + options.loadState.getFullPathName() + "'");
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (savedState.getData(), (int) savedState.getSize());
+        if (xml == nullptr || ! xml->hasTagName ("PellixState"))
+            return badInput ("'" + options.loadState.getFullPathName() + "' is not a Solmere EQ state");
+    }
 
     auto processor = std::make_unique<PellixAudioProcessor>();
     if (auto problem = configure (*processor, options, numChannels, savedState); problem.isNotEmpty())
         return badInput (problem);
+
+    // A passage is played again and again until Learn completes; below a tenth of a second that is a
+    // click, not a source to learn from.
+    constexpr double shortestLearnableSeconds = 0.1;
+    const double inputSeconds = (double) source->getLengthInSamples() / sampleRate;
+    if (options.correction == CorrectionRun::learnThenHold && inputSeconds < shortestLearnableSeconds)
+        return badInput ("'" + options.input.getFileName() + "' is " + juce::String (inputSeconds, 4)
+                         + " s long: too short to learn from (Learn needs at least " + juce::String (shortestLearnableSeconds, 1)
+                         + " s); render it with --set correct=off or --load-state");
 
     PassageRange passage;
     if (options.correction == CorrectionRun::learnThenHold)
@@ -146,15 +201,36 @@ EqRenderResult renderEq (const EqRenderOptions& options, const ProgressCallback&
     if (sink.getError().isNotEmpty())
         return badInput (sink.getError());
 
+    // With the source on Auto, detection listens to the whole file first, and Learn then learns with
+    // what it detected, as a user would press Learn once the window names the source.
+    int learnedSource = -1;
+    bool learnedSourceDetected = false;
+    if (options.correction == CorrectionRun::learnThenHold && processor->getSelectedSourceContext() == contextAuto)
+    {
+        SourceTimeline heard;
+        if (auto problem = listenForSource (options, *source, savedState, heard); problem.isNotEmpty())
+            return badInput (problem);
+        learnedSource = heard.getFinal().context;
+        learnedSourceDetected = learnedSource != contextGeneral;
+    }
+
+    int passageBlocks = 0, usableBlocks = 0;
     if (options.correction == CorrectionRun::learnThenHold)
     {
         // The listening pass, as a user would: Learn, the passage, Hold. The file is then rendered by a
         // processor started from that learned state, so nothing of the listening pass leaks into it and
         // the render equals a render of the saved state.
         settle (*processor, sampleRate, options.blockSize, numChannels);
+        if (learnedSourceDetected)
+            processor->startSourceDetectionFrom (learnedSource);
+        const auto holdIfAsked = [&] (PellixAudioProcessor& p)
+        {
+            ++passageBlocks;
+            usableBlocks += p.getSignalRms() >= 0.006f && p.getSignalPeak() <= 0.96f ? 1 : 0;
+            return solmere::engageHoldIfAsked (p);
+        };
         if (! learnUntilHeld (*processor, *source, passage, options.blockSize,
-                              [] (PellixAudioProcessor& p) { solmere::pressLearn (p); },
-                              [] (PellixAudioProcessor& p) { return solmere::engageHoldIfAsked (p); }))
+                              [] (PellixAudioProcessor& p) { solmere::pressLearn (p); }, holdIfAsked))
             return badInput ("could not learn from the passage: too little of it is usable (quieter than about -44 dBFS "
                              "RMS, or peaking above 0.96); lower the level with --set overallGain=-3, or choose another --passage");
         juce::MemoryBlock learned;
@@ -212,6 +288,18 @@ EqRenderResult renderEq (const EqRenderOptions& options, const ProgressCallback&
     }
     if (progress)
         progress (1.0);
-    return { 0, {}, summarise (options, *source, *processor, levels, timeline, passage) };
+    auto summary = summarise (options, *source, *processor, levels, timeline, passage);
+    summary.learnedSource = learnedSource;
+    summary.learnedSourceDetected = learnedSourceDetected;
+    if (passageBlocks > 0)
+    {
+        summary.usablePassageShare = (float) usableBlocks / (float) passageBlocks;
+        if (summary.usablePassageShare < 0.5f)
+            summary.warnings.add ("only " + juce::String (juce::roundToInt (100.0f * summary.usablePassageShare))
+                                  + " % of the learned passage was usable (the rest too quiet, below about -44 dBFS RMS, or "
+                                    "peaking above 0.96): the EQ learned from little or nothing; choose a louder, unclipped "
+                                    "--passage or set overallGain");
+    }
+    return { 0, {}, summary };
 }
 } // namespace solmere::render

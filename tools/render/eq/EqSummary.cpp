@@ -33,7 +33,17 @@ namespace
         else
             text << "no source detected with confidence; General throughout";
         text << ";\n             at the end " << contextName (final.context) << " with confidence " << confidence (final.confidence);
+        if (s.learnedSource >= 0)
+            text << ";\n             " << (s.learnedSourceDetected ? "the EQ was learned as " + contextName (s.learnedSource)
+                                                                    : juce::String ("nothing was detected before Learn: the EQ was learned as General"));
         return text;
+    }
+
+    /** One decimal, and never "-0.0": a gain that rounds to nothing reads 0.0. */
+    juce::String db (float value)
+    {
+        const auto text = juce::String (value, 1);
+        return text == "-0.0" ? juce::String ("0.0") : text;
     }
 
     juce::String hz (float value) { return value > 0.0f ? juce::String (juce::roundToInt (value)) + " Hz" : juce::String ("off"); }
@@ -109,11 +119,13 @@ juce::String formatEqSummary (const EqRenderSummary& s)
          << "Automatic:   " << correctionLine (s) << "\n"
          << "EQ:          ";
     for (int b : bandsInFrequencyOrder)
-        text << bands[(size_t) b].displayName << " " << juce::String (s.bandGainDb[b], 1) << " dB @ "
+        text << bands[(size_t) b].displayName << " " << db (s.bandGainDb[b]) << " dB @ "
              << juce::roundToInt (s.bandFrequencyHz[b]) << " Hz" << (b == air ? "\n" : ", ");
     text << "Settings:    low cut " << hz (s.lowCutHz) << ", high cut " << hz (s.highCutHz) << ", overall gain "
-         << juce::String (s.overallGainDb, 1) << " dB, correct " << (s.correctOn ? "on" : "off")
+         << db (s.overallGainDb) << " dB, correct " << (s.correctOn ? "on" : "off")
          << (s.bypass ? ", bypassed" : "") << "\n";
+    for (const auto& warning : s.warnings)
+        text << "Warning:     " << warning << "\n";
     return text;
 }
 
@@ -136,6 +148,14 @@ juce::String formatEqJson (const EqRenderSummary& s)
         object->setProperty ("passageEndSeconds", s.passageEndSeconds);
     }
     object->setProperty ("held", s.held);
+    if (s.learnedSource >= 0)
+    {
+        object->setProperty ("learnedSource", contextName (s.learnedSource));
+        object->setProperty ("learnedSourceDetected", s.learnedSourceDetected);
+    }
+    if (s.correction == CorrectionRun::learnThenHold)
+        object->setProperty ("usablePassageShare", s.usablePassageShare);
+    object->setProperty ("warnings", juce::var (s.warnings));
 
     auto* settings = new juce::DynamicObject();
     settings->setProperty ("bypass", s.bypass);

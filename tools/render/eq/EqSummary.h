@@ -17,6 +17,11 @@ struct EqRenderSummary : RenderedFile
     juce::String detectedSource;        // the effective context at the end of the file
     float sourceConfidence = 1.0f;      // its confidence at the end of the file
 
+    int learnedSource = -1;             // the context Learn used under Auto (-1: not a learn under Auto)
+    bool learnedSourceDetected = false; // detection decided on it before Learn (else General: nothing detected)
+    float usablePassageShare = 1.0f;    // of what Learn heard, the share loud enough and unclipped
+    juce::StringArray warnings;         // what the user should know about this render
+
     CorrectionRun correction = CorrectionRun::off;
     double passageStartSeconds = 0.0, passageEndSeconds = 0.0; // what Learn listened to
     bool held = false, followMode = false;               // the correction's state at the end of the file
