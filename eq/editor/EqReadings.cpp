@@ -1,9 +1,12 @@
 #include "eq/editor/EqReadings.h"
 
+#include "eq/LearnGoals.h"
 #include "eq/PluginProcessor.h"
 
 namespace solmere::eqeditor
 {
+using solmere::contextAuto;
+
 EqReadings readEqReadings (const PellixAudioProcessor& p)
 {
     EqReadings r;
@@ -37,6 +40,11 @@ EqReadings readEqReadings (const PellixAudioProcessor& p)
     r.follow = p.getCorrectionMode() == 1;
     r.held = p.isCorrectionHeld();
     r.learnCaptureActive = p.isLearnCaptureActive();
+    if (p.getSelectedSourceContext() == contextAuto)
+    {
+        r.detectedSource = p.getEffectiveSourceContext();
+        r.sourceConfidence = p.getSourceContextConfidence();
+    }
     if (p.getSampleRate() > 0.0)
         r.sampleRate = p.getSampleRate();
     return r;

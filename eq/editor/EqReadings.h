@@ -24,6 +24,8 @@ struct EqReadings
     float signalRms = 0.0f, signalPeak = 0.0f;
     float bypass = 0.0f;                     // the bypass parameter's value
     bool correctEnabled = false, held = false, follow = false, learnCaptureActive = false;
+    int detectedSource = -1;                 // with the source on Auto, the detected context; -1 otherwise
+    float sourceConfidence = 0.0f;           // the detection's confidence, 0..1
     double sampleRate = 44100.0;
 
     EqReadings() { amount.fill (0.5f); frequency.fill (0.5f); targetAmount.fill (0.5f); targetFrequency.fill (0.5f); }

@@ -8,6 +8,7 @@
 #include "core/ui/TrackedText.h"
 #include "eq/editor/EqValueText.h"
 #include "core/ui/ValueTexts.h"
+#include "eq/LearnGoals.h"
 
 #include <cmath>
 
@@ -30,11 +31,15 @@ juce::String statusLineText (const EqReadings& r, float signalFade)
 {
     if (signalFade < 0.04f)
         return "READY TO LISTEN";
-    if (r.held)
-        return "BALANCE HELD";
-    if (r.follow)
-        return "FOLLOWING MIX";
-    return "BALANCING MIX";
+    const juce::String mode = r.held ? "BALANCE HELD" : r.follow ? "FOLLOWING MIX" : "BALANCING MIX";
+    if (r.detectedSource < 0)
+        return mode;
+    // With the source on Auto, what detection has decided and how sure it is; until it decides, that it listens.
+    const juce::String source = r.detectedSource == contextGeneral
+                                    ? juce::String ("LISTENING")
+                                    : juce::String (sourceContextName (r.detectedSource)).toUpperCase() + " "
+                                          + juce::String (juce::roundToInt (100.0f * juce::jlimit (0.0f, 1.0f, r.sourceConfidence))) + " %";
+    return mode + juce::String::fromUTF8 (" \u00b7 ") + source;
 }
 
 juce::String badgeWord (const EqReadings& r, float shownScore)
