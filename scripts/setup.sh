@@ -6,7 +6,9 @@
 # read classes from, sordi the validator). clang-22 and its runtime libraries are for the
 # realtime-safety run (RealtimeSanitizer; llvm-22 brings the symbolizer that names its stack frames);
 # Debian 12 has them in bookworm-security. fonts-league-spartan is the geometric sans-serif the windows
-# embed (SIL Open Font License) for where the design family is not installed.
+# embed (SIL Open Font License) for where the design family is not installed. The drum kits, the
+# General MIDI soundfont with fluidsynth, the recorded speech and the game music are the real
+# recordings scripts/source_corpus.py cuts the source-detection corpus from (with python3-numpy).
 set -euo pipefail
 
 packages=(
@@ -21,6 +23,8 @@ packages=(
     ffmpeg
     jackd2 jalv lilv-utils lv2-dev sordi
     clang-22 libclang-rt-22-dev llvm-22
+    python3-numpy hydrogen-drumkits fluid-soundfont-gm fluidsynth klettres-data pocketsphinx-testdata
+    wesnoth-1.16-music supertux-data freedroidrpg-data
 )
 
 missing=()

@@ -1,0 +1,212 @@
+// Source detection on real recordings: the corpus scripts/source_corpus.py cuts and renders from
+// Debian packages (drum kits, sampled instruments, recorded speech, game music). The folder comes
+// from SOLMERE_SOURCE_CORPUS; CTest builds it first. A kind whose package is missing is skipped.
+#include "eq/LearnGoals.h"
+#include "eq/PluginProcessor.h"
+#include "tools/render/AudioSources.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+namespace solmere
+{
+namespace
+{
+struct Recording
+{
+    juce::File file;
+    juce::String kind, source;
+};
+
+juce::File corpusFolder()
+{
+    const auto* dir = std::getenv ("SOLMERE_SOURCE_CORPUS");
+    return dir != nullptr ? juce::File (juce::String::fromUTF8 (dir)) : juce::File();
+}
+
+std::vector<Recording> corpus()
+{
+    std::vector<Recording> found;
+    const auto folder = corpusFolder();
+    juce::StringArray lines;
+    folder.getChildFile ("manifest.tsv").readLines (lines);
+    for (int i = 1; i < lines.size(); ++i)
+    {
+        const auto fields = juce::StringArray::fromTokens (lines[i], "\t", "");
+        if (fields.size() >= 4 && folder.getChildFile (fields[0]).existsAsFile())
+            found.push_back ({ folder.getChildFile (fields[0]), fields[1], fields[3] });
+    }
+    return found;
+}
+
+int expectedContext (const juce::String& kind)
+{
+    static const std::map<juce::String, int> contexts { { "bass", contextBass }, { "guitar", contextGuitar }, { "drums", contextDrums },
+                                                        { "vocals", contextVocals }, { "mix", contextMix } };
+    const auto it = contexts.find (kind);
+    return it != contexts.end() ? it->second : -1;
+}
+
+/** A whole recording as float channels. */
+struct Audio
+{
+    std::vector<std::vector<float>> channels;
+    double rate = 48000.0;
+};
+
+Audio load (const juce::File& file)
+{
+    juce::String error;
+    auto source = render::openFileSource (file, error, "analysed");
+    if (source == nullptr)
+        return {};
+    juce::AudioBuffer<float> buffer (source->getNumChannels(), (int) source->getLengthInSamples());
+    source->read (buffer, buffer.getNumSamples());
+    Audio audio;
+    audio.rate = source->getSampleRate();
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        audio.channels.emplace_back (buffer.getReadPointer (ch), buffer.getReadPointer (ch) + buffer.getNumSamples());
+    return audio;
+}
+
+/** The same audio at another rate, through the framework's windowed-sinc interpolator. */
+Audio resample (const Audio& in, double rate)
+{
+    Audio out;
+    out.rate = rate;
+    const double ratio = in.rate / rate;
+    const int length = (int) ((double) in.channels[0].size() / ratio) - 64;
+    for (const auto& channel : in.channels)
+    {
+        juce::WindowedSincInterpolator interpolator;
+        std::vector<float> y ((size_t) length);
+        interpolator.process (ratio, channel.data(), y.data(), length);
+        out.channels.push_back (std::move (y));
+    }
+    return out;
+}
+
+struct Detection
+{
+    int finalContext = contextGeneral;
+    std::optional<double> firstDecision; // seconds at which a concrete source was first adopted
+    int changes = 0;
+};
+
+/** Plays audio to a fresh processor with the source on Auto, in blocks of blockSize. */
+Detection detect (const Audio& audio, int blockSize)
+{
+    PellixAudioProcessor p;
+    const int numChannels = (int) audio.channels.size();
+    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    p.setBusesLayout (layout);
+    p.setLearnProfileFromEditor (autoSourceGoal);
+    p.prepareToPlay (audio.rate, blockSize);
+
+    Detection d;
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+    juce::MidiBuffer midi;
+    const int length = (int) audio.channels[0].size();
+    int last = contextGeneral;
+    for (int start = 0; start < length; start += blockSize)
+    {
+        const int n = std::min (blockSize, length - start);
+        buffer.setSize (numChannels, n, false, false, true);
+        for (int ch = 0; ch < numChannels; ++ch)
+            buffer.copyFrom (ch, 0, audio.channels[(size_t) ch].data() + start, n);
+        p.processBlock (buffer, midi);
+        const int now = p.getEffectiveSourceContext();
+        if (now != last)
+        {
+            ++d.changes;
+            if (! d.firstDecision && now != contextGeneral)
+                d.firstDecision = (start + n) / audio.rate;
+            last = now;
+        }
+    }
+    d.finalContext = last;
+    return d;
+}
+
+bool haveCorpus()
+{
+    return corpusFolder() != juce::File() && ! corpus().empty();
+}
+} // namespace
+
+TEST (EqSourceCorpus, RealRecordingsAreHeardAsWhatTheyAre)
+{
+    if (! haveCorpus())
+        GTEST_SKIP() << "no source corpus: run scripts/source_corpus.py and set SOLMERE_SOURCE_CORPUS";
+
+    std::map<juce::String, std::pair<int, int>> rightOfKind; // kind -> (right, total)
+    for (const auto& r : corpus())
+    {
+        const auto d = detect (load (r.file), 512);
+        const int expected = expectedContext (r.kind);
+        SCOPED_TRACE (r.file.getFileName() + " (" + r.source + "): " + sourceContextName (d.finalContext));
+        auto& [right, total] = rightOfKind[r.kind];
+        ++total;
+        right += d.finalContext == expected ? 1 : 0;
+        // Never adopted as a voice or a drum kit when it is something else.
+        if (r.kind != "vocals")
+        {
+            EXPECT_NE (d.finalContext, contextVocals);
+        }
+        if (r.kind != "drums")
+        {
+            EXPECT_NE (d.finalContext, contextDrums);
+        }
+        // Keys and pads may stay General or end as a mix, nothing more specific.
+        if (expected < 0)
+        {
+            EXPECT_TRUE (d.finalContext == contextGeneral || d.finalContext == contextMix);
+        }
+    }
+    for (const auto& [kind, counts] : rightOfKind)
+    {
+        if (expectedContext (kind) >= 0)
+        {
+            EXPECT_GE (counts.first * 3, counts.second * 2) << kind << ": " << counts.first << " of " << counts.second << " right";
+        }
+    }
+}
+
+TEST (EqSourceCorpus, TheDecisionDoesNotDependOnBlockSizeOrRate)
+{
+    if (! haveCorpus())
+        GTEST_SKIP() << "no source corpus: run scripts/source_corpus.py and set SOLMERE_SOURCE_CORPUS";
+
+    // One recording of each kind that is detected at all.
+    for (const auto& r : corpus())
+    {
+        if (expectedContext (r.kind) < 0)
+            continue;
+        const auto audio = load (r.file);
+        const auto reference = detect (audio, 512);
+        if (! reference.firstDecision)
+            continue;
+        SCOPED_TRACE (r.file.getFileName() + " (" + r.source + ")");
+
+        for (int blockSize : { 32, 64, 1000, 4096 })
+        {
+            const auto d = detect (audio, blockSize);
+            EXPECT_EQ (d.finalContext, reference.finalContext) << "block " << blockSize;
+            ASSERT_TRUE (d.firstDecision.has_value()) << "block " << blockSize;
+            EXPECT_NEAR (*d.firstDecision, *reference.firstDecision, 0.5) << "block " << blockSize;
+        }
+        for (double rate : { 44100.0, 88200.0, 96000.0 })
+        {
+            const auto d = detect (resample (audio, rate), 512);
+            EXPECT_EQ (d.finalContext, reference.finalContext) << rate << " Hz";
+            ASSERT_TRUE (d.firstDecision.has_value()) << rate << " Hz";
+            EXPECT_NEAR (*d.firstDecision, *reference.firstDecision, 0.5) << rate << " Hz";
+        }
+    }
+}
+} // namespace solmere
