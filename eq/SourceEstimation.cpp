@@ -10,21 +10,26 @@ namespace
 constexpr int numFeatures = numBands + 4;
 constexpr int numClasses = 5;
 
+// Measured on real recordings (scripts/source_corpus.py, scripts/calibrate_sources.py): each centre is
+// the median over the calibration half of a kind's averaged features (its shares rescaled to sum to 1),
+// each scale three times the spread of a recording's features around its kind's mean (pooled over the
+// five kinds).
 // Feature order: the seven shares in band order, crest, flux, zero-crossing rate, side ratio.
-constexpr std::array<float, numFeatures> featureScales { 0.15f, 0.1f, 0.1f, 0.07f, 0.05f, 0.11f, 0.09f, 1.2f, 0.085f, 0.07f, 0.45f };
+constexpr std::array<float, numFeatures> featureScales { 0.49f, 0.134f, 0.26f, 0.118f, 0.224f, 0.106f, 0.107f, 0.96f, 0.07f, 0.24f, 0.99f };
 
 // Class order, which also breaks ties: Bass, Guitar, Drums, Vocals, Mix.
 constexpr std::array<int, numClasses> classContexts { contextBass, contextGuitar, contextDrums, contextVocals, contextMix };
 constexpr std::array<std::array<float, numFeatures>, numClasses> classCentres { {
-    { 0.5f, 0.11f, 0.04f, 0.008f, 0.002f, 0.31f, 0.03f, 2.1f, 0.105f, 0.008f, 0.05f },
-    { 0.07f, 0.22f, 0.23f, 0.13f, 0.03f, 0.12f, 0.2f, 2.8f, 0.12f, 0.052f, 0.08f },
-    { 0.24f, 0.11f, 0.11f, 0.13f, 0.1f, 0.2f, 0.11f, 3.0f, 0.145f, 0.16f, 0.6f },
-    { 0.03f, 0.2f, 0.26f, 0.13f, 0.03f, 0.06f, 0.29f, 2.9f, 0.05f, 0.055f, 0.35f },
-    { 0.36f, 0.18f, 0.12f, 0.05f, 0.025f, 0.165f, 0.1f, 2.7f, 0.09f, 0.05f, 0.65f },
+    { 0.553f, 0.149f, 0.0903f, 0.00646f, 0.00172f, 0.188f, 0.0114f, 2.13f, 0.0485f, 0.0131f, 0.0f },
+    { 0.161f, 0.193f, 0.316f, 0.0735f, 0.0233f, 0.12f, 0.113f, 2.95f, 0.0507f, 0.0406f, 0.0f },
+    { 0.524f, 0.084f, 0.0928f, 0.0647f, 0.099f, 0.104f, 0.0308f, 2.5f, 0.107f, 0.109f, 0.117f },
+    { 0.309f, 0.133f, 0.28f, 0.0678f, 0.0262f, 0.111f, 0.0732f, 2.47f, 0.0411f, 0.0463f, 0.0f },
+    { 0.392f, 0.173f, 0.225f, 0.0286f, 0.0145f, 0.127f, 0.0385f, 2.44f, 0.0916f, 0.0464f, 0.636f },
 } };
 
-// The confidence floor a strong best class (score at least 0.65) gets.
-constexpr std::array<float, numClasses> strongFloor { 0.72f, 0.6f, 0.68f, 0.6f, 0.6f };
+// The confidence floor a strong best class (score at least 0.65) gets: enough to be adopted, since
+// the plausibility checks below already keep the wrong kinds out.
+constexpr std::array<float, numClasses> strongFloor { 0.7f, 0.7f, 0.7f, 0.7f, 0.7f };
 
 std::array<float, numFeatures> asArray (const SourceFeatures& f) noexcept
 {
@@ -57,13 +62,16 @@ bool isPlausible (int context, const SourceFeatures& f) noexcept
     const float mids = s[clarity] + s[definition];
     switch (context)
     {
-        case contextBass: return f.zeroCrossingRate <= 0.022f && lows >= 0.62f && highs <= 0.04f;
-        case contextGuitar: return s[weight] < 0.2f && mids >= 0.3f && mids <= 0.58f && f.stereoSideRatio < 0.55f && highs >= 0.07f;
-        case contextDrums: return f.zeroCrossingRate >= 0.075f || s[air] >= 0.065f;
-        case contextVocals: return s[weight] < 0.12f && f.spectralFlux < 0.08f && mids > 0.42f;
+        // A bass is low, dark and hardly crosses zero; a stereo spread that wide is a mix.
+        case contextBass: return f.zeroCrossingRate <= 0.03f && lows >= 0.45f && highs <= 0.08f && f.stereoSideRatio < 0.4f;
+        case contextGuitar: return s[weight] < 0.3f && mids >= 0.25f && mids <= 0.65f && f.stereoSideRatio < 0.3f && highs >= 0.02f;
+        // Drums are bright or noisy, and they move: a steady spectrum is not a kit.
+        case contextDrums: return (f.zeroCrossingRate >= 0.06f || s[air] >= 0.04f) && f.spectralFlux >= 0.07f;
+        // A voice is recorded in the middle of the stereo image, and its lows stay under a bass's.
+        case contextVocals:
+            return s[weight] < 0.35f && f.spectralFlux < 0.1f && mids > 0.2f && f.stereoSideRatio < 0.35f && lows < 0.43f;
         case contextMix:
-            return lows >= 0.42f && lows <= 0.62f && mids >= 0.16f && mids <= 0.34f && f.stereoSideRatio > 0.25f
-                && f.zeroCrossingRate >= 0.025f && f.spectralFlux < 0.105f;
+            return lows >= 0.3f && lows <= 0.95f && mids >= 0.02f && mids <= 0.6f && f.stereoSideRatio > 0.12f && f.spectralFlux < 0.2f;
         default: return false;
     }
 }

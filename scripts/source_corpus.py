@@ -98,10 +98,11 @@ def midi_file(notes, program, path, channel=0):
 
 
 def render_midi(notes, program, seconds):
+    """A dry render (no reverb or chorus): a source track as recorded, before any mix effects."""
     with tempfile.TemporaryDirectory() as tmp:
         mid, wav = os.path.join(tmp, "in.mid"), os.path.join(tmp, "out.wav")
         midi_file(notes, program, mid)
-        subprocess.run(["fluidsynth", "-ni", "-q", "-g", "0.6", "-r", str(RATE), "-F", wav, SOUNDFONT, mid],
+        subprocess.run(["fluidsynth", "-ni", "-q", "-R", "0", "-C", "0", "-g", "0.6", "-r", str(RATE), "-F", wav, SOUNDFONT, mid],
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return fit(decode(wav), seconds)
 

@@ -141,10 +141,32 @@ TEST_F (EqEditorSnapshot, AutoSourceFollowingShowsTheGoalAndFollow)
     auto& box = child<juce::ComboBox> ("Learn Profile");
     EXPECT_EQ (box.getText(), juce::String::fromUTF8 ("Auto — Detect Source"));
     EXPECT_TRUE (box.getDescription().startsWith ("Conservatively identify the broad source"));
-    EXPECT_EQ (statusLine(), "FOLLOWING MIX");
+    // Six seconds are not enough to decide: detection says it is listening.
+    EXPECT_EQ (statusLine(), juce::String::fromUTF8 ("FOLLOWING MIX · LISTENING"));
     EXPECT_TRUE (badge() == "BALANCING" || badge() == "BALANCED") << badge();
     EXPECT_TRUE (modeButtonLit (image, 1, true));
     EXPECT_TRUE (modeButtonLit (image, 2, false));
+}
+
+TEST (EqEditorStatusLine, WithTheSourceOnAutoItNamesWhatDetectionDecided)
+{
+    struct Case { int detected; float confidence; bool held; const char* expected; };
+    const Case cases[] {
+        { -1, 1.0f, false, "BALANCING MIX" },              // a goal with its own source: nothing to detect
+        { solmere::contextGeneral, 0.0f, false, "BALANCING MIX · LISTENING" },
+        { solmere::contextBass, 0.734f, false, "BALANCING MIX · BASS 73 %" },
+        { solmere::contextVocals, 1.0f, true, "BALANCE HELD · VOCALS 100 %" },
+        { solmere::contextMix, 0.004f, false, "BALANCING MIX · MIX 0 %" },
+    };
+    for (const auto& c : cases)
+    {
+        EqReadings r;
+        r.detectedSource = c.detected;
+        r.sourceConfidence = c.confidence;
+        r.held = c.held;
+        EXPECT_EQ (statusLineText (r, 1.0f), juce::String::fromUTF8 (c.expected));
+        EXPECT_EQ (statusLineText (r, 0.0f), "READY TO LISTEN") << "no signal: nothing about the source";
+    }
 }
 
 TEST_F (EqEditorSnapshot, KnobArcsShowThePublishedGain)

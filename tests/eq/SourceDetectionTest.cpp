@@ -60,6 +60,29 @@ TEST (EqSourceDetection, AutoHearsABassLineAsBass)
     EXPECT_EQ (p.getEffectiveSourceContext(), contextBass);
 }
 
+TEST (EqSourceDetection, DetectionHearsTheSameAtEveryBlockSize)
+{
+    // Features are measured over fixed frames carried across blocks, so the host's block size changes
+    // nothing but where a decision is read: the confidence after the same audio agrees closely.
+    struct Reading { int context; float confidence; };
+    auto listen = [] (int blockSize)
+    {
+        EqHarness h (48000.0, blockSize);
+        h.set ("learnProfile", 15.0f);
+        h.prepare();
+        h.run (bassLine (h.rate, 9.0));
+        return Reading { h.processor->getEffectiveSourceContext(), h.processor->getSourceContextConfidence() };
+    };
+    const auto reference = listen (512);
+    ASSERT_GT (reference.confidence, 0.0f);
+    for (int blockSize : { 32, 333, 1000, 4096 })
+    {
+        const auto r = listen (blockSize);
+        EXPECT_EQ (r.context, reference.context) << blockSize;
+        EXPECT_NEAR (r.confidence, reference.confidence, 0.01f) << blockSize;
+    }
+}
+
 TEST (EqSourceDetection, AFixedGoalNeverDetects)
 {
     EqHarness h (44100.0, 300);

@@ -20,11 +20,11 @@ SourceFeatures features (BandValues shares, float crest, float flux, float zcr, 
 }
 
 // The five class centres: each must be recognised as its own class.
-const SourceFeatures bassLike = features ({ 0.5f, 0.11f, 0.04f, 0.008f, 0.002f, 0.31f, 0.03f }, 2.1f, 0.105f, 0.008f, 0.05f);
-const SourceFeatures guitarLike = features ({ 0.07f, 0.22f, 0.23f, 0.13f, 0.03f, 0.12f, 0.2f }, 2.8f, 0.12f, 0.052f, 0.08f);
-const SourceFeatures drumsLike = features ({ 0.24f, 0.11f, 0.11f, 0.13f, 0.1f, 0.2f, 0.11f }, 3.0f, 0.145f, 0.16f, 0.6f);
-const SourceFeatures vocalsLike = features ({ 0.03f, 0.2f, 0.26f, 0.13f, 0.03f, 0.06f, 0.29f }, 2.9f, 0.05f, 0.055f, 0.35f);
-const SourceFeatures mixLike = features ({ 0.36f, 0.18f, 0.12f, 0.05f, 0.025f, 0.165f, 0.1f }, 2.7f, 0.09f, 0.05f, 0.65f);
+const SourceFeatures bassLike = features ({ 0.553f, 0.149f, 0.0903f, 0.00646f, 0.00172f, 0.188f, 0.0114f }, 2.13f, 0.0485f, 0.0131f, 0.0f);
+const SourceFeatures guitarLike = features ({ 0.161f, 0.193f, 0.316f, 0.0735f, 0.0233f, 0.12f, 0.113f }, 2.95f, 0.0507f, 0.0406f, 0.0f);
+const SourceFeatures drumsLike = features ({ 0.524f, 0.084f, 0.0928f, 0.0647f, 0.099f, 0.104f, 0.0308f }, 2.5f, 0.107f, 0.109f, 0.117f);
+const SourceFeatures vocalsLike = features ({ 0.309f, 0.133f, 0.28f, 0.0678f, 0.0262f, 0.111f, 0.0732f }, 2.47f, 0.0411f, 0.0463f, 0.0f);
+const SourceFeatures mixLike = features ({ 0.392f, 0.173f, 0.225f, 0.0286f, 0.0145f, 0.127f, 0.0385f }, 2.44f, 0.0916f, 0.0464f, 0.636f);
 } // namespace
 
 TEST (EstimateSource, RecognisesEachClassAndScoresConfidence)
@@ -39,17 +39,17 @@ TEST (EstimateSource, RecognisesEachClassAndScoresConfidence)
     };
     // Expected confidences computed independently (double precision, Python) from the class table.
     const Case cases[] {
+        // Guitar and voice centres lie close together: their small margin leaves them the strong-score floor.
         { "bass centre", bassLike, contextBass, 1.0f, 1.0e-6f },
-        { "guitar centre", guitarLike, contextGuitar, 1.0f, 1.0e-6f },
+        { "guitar centre", guitarLike, contextGuitar, 0.7f, 1.0e-6f },
         { "drums centre", drumsLike, contextDrums, 1.0f, 1.0e-6f },
-        { "vocals centre", vocalsLike, contextVocals, 1.0f, 1.0e-6f },
+        { "vocals centre", vocalsLike, contextVocals, 0.7f, 1.0e-6f },
         { "mix centre", mixLike, contextMix, 1.0f, 1.0e-6f },
-        { "between mix and drums", features ({ 0.3f, 0.145f, 0.115f, 0.09f, 0.0625f, 0.1825f, 0.105f }, 2.85f, 0.1f, 0.06f, 0.625f),
-          contextMix, 0.94025f, 1.0e-4f },
-        { "bass, but too many zero crossings", features (bassLike.shares, 2.1f, 0.105f, 0.03f, 0.05f), contextBass, 0.0f, 0.0f },
-        { "vocals, but too much weight", features ({ 0.13f, 0.2f, 0.24f, 0.12f, 0.03f, 0.04f, 0.24f }, 2.9f, 0.05f, 0.055f, 0.35f),
-          contextVocals, 0.0f, 0.0f },
-        { "nothing near any class", features (bassLike.shares, 2.1f, 0.105f, 0.5f, 0.05f), -1, 0.0f, 1.0e-6f },
+        { "a bass-heavy mix, near drums", features ({ 0.42f, 0.15f, 0.18f, 0.03f, 0.02f, 0.13f, 0.07f }, 2.45f, 0.09f, 0.05f, 0.6f),
+          contextMix, 0.91659f, 1.0e-4f },
+        { "bass, but too many zero crossings", features (bassLike.shares, 2.13f, 0.0485f, 0.05f, 0.0f), contextBass, 0.0f, 0.0f },
+        { "vocals, but spread across the stereo image", features (vocalsLike.shares, 2.47f, 0.0411f, 0.0463f, 0.5f), contextVocals, 0.0f, 0.0f },
+        { "nothing near any class", features (bassLike.shares, 2.13f, 0.0485f, 0.8f, 0.0f), -1, 0.0f, 1.0e-6f },
     };
     for (const auto& c : cases)
     {
@@ -183,14 +183,14 @@ TEST (SourceDecision, LeavingAnAdoptedSourceNeedsMoreConfidenceAndThreeSeconds)
     ASSERT_GT (run.playUntilChange (bassLike, 20.0), 0.0);
     ASSERT_EQ (run.detected(), contextBass);
 
-    // Follow the stream block by block: the switch to Vocals must come at the first block where
-    // Vocals has been the confident (>= 0.5) answer for 3 s and the confidence is at least 0.74.
+    // Follow the stream block by block: the switch to Mix must come at the first block where
+    // Mix has been the confident (>= 0.5) answer for 3 s and the confidence is at least 0.74.
     int candidate = contextBass;
     double streak = 0.0;
     bool switchedAtFirstChance = false;
     for (int i = 0; i < 3000 && run.detected() == contextBass; ++i)
     {
-        run.play (vocalsLike, DecisionRun::dt);
+        run.play (mixLike, DecisionRun::dt);
         const auto e = estimateSource (run.estimation.getAverages());
         const float m = run.confidence();
         if (e.context == candidate && m >= 0.5f)
@@ -200,13 +200,13 @@ TEST (SourceDecision, LeavingAnAdoptedSourceNeedsMoreConfidenceAndThreeSeconds)
             candidate = e.context;
             streak = m >= 0.5f ? DecisionRun::dt : 0.0;
         }
-        const bool due = candidate == contextVocals && m >= 0.74f && streak >= 3.0;
+        const bool due = candidate == contextMix && m >= 0.74f && streak >= 3.0;
         if (run.detected() != contextBass)
             switchedAtFirstChance = due;
         else
             ASSERT_FALSE (due) << "still Bass at " << run.seconds << " s although the switch was due";
     }
-    EXPECT_EQ (run.detected(), contextVocals);
+    EXPECT_EQ (run.detected(), contextMix);
     EXPECT_TRUE (switchedAtFirstChance);
 }
 
@@ -263,5 +263,16 @@ TEST (SourceDecision, RestartIsDueOnRequestOrWhenContextOrGoalChange)
     estimation.requestRestart();
     EXPECT_TRUE (estimation.takeRestartNeed (contextAuto, autoSourceGoal));
     EXPECT_FALSE (estimation.takeRestartNeed (contextAuto, autoSourceGoal)); // the request is taken once
+
+    // A restart may start from a decision already known (an offline render that listened first).
+    estimation.requestRestart (contextBass);
+    ASSERT_TRUE (estimation.takeRestartNeed (contextAuto, autoSourceGoal));
+    EXPECT_EQ (estimation.getRequestedStart(), contextBass);
+    estimation.restart (contextAuto, autoSourceGoal, estimation.getRequestedStart());
+    EXPECT_EQ (estimation.getDetectedContext(), contextBass);
+    EXPECT_EQ (estimation.getDetectedConfidence(), 0.0f);
+    estimation.requestRestart();
+    ASSERT_TRUE (estimation.takeRestartNeed (contextAuto, autoSourceGoal));
+    EXPECT_EQ (estimation.getRequestedStart(), contextGeneral);
 }
 } // namespace solmere::eqtest
