@@ -167,15 +167,6 @@ EqRenderResult renderEq (const EqRenderOptions& options, const ProgressCallback&
     if (auto problem = configure (*processor, options, numChannels, savedState); problem.isNotEmpty())
         return badInput (problem);
 
-    // A passage is played again and again until Learn completes; below a tenth of a second that is a
-    // click, not a source to learn from.
-    constexpr double shortestLearnableSeconds = 0.1;
-    const double inputSeconds = (double) source->getLengthInSamples() / sampleRate;
-    if (options.correction == CorrectionRun::learnThenHold && inputSeconds < shortestLearnableSeconds)
-        return badInput ("'" + options.input.getFileName() + "' is " + juce::String (inputSeconds, 4)
-                         + " s long: too short to learn from (Learn needs at least " + juce::String (shortestLearnableSeconds, 1)
-                         + " s); render it with --set correct=off or --load-state");
-
     PassageRange passage;
     if (options.correction == CorrectionRun::learnThenHold)
     {
@@ -200,6 +191,15 @@ EqRenderResult renderEq (const EqRenderOptions& options, const ProgressCallback&
     WavSink sink (options.output, sampleRate, numChannels, options.format, options.blockSize);
     if (sink.getError().isNotEmpty())
         return badInput (sink.getError());
+
+    // A passage is played again and again until Learn completes; below a tenth of a second that is a
+    // click, not a source to learn from.
+    constexpr double shortestLearnableSeconds = 0.1;
+    const double inputSeconds = (double) source->getLengthInSamples() / sampleRate;
+    if (options.correction == CorrectionRun::learnThenHold && inputSeconds < shortestLearnableSeconds)
+        return badInput ("'" + options.input.getFileName() + "' is " + juce::String (inputSeconds, 4)
+                         + " s long: too short to learn from (Learn needs at least " + juce::String (shortestLearnableSeconds, 1)
+                         + " s); render it with --set correct=off or --load-state");
 
     // With the source on Auto, detection listens to the whole file first, and Learn then learns with
     // what it detected, as a user would press Learn once the window names the source.
