@@ -99,8 +99,9 @@ TEST (MasterChain, NeutralChainIsAPureDelayWithTheOverallGain)
 
 TEST (MasterChain, ABandOrCutSetBackToItsDefaultIsAPureDelayAgain)
 {
-    // A user moves one EQ control in the host and puts it back. Once the smoothing has had its time the
-    // neutral chain is an exact delay again.
+    // A user moves one EQ control in the host and puts it back, or lets the correction run and switches
+    // it off again (no timer publishes to the host here, so every parameter still reads its default).
+    // Once the smoothing has had its time the neutral chain is an exact delay again.
     struct Control { juce::String id; float moved, byDefault; };
     std::vector<Control> controls;
     for (int b = 0; b < solmere::numBands; ++b)
@@ -108,6 +109,7 @@ TEST (MasterChain, ABandOrCutSetBackToItsDefaultIsAPureDelayAgain)
             controls.push_back ({ juce::String (solmere::bandKey (b)) + "Amount", moved, 0.5f });
     controls.push_back ({ "lowCut", 1.0f, 0.0f });
     controls.push_back ({ "highCut", 1.0f, 0.0f });
+    controls.push_back ({ "correct", 1.0f, 0.0f });
 
     struct Host { double rate; int block; };
     for (const auto& host : { Host { 48000.0, 512 }, Host { 44100.0, 37 }, Host { 96000.0, 4096 } })
