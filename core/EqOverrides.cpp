@@ -196,6 +196,13 @@ void EqOverrides::releaseToParameters() noexcept
     }
 }
 
+void EqOverrides::holdParameterValuesOfAutomaticBands() noexcept
+{
+    for (int b = 0; b < numBands; ++b)
+        if (isHeld (b) && ! isManual (b))
+            hold (b, amountParameterValue (b), frequencyParameterValue (b));
+}
+
 //============================================================================== automatic writers
 void EqOverrides::hold (int band, float amount, float frequency) noexcept
 {

@@ -104,6 +104,9 @@ public:
     void clearManualFlags() noexcept;
     /** Returns everything to the host parameters: band flags clear, cut values from their parameters, cuts not manual. */
     void releaseToParameters() noexcept;
+    /** The bands the correction holds (held, not manual) take their parameters' values, which is what a
+        host shows for them; the held flag stays, so a correction switched on again continues from there. */
+    void holdParameterValuesOfAutomaticBands() noexcept;
 
     //============================================================================== automatic writers
     /** The correction holds a band at these values (clamped to 0..1). */

@@ -10,6 +10,8 @@ namespace
 constexpr float twoPi = 6.2831855f;
 constexpr float sqrtTwo = 1.4142135f;
 constexpr float amountSmoothing = 0.18f;
+constexpr float flatAmount = 0.5f;
+constexpr float flatLanding = 1.0e-4f; // of amount, about 0.002 dB
 constexpr double bandRampSeconds = 0.08;
 constexpr double cutRampSeconds = 0.45;
 constexpr float cutOffThreshold = 0.015f;
@@ -163,8 +165,16 @@ void TonalEq::prepareBands (const BandValues& effectiveAmounts, BandValues& effe
     for (size_t b = 0; b < (size_t) numBands; ++b)
     {
         auto& s = smoothedAmounts[b];
-        if (std::isfinite (effectiveAmounts[b]))
-            s = s + (effectiveAmounts[b] - s) * amountSmoothing;
+        const float target = effectiveAmounts[b];
+        if (std::isfinite (target))
+        {
+            s = s + (target - s) * amountSmoothing;
+            // In floats the step stalls a few units of the last place short of its target. A band set
+            // back to flat lands on it, so its section becomes the identity and leaves the cascade;
+            // any other target is approached as before.
+            if (target == flatAmount && std::abs (s - flatAmount) < flatLanding)
+                s = flatAmount;
+        }
 
         auto& norm = effectiveFrequencyNorms[b];
         norm = clampNorm (norm);

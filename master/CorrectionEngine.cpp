@@ -28,7 +28,13 @@ void CorrectionEngine::step (const CorrectionInputs& in, EqOverrides& eq, Automa
     const bool hold = follow && in.hold;
 
     if (! in.correct)
+    {
         snapshotTaken.store (false);
+        // Switched off, the bands play their parameters again, as the cuts and the dynamics controls
+        // do: while the correction ran the bridge kept those at the held values, and a host shows them.
+        if (correctWasOn)
+            eq.holdParameterValuesOfAutomaticBands();
+    }
 
     if (in.correct && in.numSamples > 0 && in.anySectionOn)
     {
@@ -53,6 +59,7 @@ void CorrectionEngine::step (const CorrectionInputs& in, EqOverrides& eq, Automa
     }
 
     previousCorrect = in.correct;
+    correctWasOn = in.correct;
     previousHold = hold;
     previousMode = in.mode;
 }

@@ -67,6 +67,7 @@ private:
     EqBandCorrection bands;
     std::atomic<bool> snapshotTaken { false };
     bool previousCorrect = false, previousHold = false;
+    bool correctWasOn = false; // unlike previousCorrect, neither a reset nor a profile change forgets it
     int previousMode = 0;
 };
 } // namespace solmere

@@ -57,6 +57,43 @@ TEST (TonalEq, AmountSmoothingMovesEighteenPercentPerBlock)
     }
 }
 
+TEST (TonalEq, ABandSmoothedBackToFlatBecomesTheIdentity)
+{
+    // In single precision the 18 % step would stall a few units of the last place short of 0.5, leaving
+    // a section a millionth of a decibel off flat that never drops out of the cascade. A target that is
+    // not flat is approached as it always was.
+    struct Case { float from, to; bool identityAtRest; };
+    const Case cases[] { { 0.0f, 0.5f, true }, { 1.0f, 0.5f, true }, { 0.37f, 0.5f, true }, { 0.5f, 0.50005f, false },
+                         { 0.7f, 0.50005f, false }, { 0.3f, 0.49995f, false } };
+    for (int band = 0; band < numBands; ++band)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (bandKey (band)) + " from " + juce::String (c.from) + " to " + juce::String (c.to, 5));
+            auto start = neutral, target = neutral;
+            start[(size_t) band] = c.from;
+            target[(size_t) band] = c.to;
+            TonalEq eq;
+            eq.prepare (48000.0, start, 0.0f, 0.0f);
+            settle (eq, start, neutral);
+
+            // Fifty blocks bring the amount within 1e-4 of its target from anywhere; the gain then
+            // glides for 80 ms (7.5 blocks).
+            for (int block = 0; block < 58; ++block)
+            {
+                auto norms = neutral;
+                eq.prepareBands (target, norms, 512);
+            }
+            EXPECT_EQ (eq.getCoefficients (band).isIdentity(), c.identityAtRest);
+            if (c.identityAtRest)
+            {
+                EXPECT_EQ (eq.getSmoothedAmount (band), 0.5f);
+                EXPECT_EQ (eq.getCurrentGainDb (band), 0.0f);
+            }
+        }
+    }
+}
+
 TEST (TonalEq, GainAndFrequencyGlideLinearlyOverEightyMilliseconds)
 {
     for (double fs : { 44100.0, 48000.0 })

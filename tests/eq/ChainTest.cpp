@@ -45,6 +45,45 @@ TEST (EqChain, NeutralSettingsAreTransparentAndAddNoLatency)
     }
 }
 
+TEST (EqChain, ABandOrCutSetBackToItsDefaultIsBitExactAgain)
+{
+    // A user moves one control in the host and puts it back. Once the smoothing has had its time the
+    // chain must pass audio untouched again, not a hair off flat with its section still running.
+    struct Control { juce::String id; float moved, byDefault; };
+    std::vector<Control> controls;
+    for (int b = 0; b < numBands; ++b)
+        for (float moved : { 0.0f, 1.0f })
+            controls.push_back ({ juce::String (bandKey (b)) + "Amount", moved, 0.5f });
+    controls.push_back ({ "lowCut", 1.0f, 0.0f });
+    controls.push_back ({ "highCut", 1.0f, 0.0f });
+
+    struct Host { double rate; int block; };
+    for (const auto& host : { Host { 48000.0, 512 }, Host { 44100.0, 37 }, Host { 96000.0, 4096 } })
+    {
+        // The amount smoothing (18 % per block) comes within a hair of flat in under 50 blocks; the band
+        // gains then glide for 80 ms and the cuts for 450 ms.
+        const int settle = 50 * host.block + (int) (0.5 * host.rate);
+        for (const auto& c : controls)
+        {
+            SCOPED_TRACE (c.id + " " + juce::String (c.moved) + " at " + juce::String (host.rate) + " Hz, blocks of " + juce::String (host.block));
+            EqHarness h (host.rate, host.block);
+            h.prepare();
+            h.set (c.id, c.moved);
+            h.run (stereoNoise ((int) (0.5 * host.rate), 0.9f));
+            h.set (c.id, c.byDefault);
+            h.run (stereoNoise (settle, 0.9f));
+
+            const Signal in { noise ((int) (0.25 * host.rate), 0.9f, 11), noise ((int) (0.25 * host.rate), 0.9f, 12) };
+            const auto out = h.run (in);
+            float largest = 0.0f;
+            for (size_t ch = 0; ch < in.size(); ++ch)
+                for (size_t i = 0; i < in[ch].size(); ++i)
+                    largest = std::max (largest, std::abs (out[ch][i] - in[ch][i]));
+            EXPECT_EQ (largest, 0.0f);
+        }
+    }
+}
+
 TEST (EqChain, DynamicsParametersChangeNothing)
 {
     // The EQ has no compressor or limiter: their five parameters are kept for the host and the editor only.

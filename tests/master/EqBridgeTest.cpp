@@ -150,3 +150,39 @@ TEST (EqBridge, LockedEqIsNeitherPublishedNorCleared)
     EXPECT_TRUE (p.isBandManual (clarity));
     EXPECT_TRUE (p.isBandHeld (clarity));
 }
+
+TEST (EqBridge, SwitchedOffTheBandsPlayWhatTheHostShows)
+{
+    // Like the cuts and the dynamics controls, the bands go back to their parameters when "correct" is
+    // switched off. The bridge kept those at the held values, so nothing moves audibly; a band the
+    // user took keeps the user's value.
+    CorrectingHarness h;
+    auto& p = *h.processor;
+    p.setDimensionAmountFromEditor (clarity, 0.7f);
+    const auto s = sine (1000.0, 48000.0, 24000, 0.3f);
+    h.run ({ s, s });
+    p.publishEqAutomation();
+    // Switched off between two timer passes: the held values have moved on a little since the last one.
+    const auto shortly = sine (1000.0, 48000.0, 2048, 0.3f);
+    h.run ({ shortly, shortly });
+    std::array<float, 7> before {};
+    for (int b = 0; b < 7; ++b)
+        before[(size_t) b] = p.getHeldAmount (b);
+    ASSERT_GT (std::abs (before[weight] - 0.5f), 0.001f) << "the correction should have moved weight";
+    ASSERT_NE (before[weight], p.getParameterSet().bandAmount[weight]->get());
+
+    p.setCorrectEnabledFromEditor (false);
+    h.run ({ s, s });
+    for (int b = 0; b < 7; ++b)
+    {
+        const auto bi = (size_t) b;
+        if (b == clarity)
+            continue;
+        EXPECT_TRUE (p.isBandHeld (b)) << b;
+        EXPECT_EQ (p.getHeldAmount (b), p.getParameterSet().bandAmount[bi]->get()) << b;
+        EXPECT_EQ (p.getHeldFrequency (b), p.getParameterSet().bandFrequency[bi]->get()) << b;
+        EXPECT_NEAR (p.getHeldAmount (b), before[bi], 1.0e-3f) << b;
+    }
+    EXPECT_TRUE (p.isBandManual (clarity));
+    EXPECT_FLOAT_EQ (p.getHeldAmount (clarity), 0.7f);
+}

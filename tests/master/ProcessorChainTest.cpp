@@ -97,6 +97,49 @@ TEST (MasterChain, NeutralChainIsAPureDelayWithTheOverallGain)
     }
 }
 
+TEST (MasterChain, ABandOrCutSetBackToItsDefaultIsAPureDelayAgain)
+{
+    // A user moves one EQ control in the host and puts it back, or lets the correction run and switches
+    // it off again (no timer publishes to the host here, so every parameter still reads its default).
+    // Once the smoothing has had its time the neutral chain is an exact delay again.
+    struct Control { juce::String id; float moved, byDefault; };
+    std::vector<Control> controls;
+    for (int b = 0; b < solmere::numBands; ++b)
+        for (float moved : { 0.0f, 1.0f })
+            controls.push_back ({ juce::String (solmere::bandKey (b)) + "Amount", moved, 0.5f });
+    controls.push_back ({ "lowCut", 1.0f, 0.0f });
+    controls.push_back ({ "highCut", 1.0f, 0.0f });
+    controls.push_back ({ "correct", 1.0f, 0.0f });
+
+    struct Host { double rate; int block; };
+    for (const auto& host : { Host { 48000.0, 512 }, Host { 44100.0, 37 }, Host { 96000.0, 4096 } })
+    {
+        // The amount smoothing (18 % per block) comes within a hair of flat in under 50 blocks; the band
+        // gains then glide for 80 ms, the cuts and the trim for at most 450 ms.
+        const int settle = 50 * host.block + (int) (0.5 * host.rate);
+        for (const auto& c : controls)
+        {
+            SCOPED_TRACE (c.id + " " + juce::String (c.moved) + " at " + juce::String (host.rate) + " Hz, blocks of " + juce::String (host.block));
+            Harness h (host.rate, host.block);
+            h.neutralDynamics();
+            h.prepare();
+            h.set (c.id, c.moved);
+            h.run (stereoNoise ((int) host.rate, 7, 0.9f));
+            h.set (c.id, c.byDefault);
+            h.run (stereoNoise (settle, 7, 0.9f));
+
+            const auto in = stereoNoise ((int) (0.25 * host.rate), 11, 0.9f);
+            const auto out = h.run (in);
+            const auto delay = (size_t) h.processor->getLatencySamples();
+            float largest = 0.0f;
+            for (size_t ch = 0; ch < in.size(); ++ch)
+                for (size_t i = delay; i < in[ch].size(); ++i)
+                    largest = std::max (largest, std::abs (out[ch][i] - in[ch][i - delay]));
+            EXPECT_EQ (largest, 0.0f);
+        }
+    }
+}
+
 TEST (MasterChain, OverallGainGlidesOver35Milliseconds)
 {
     Harness h;
