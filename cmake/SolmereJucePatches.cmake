@@ -1,18 +1,27 @@
-# Two small changes to the framework's plug-in wrappers, applied to a copy of the wrapper module in
-# the build folder, which the VST3 and LV2 targets then compile instead of the installed one.
+# Small changes to the framework's plug-in wrappers, applied to a copy of the wrapper module in the
+# build folder, which the VST3 and LV2 targets then compile instead of the installed one. Each change
+# names the exact lines it replaces: if the framework's lines differ, the configuration stops, so a new
+# framework version is reviewed rather than silently built.
 #
-# VST3: the wrapper prepares the processor only when the host activates it, while hosts (the
-# framework's own hosting among them) read the latency between setupProcessing and activation. Our
-# latency is the look-ahead at the host's sample rate, known only once prepared, so such a host would
-# read the previous rate's value and hear of the right one only later, from the message thread.
-# Preparing in setupProcessing too (the plug-in is inactive there, and preparing twice is harmless)
-# makes the latency right as soon as the host has set the sample rate.
+# VST3:
+# - The wrapper prepares the processor only when the host activates it, while hosts (the framework's
+#   own hosting among them) read the latency between setupProcessing and activation. Our latency is
+#   the look-ahead at the host's sample rate, known only once prepared, so such a host would read the
+#   previous rate's value. Preparing in setupProcessing too (the plug-in is inactive there, and
+#   preparing twice is harmless) makes the latency right as soon as the host has set the sample rate.
+# - A latency change found while the host sets up processing is not announced: the plug-in is
+#   inactive, and the host reads the latency after setupProcessing anyway. The wrapper would otherwise
+#   send restartComponent from its own message thread, which the format does not allow.
+# - The buffer mapping shared with the framework's host copies each bus's channel mapping (a vector)
+#   on every process call: one heap allocation and release per block on the audio thread. The copy
+#   used by the wrapper takes a reference instead.
 #
-# LV2: the wrapper declares every effect as the generic lv2:Plugin class; the bundle names its own
-# class (SOLMERE_LV2_CLASS, set per plug-in) so hosts can file it under EQ or dynamics. And it resizes
-# its audio buffer to each run's length keeping the old content, which reallocates on the audio thread
-# whenever a run is longer than the one before; the content is overwritten from the ports anyway, and
-# without keeping it the buffer stays within what activation allocated for the longest block.
+# LV2:
+# - The wrapper declares every effect as the generic lv2:Plugin class; the bundle names its own class
+#   (SOLMERE_LV2_CLASS, set per plug-in) so hosts can file it under EQ or dynamics.
+# - It resizes its audio buffer to each run's length keeping the old content, which reallocates on the
+#   audio thread whenever a run is longer than the one before; the content is overwritten from the
+#   ports anyway, and without keeping it the buffer stays within what activation allocated.
 
 get_target_property(_solmere_client_sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
 list(FILTER _solmere_client_sources INCLUDE REGEX "/juce_audio_plugin_client_VST3\\.cpp$")
@@ -20,37 +29,63 @@ if(NOT _solmere_client_sources)
     message(FATAL_ERROR "The framework's plug-in wrapper sources were not found")
 endif()
 get_filename_component(_solmere_client_dir "${_solmere_client_sources}" DIRECTORY)
+get_filename_component(_solmere_modules_dir "${_solmere_client_dir}" DIRECTORY)
 set(_solmere_patched_root "${CMAKE_BINARY_DIR}/juce-patched")
 file(COPY "${_solmere_client_dir}" DESTINATION "${_solmere_patched_root}")
 
-# Reads the installed file, applies each FROM/TO pair and writes the copy; a pair whose FROM is
-# missing stops the configuration, so a new framework version is reviewed rather than silently built.
-function(_solmere_patch_wrapper relative)
-    file(READ "${_solmere_client_dir}/${relative}" text)
-    set(pairs ${ARGN})
-    list(LENGTH pairs count)
-    math(EXPR last "${count} - 1")
-    foreach(i RANGE 0 ${last} 2)
-        math(EXPR j "${i} + 1")
-        list(GET pairs ${i} from)
-        list(GET pairs ${j} to)
-        string(FIND "${text}" "${from}" at)
-        if(at EQUAL -1)
-            message(FATAL_ERROR "The framework's ${relative} changed: review cmake/SolmereJucePatches.cmake")
-        endif()
-        string(REPLACE "${from}" "${to}" text "${text}")
-    endforeach()
-    file(WRITE "${_solmere_patched_root}/juce_audio_plugin_client/${relative}" "${text}")
+# The framework's file (relative to the modules folder) is read with _solmere_read, changed pair by
+# pair with _solmere_replace (one FROM and one TO each, so the text may hold semicolons) and written
+# into the patched wrapper module with _solmere_write. A FROM that is missing stops the configuration.
+macro(_solmere_read source)
+    set(_solmere_source "${source}")
+    file(READ "${_solmere_modules_dir}/${source}" _solmere_text)
+endmacro()
+
+function(_solmere_replace from to)
+    string(FIND "${_solmere_text}" "${from}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "The framework's ${_solmere_source} changed: review cmake/SolmereJucePatches.cmake\n(missing: ${from})")
+    endif()
+    string(REPLACE "${from}" "${to}" text "${_solmere_text}")
+    set(_solmere_text "${text}" PARENT_SCOPE)
 endfunction()
 
-_solmere_patch_wrapper(VST3/juce_VST3_Wrapper.cpp
+macro(_solmere_write destination)
+    file(WRITE "${_solmere_patched_root}/juce_audio_plugin_client/${destination}" "${_solmere_text}")
+endmacro()
+
+#============================================================================== VST3
+_solmere_read(juce_audio_processors/format_types/juce_VST3Common.h)
+_solmere_replace(
+    [=[            const auto mapping = map[busIndex];]=]
+    [=[            const auto& mapping = map[busIndex];]=])
+_solmere_write(VST3/juce_VST3Common.h)
+
+_solmere_read(juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp)
+_solmere_replace(
+    [=[#include <juce_audio_processors/format_types/juce_VST3Common.h>]=]
+    [=[#include "juce_VST3Common.h"]=])
+_solmere_replace(
     "preparePlugin (processSetup.sampleRate, processSetup.maxSamplesPerBlock, CallPrepareToPlay::no)"
     "preparePlugin (processSetup.sampleRate, processSetup.maxSamplesPerBlock, CallPrepareToPlay::yes)")
-_solmere_patch_wrapper(LV2/juce_LV2_Client.cpp
+_solmere_replace(
+    [=[        if (inSetupProcessing)
+            flags &= Vst::kLatencyChanged;]=]
+    [=[        if (inSetupProcessing)
+            flags = 0;]=])
+_solmere_write(VST3/juce_VST3_Wrapper.cpp)
+
+#============================================================================== LV2
+_solmere_read(juce_audio_plugin_client/LV2/juce_LV2_Client.cpp)
+# The class.
+_solmere_replace(
     "             #else\n              \"lv2:Plugin\"\n"
-    "             #else\n              SOLMERE_LV2_CLASS\n"
+    "             #else\n              SOLMERE_LV2_CLASS\n")
+# The audio buffer.
+_solmere_replace(
     "audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), true, false, true)"
     "audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), false, false, true)")
+_solmere_write(LV2/juce_LV2_Client.cpp)
 
 foreach(format IN ITEMS VST3 LV2)
     get_target_property(_solmere_sources juce_audio_plugin_client_${format} INTERFACE_SOURCES)

@@ -632,11 +632,15 @@ TEST_P (PluginHost, AudioThreadNeitherAllocatesNorLocksAfterWarmUp)
 
     std::thread audio ([&]
     {
-        // Warm-up: first calls on a thread may set up what the thread keeps.
+        // Warm-up, parameter changes included: first calls on a thread may set up what the thread
+        // keeps (the VST3 wrapper's thread-local flag for parameter callbacks gets its storage from
+        // the dynamic loader on a thread's first parameter change, once per thread).
         for (int b = 0; b < 50; ++b)
         {
             juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, 1024);
             fill (view, Signal::noise, random, phase);
+            if (b % 7 == 0)
+                findParameter (*plugin, "overallGain")->setValueNotifyingHost ((float) (b % 10) / 10.0f);
             plugin->processBlock (view, midi);
         }
         RealtimeWatch::resetCounts();
@@ -654,7 +658,8 @@ TEST_P (PluginHost, AudioThreadNeitherAllocatesNorLocksAfterWarmUp)
     audio.join();
     EXPECT_EQ (RealtimeWatch::heapCalls(), 0u) << "heap calls by the processor over 400 blocks";
     EXPECT_EQ (RealtimeWatch::lockCalls(), 0u) << "mutex locks by the processor over 400 blocks";
-    // The framework's wrappers and the host's own code are reported, not held to zero: see README.
+    EXPECT_EQ (RealtimeWatch::wrapperHeapCalls(), 0u) << "heap calls by the framework's " << bundle().format << " wrapper over 400 blocks";
+    // The wrappers' callback lock and the host's own code are reported, not held to zero: see README.
     std::cout << "over 400 blocks: the framework's " << bundle().format << " wrapper made "
               << RealtimeWatch::wrapperHeapCalls() << " heap calls and " << RealtimeWatch::wrapperLockCalls()
               << " locks; the host's own code " << RealtimeWatch::hostHeapCalls() << " heap calls and "
