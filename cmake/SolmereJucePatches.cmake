@@ -22,6 +22,9 @@
 # - It resizes its audio buffer to each run's length keeping the old content, which reallocates on the
 #   audio thread whenever a run is longer than the one before; the content is overwritten from the
 #   ports anyway, and without keeping it the buffer stays within what activation allocated.
+# - Hosts learn the parameter values: the wrapper answers patch:Get (one property or all) and sends
+#   patch:Set for every parameter after instantiation and after a state restore. Values changed inside
+#   the plug-in were already sent.
 
 get_target_property(_solmere_client_sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
 list(FILTER _solmere_client_sources INCLUDE REGEX "/juce_audio_plugin_client_VST3\\.cpp$")
@@ -85,6 +88,95 @@ _solmere_replace(
 _solmere_replace(
     "audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), true, false, true)"
     "audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), false, false, true)")
+# Announcing values: after instantiation, on request, after a restore.
+_solmere_replace(
+    [=[        processor.addListener (this);
+    }
+
+    ~ParameterStorage() override]=]
+    [=[        processor.addListener (this);
+        announceAll();
+    }
+
+    ~ParameterStorage() override]=])
+_solmere_replace(
+    [=[    struct Options
+    {
+        bool parameterValue, gestureBegin, gestureEnd;
+    };]=]
+    [=[    // Queues every parameter's value, or one parameter's, to be sent to the host as patch:Set.
+    void announceAll() noexcept
+    {
+        for (size_t i = 0; i < indexToUridMap.size(); ++i)
+            if (auto* param = legacyParameters.getParamForIndex ((int) i))
+                stateCache.setValueAndBits (i, param->getValue(), newClientValue);
+    }
+
+    void announce (LV2_URID urid) noexcept
+    {
+        const auto it = uridToIndexMap.find (urid);
+
+        if (it != uridToIndexMap.end())
+            if (auto* param = legacyParameters.getParamForIndex ((int) it->second))
+                stateCache.setValueAndBits (it->second, param->getValue(), newClientValue);
+    }
+
+    struct Options
+    {
+        bool parameterValue, gestureBegin, gestureEnd;
+    };]=])
+_solmere_replace(
+    [=[            patchSetHelper.processPatchSet (event, Callback { *this });]=]
+    [=[            patchSetHelper.processPatchSet (event, Callback { *this });
+            answerPatchGet (event);]=])
+_solmere_replace(
+    [=[    void deactivate() {}]=]
+    [=[    // patch:Get with a property asks for that property's value, without one for all of them.
+    void answerPatchGet (const LV2_Atom_Event* event) noexcept
+    {
+        if (event->body.type != patchSetHelper.mLV2_ATOM__Object)
+            return;
+
+        const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+
+        if (object->body.otype != mLV2_PATCH__Get)
+            return;
+
+        const LV2_Atom* subject  = nullptr;
+        const LV2_Atom* property = nullptr;
+        LV2_Atom_Object_Query query[] { { patchSetHelper.mLV2_PATCH__subject,  &subject },
+                                        { patchSetHelper.mLV2_PATCH__property, &property },
+                                        LV2_ATOM_OBJECT_QUERY_END };
+        lv2_atom_object_query (object, query);
+
+        if (! patchSetHelper.isPlugin (subject))
+            return;
+
+        if (property == nullptr)
+            parameters.announceAll();
+        else if (property->type == patchSetHelper.mLV2_ATOM__URID)
+            parameters.announce (reinterpret_cast<const LV2_Atom_URID*> (property)->body);
+    }
+
+    void deactivate() {}]=])
+_solmere_replace(
+    [=[    X (LV2_PATCH__Set)
+]=]
+    [=[    X (LV2_PATCH__Set)
+    X (LV2_PATCH__Get)
+]=])
+_solmere_replace(
+    [=[            processor->setCurrentProgram (programIndex);
+]=]
+    [=[            processor->setCurrentProgram (programIndex);
+            parameters.announceAll();
+]=])
+_solmere_replace(
+    [=[        processor->setStateInformation (block.getData(), (int) block.getSize());
+]=]
+    [=[        processor->setStateInformation (block.getData(), (int) block.getSize());
+        parameters.announceAll();
+]=])
 _solmere_write(LV2/juce_LV2_Client.cpp)
 
 foreach(format IN ITEMS VST3 LV2)
