@@ -25,6 +25,11 @@
 # - Hosts learn the parameter values: the wrapper answers patch:Get (one property or all) and sends
 #   patch:Set for every parameter after instantiation and after a state restore. Values changed inside
 #   the plug-in were already sent.
+# - Hosts without buf-size:boundedBlockLength (or without a maximum block length) can instantiate: the
+#   plug-in is prepared for a block length of its own and processes longer runs in parts.
+# - The Turtle passes lv2_validate: no port properties on parameters, the plug-in typed doap:Project
+#   for its maintainer and release, no preset for an unnamed program, and the UI's options interface
+#   and noUserResize feature listed as what they are.
 
 get_target_property(_solmere_client_sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
 list(FILTER _solmere_client_sources INCLUDE REGEX "/juce_audio_plugin_client_VST3\\.cpp$")
@@ -177,6 +182,162 @@ _solmere_replace(
     [=[        processor->setStateInformation (block.getData(), (int) block.getSize());
         parameters.announceAll();
 ]=])
+# Runs longer than prepared, in parts.
+_solmere_replace(
+    [=[    void run (uint32_t numSteps)
+    {
+        // If this is hit, the host is trying to process more samples than it told us to prepare
+        jassert (static_cast<int> (numSteps) <= processor->getBlockSize());
+]=]
+    [=[    // A host that bounds no block length may run more than the plug-in was prepared for: such a
+    // run is processed in parts of at most the prepared length. Only the first part reads the host's
+    // events, and only the last writes the plug-in's messages and latency.
+    void run (uint32_t numSteps)
+    {
+        const auto limit = (uint32_t) jmax (1, processor->getBlockSize());
+        uint32_t done = 0;
+
+        do
+        {
+            const auto part = jmin (limit, numSteps - done);
+            runPart (done, part, done + part == numSteps);
+            done += part;
+        }
+        while (done < numSteps);
+    }
+
+    void runPart (uint32_t offset, uint32_t numSteps, bool lastPart)
+    {
+]=])
+_solmere_replace(
+    [=[        ports.forEachInputEvent ([&] (const LV2_Atom_Event* event)
+]=]
+    [=[        if (offset == 0)
+        ports.forEachInputEvent ([&] (const LV2_Atom_Event* event)
+]=])
+_solmere_replace(
+    [=[            audio.copyFrom (i, 0, ports.getBufferForAudioInput (i), audio.getNumSamples());]=]
+    [=[            audio.copyFrom (i, 0, ports.getBufferForAudioInput (i) + offset, audio.getNumSamples());]=])
+_solmere_replace(
+    [=[                    const auto ptr = ports.getBufferForAudioOutput (i);]=]
+    [=[                    const auto ptr = ports.getBufferForAudioOutput (i) + offset;]=])
+_solmere_replace(
+    [=[                std::copy (src, src + numSteps, dst);]=]
+    [=[                std::copy (src, src + numSteps, dst + offset);]=])
+_solmere_replace(
+    [=[        ports.prepareToWrite();
+]=]
+    [=[        if (! lastPart)
+            return;
+
+        // A host that connects no output sequence (lv2file, for one) still reads the latency.
+        if (! ports.hasOutputSequence())
+        {
+            ports.writeLatency (processor->getLatencySamples());
+            return;
+        }
+
+        ports.prepareToWrite();
+]=])
+_solmere_replace(
+    [=[    void prepareToWrite()
+    {]=]
+    [=[    bool hasOutputSequence() const noexcept { return outputData != nullptr; }
+
+    void prepareToWrite()
+    {]=])
+_solmere_replace(
+    [=[            const auto boundedBlockLength = hasFeature (features, LV2_BUF_SIZE__boundedBlockLength);
+
+            if (! boundedBlockLength)
+            {
+                // The host doesn't provide the 'bounded block length' feature
+                jassertfalse;
+                return nullptr;
+            }
+
+            const auto* options = findMatchingFeatureData<const LV2_Options_Option*> (features, LV2_OPTIONS__options);
+
+            if (options == nullptr)
+            {
+                // The host doesn't provide the 'options' feature
+                jassertfalse;
+                return nullptr;
+            }
+
+            const lv2_shared::NumericAtomParser parser { *mapFeature };
+            const auto blockLengthUrid = mapFeature->map (mapFeature->handle, LV2_BUF_SIZE__maxBlockLength);
+            const auto blockSize = parser.parseNumericOption<int64_t> (findMatchingOption (options, blockLengthUrid));
+
+            if (! blockSize.hasValue())
+            {
+                // The host doesn't specify a maximum block size
+                jassertfalse;
+                return nullptr;
+            }
+
+            return new LV2PluginInstance { sampleRate, *blockSize, pathToBundle, *mapFeature };]=]
+    [=[            // Without a maximum block length from the host the plug-in assumes one; the host's
+            // runs need not be bounded by it (run processes longer ones in parts).
+            constexpr int64_t assumedMaxBlockLength = 4096;
+            const auto* options = findMatchingFeatureData<const LV2_Options_Option*> (features, LV2_OPTIONS__options);
+            const lv2_shared::NumericAtomParser parser { *mapFeature };
+            const auto blockLengthUrid = mapFeature->map (mapFeature->handle, LV2_BUF_SIZE__maxBlockLength);
+            const auto blockSize = options != nullptr ? parser.parseNumericOption<int64_t> (findMatchingOption (options, blockLengthUrid))
+                                                      : Optional<int64_t>{};
+            const auto maxBlockLength = blockSize.hasValue() && *blockSize > 0 ? *blockSize : assumedMaxBlockLength;
+
+            return new LV2PluginInstance { sampleRate, maxBlockLength, pathToBundle, *mapFeature };]=])
+# The Turtle.
+_solmere_replace(
+    [=[                os << "\t ;\n"
+                      "\tlv2:portProperty lv2:enumeration " << (param.isBoolean() ? ", lv2:toggled " : "") << ";\n"
+                      "\tlv2:scalePoint ";]=]
+    [=[                os << "\t ;\n"
+                      "\tlv2:scalePoint ";]=])
+_solmere_replace(
+    [=[              "\tdoap:maintainer [\n"]=]
+    [=[              "\ta doap:Project ;\n"
+              "\tdoap:maintainer [\n"]=])
+_solmere_replace(
+    [=[              "\tlv2:optionalFeature\n"
+              "\t\tlv2:hardRTCapable ;\n"
+              "\tlv2:extensionData\n"
+              "\t\tstate:interface ;\n"
+              "\tlv2:requiredFeature\n"
+              "\t\turid:map ,\n"
+              "\t\topts:options ,\n"
+              "\t\tbufs:boundedBlockLength ;\n";]=]
+    [=[              "\tlv2:optionalFeature\n"
+              "\t\tlv2:hardRTCapable ,\n"
+              "\t\topts:options ,\n"
+              "\t\tbufs:boundedBlockLength ;\n"
+              "\tlv2:extensionData\n"
+              "\t\tstate:interface ;\n"
+              "\tlv2:requiredFeature\n"
+              "\t\turid:map ;\n";]=])
+_solmere_replace(
+    [=[        for (auto i = 0, end = proc.getNumPrograms(); i < end; ++i)
+        {
+]=]
+    [=[        for (auto i = 0, end = proc.getNumPrograms(); i < end; ++i)
+        {
+            if (proc.getProgramName (i).isEmpty())
+                continue;
+
+]=])
+_solmere_replace(
+    [=[              "\t\topts:interface ,\n"
+              "\t\tui:noUserResize ,\n" // resize and noUserResize are always present in the extension data array
+              "\t\tui:resize ;\n"]=]
+    [=[              "\t\topts:interface ,\n"
+              "\t\tui:resize ;\n"]=])
+_solmere_replace(
+    [=[              "\t\t" << resizeFeatureString << " ,\n"
+              "\t\topts:interface ,\n"
+              "\t\topts:options ;\n\n"]=]
+    [=[              "\t\t" << resizeFeatureString << " ,\n"
+              "\t\topts:options ;\n\n"]=])
 _solmere_write(LV2/juce_LV2_Client.cpp)
 
 foreach(format IN ITEMS VST3 LV2)

@@ -1,6 +1,7 @@
 // The LV2 bundles driven through the plug-in's C interface, as a Linux host drives them: our own URID
 // map and options, patch messages on the control ports, the state interface. Checks what a host
-// learns of the parameter values, and that a saved state brings values and bypass back.
+// learns of the parameter values, that a saved state brings values and bypass back, and that a host
+// offering no bounded block length can run any length.
 #include <gtest/gtest.h>
 
 #include <lv2/atom/atom.h>
@@ -367,6 +368,50 @@ TEST_P (Lv2Messages, RestoredStateBringsBackValuesAndBypassAndTellsTheHost)
     for (size_t i = 24000; i < input.size(); ++i)
         worst = std::max (worst, std::abs (output[i] - input[i - delay]));
     EXPECT_EQ (worst, 0.0f) << "latency " << delay;
+}
+
+// A host that offers no bounded block length (nor any options) may run any number of frames at
+// once: the result is the same as a bounded host running the same audio in blocks of the length the
+// plug-in assumes.
+TEST_P (Lv2Messages, RunsAnyLengthWithoutABoundedBlockLength)
+{
+    auto unbounded = open (false);
+    auto bounded = open (true, 4096);
+    ASSERT_TRUE (unbounded->valid() && bounded->valid());
+
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    std::vector<float> input (48000 * 2);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = noise (random) * (float) (0.2 + 0.8 * std::abs (std::sin ((double) i * 0.0002)));
+
+    std::vector<float> oneRun, inBlocks, part;
+    const uint32_t runs[] { 20000, 1, 4096, 4095, 4097, 63711 }; // longer and shorter than 4096
+    size_t at = 0;
+    for (const auto n : runs)
+    {
+        const std::vector<float> slice (input.begin() + (long) at, input.begin() + (long) (at + n));
+        unbounded->run (n, &slice, &part);
+        oneRun.insert (oneRun.end(), part.begin(), part.end());
+        for (uint32_t done = 0; done < n; done += 4096)
+        {
+            const auto m = std::min<uint32_t> (4096, n - done);
+            const std::vector<float> piece (slice.begin() + done, slice.begin() + done + m);
+            bounded->run (m, &piece, &part);
+            inBlocks.insert (inBlocks.end(), part.begin(), part.end());
+        }
+        at += n;
+    }
+    ASSERT_EQ (at, input.size());
+    ASSERT_EQ (oneRun.size(), inBlocks.size());
+    double energy = 0.0;
+    for (size_t i = 0; i < oneRun.size(); ++i)
+    {
+        ASSERT_TRUE (std::isfinite (oneRun[i])) << i;
+        ASSERT_EQ (oneRun[i], inBlocks[i]) << "sample " << i;
+        energy += (double) oneRun[i] * (double) oneRun[i];
+    }
+    EXPECT_GT (energy, 100.0) << "the plug-in played the music";
 }
 
 INSTANTIATE_TEST_SUITE_P (Bundles, Lv2Messages, ::testing::ValuesIn (lv2Bundles()),
