@@ -4,10 +4,11 @@
 # loudness meter the renderer's loudness figures are checked against. jackd, jalv and lv2info run the
 # LV2 bundles in a real Linux host and read their metadata (lv2-dev brings the LV2 vocabulary files they
 # read classes from and lv2_validate, sordi the validator); lv2file is a host that offers no bounded
-# block length. clang-22 and its runtime libraries are for the realtime-safety run (RealtimeSanitizer;
-# llvm-22 brings the symbolizer that names its stack frames); Debian 12 has them in bookworm-security.
-# fonts-league-spartan is the geometric sans-serif the windows embed (SIL Open Font License) for where
-# the design family is not installed.
+# block length, and ardour (run headless: ardour7-lua, ardour7-export) a full DAW. clang-22 and its
+# runtime libraries are for the realtime-safety run (RealtimeSanitizer; llvm-22 brings the symbolizer
+# that names its stack frames); Debian 12 has them in bookworm-security. fonts-league-spartan is the
+# geometric sans-serif the windows embed (SIL Open Font License) for where the design family is not
+# installed.
 set -euo pipefail
 
 packages=(
@@ -21,6 +22,7 @@ packages=(
     fonts-league-spartan
     ffmpeg
     jackd2 jalv lilv-utils lv2-dev sordi lv2file
+    ardour
     clang-22 libclang-rt-22-dev llvm-22
 )
 
