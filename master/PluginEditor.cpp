@@ -71,8 +71,8 @@ void PellixAudioProcessorEditor::prepareStandaloneWindow()
 
 juce::AudioProcessorParameter* PellixAudioProcessorEditor::bypassParameter() const
 {
-    // The LV2 and VST3 wrappers take no bypass parameter (their hosts drive their own), yet "bypass"
-    // works there as an ordinary parameter: BYPASS must still switch it.
+    // The LV2 wrapper takes no bypass parameter (it drives its own port), yet "bypass" works there
+    // as an ordinary parameter: BYPASS must still switch it.
     if (auto* hostBypass = audioProcessor.getBypassParameter())
         return hostBypass;
     return audioProcessor.getParameterSet().bypass;

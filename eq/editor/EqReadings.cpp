@@ -30,7 +30,7 @@ EqReadings readEqReadings (const PellixAudioProcessor& p)
     r.balanceScore = p.getBalanceScore();
     r.signalRms = p.getSignalRms();
     r.signalPeak = p.getSignalPeak();
-    // The parameter itself, not getBypassParameter(): under LV2 and VST3 the host's own bypass stands in for that.
+    // The parameter itself, not getBypassParameter(): under LV2 the host's port stands in for that.
     if (auto* bypass = p.getParameterSet().bypass)
         r.bypass = static_cast<const juce::AudioProcessorParameter*> (bypass)->getValue();
     r.correctEnabled = p.isCorrectEnabled();

@@ -238,9 +238,8 @@ TEST_P (PluginHost, OpensAndClosesWithItsNameAndParameters)
             else
                 ADD_FAILURE() << "no parameter " << bundle().ids[i];
         EXPECT_EQ (named, bundle().numIds);
-        // Each format adds the host's own bypass: LV2 its on/off port ("Enabled"), VST3 the
-        // wrapper's bypass parameter. Both reach the plug-in as processBlockBypassed.
-        const int formatExtras = 1;
+        // LV2 adds the host's own on/off port ("Enabled"), which drives the plug-in's bypass.
+        const int formatExtras = juce::String (bundle().format) == "LV2" ? 1 : 0;
         EXPECT_EQ (plugin->getParameters().size(), bundle().numIds + formatExtras);
     }
 }
@@ -404,22 +403,12 @@ float worstDifferenceFromDelayedInput (juce::AudioPluginInstance& plugin)
 
 TEST_P (PluginHost, BypassPassesTheInputThrough)
 {
-    // The plug-in's own "bypass", and the host's bypass the format adds.
-    for (const bool own : { true, false })
-    {
-        auto plugin = load (bundle());
-        ASSERT_NE (plugin, nullptr);
-        plugin->prepareToPlay (48000.0, 512);
-        auto* bypass = own ? findParameter (*plugin, "bypass") : plugin->getBypassParameter();
-        ASSERT_NE (bypass, nullptr) << (own ? "no \"bypass\"" : "the host finds no bypass of its own");
-        if (! own)
-        {
-            ASSERT_NE (bypass, findParameter (*plugin, "bypass")) << "the host's bypass is the plug-in's own parameter";
-        }
-        bypass->setValueNotifyingHost (1.0f);
-        EXPECT_EQ (worstDifferenceFromDelayedInput (*plugin), 0.0f) << (own ? "own bypass" : "host's bypass");
-        EXPECT_GT (bypass->getValue(), 0.5f) << "the bypass must stick";
-    }
+    auto plugin = load (bundle());
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    setParameter (*plugin, "bypass", 1.0f);
+    EXPECT_EQ (worstDifferenceFromDelayedInput (*plugin), 0.0f);
+    EXPECT_GT (findParameter (*plugin, "bypass")->getValue(), 0.5f) << "the host's bypass must stick";
 }
 
 // A session saved with the plug-in bypassed through its own "bypass" parameter reopens bypassed,

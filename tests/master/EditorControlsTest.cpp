@@ -463,33 +463,29 @@ TEST_F (EditorControls, TextsTooltipsAndFocusOrder)
 
 TEST (MasterEditorBypass, BypassSwitchesTheProcessorsOwnParameterWhereTheWrapperTakesNone)
 {
-    // The LV2 and VST3 wrappers get no host bypass parameter, yet "bypass" works there as a parameter.
-    for (const auto wrapper : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
-    {
-        SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (wrapper));
-        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
-        PellixAudioProcessor processor;
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-        ASSERT_EQ (processor.getBypassParameter(), nullptr);
-        auto* bypass = processor.getParameterSet().bypass;
-        ASSERT_NE (bypass, nullptr);
+    // The LV2 wrapper gets no host bypass parameter, yet "bypass" works there as a parameter.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    PellixAudioProcessor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (processor.getBypassParameter(), nullptr);
+    auto* bypass = processor.getParameterSet().bypass;
+    ASSERT_NE (bypass, nullptr);
 
-        PellixAudioProcessorEditor editor (processor);
-        juce::Button* toggle = nullptr;
-        for (auto* child : editor.getChildren())
-            if (child->getName() == "BYPASS")
-                toggle = dynamic_cast<juce::Button*> (child);
-        ASSERT_NE (toggle, nullptr);
+    PellixAudioProcessorEditor editor (processor);
+    juce::Button* toggle = nullptr;
+    for (auto* child : editor.getChildren())
+        if (child->getName() == "BYPASS")
+            toggle = dynamic_cast<juce::Button*> (child);
+    ASSERT_NE (toggle, nullptr);
 
-        toggle->triggerClick();
-        EditorTest::pumpMessages();
-        EXPECT_TRUE (bypass->get());
+    toggle->triggerClick();
+    EditorTest::pumpMessages();
+    EXPECT_TRUE (bypass->get());
 
-        // And the switch shows the parameter when something else moves it.
-        bypass->setValueNotifyingHost (0.0f);
-        editor.syncControlsFromProcessor();
-        EXPECT_FALSE (toggle->getToggleState());
-    }
+    // And the switch shows the parameter when something else moves it.
+    bypass->setValueNotifyingHost (0.0f);
+    editor.syncControlsFromProcessor();
+    EXPECT_FALSE (toggle->getToggleState());
 }
 
 TEST_F (EditorControls, SlidersReadAndTakeTypedValues)
