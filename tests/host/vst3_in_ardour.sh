@@ -51,8 +51,6 @@ local p = ARDOUR.LuaAPI.new_plugin (s, "$uid", ARDOUR.PluginType.VST3, "")
 assert (not p:isnil (), "the plug-in did not load")
 t:add_processor_by_index (p, 0, nil, true)
 local plugin = p:to_insert ():plugin (0)
--- The first "Bypass" is the plug-in's own; the wrapper's, which Ardour drives from its own on/off
--- switch, comes last.
 local gainSet, bypassSet = false, false
 for i = 0, plugin:parameter_count () - 1 do
   local label = plugin:parameter_label (i)
