@@ -9,9 +9,10 @@
 #   the look-ahead at the host's sample rate, known only once prepared, so such a host would read the
 #   previous rate's value. Preparing in setupProcessing too (the plug-in is inactive there, and
 #   preparing twice is harmless) makes the latency right as soon as the host has set the sample rate.
-# - A latency change found while the host sets up processing is not announced: the plug-in is
-#   inactive, and the host reads the latency after setupProcessing anyway. The wrapper would otherwise
-#   send restartComponent from its own message thread, which the format does not allow.
+# - A latency change found while the host sets up processing is announced at once, on the thread
+#   that calls setupProcessing (the host's UI thread, where the format wants restartComponent). The
+#   wrapper would otherwise send it later from the plug-in's own message thread, which the framework's
+#   host asserts on.
 # - The buffer mapping shared with the framework's host copies each bus's channel mapping (a vector)
 #   on every process call: one heap allocation and release per block on the audio thread. The copy
 #   used by the wrapper takes a reference instead.
@@ -78,9 +79,18 @@ _solmere_replace(
     "preparePlugin (processSetup.sampleRate, processSetup.maxSamplesPerBlock, CallPrepareToPlay::yes)")
 _solmere_replace(
     [=[        if (inSetupProcessing)
-            flags &= Vst::kLatencyChanged;]=]
+            flags &= Vst::kLatencyChanged;
+]=]
     [=[        if (inSetupProcessing)
-            flags = 0;]=])
+        {
+            // setupProcessing runs on the host's UI thread, where the format wants restartComponent:
+            // tell the host there and then rather than later from the plug-in's own message thread.
+            if (auto* handler = componentHandler; handler != nullptr && (flags & Vst::kLatencyChanged) != 0)
+                handler->restartComponent (Vst::kLatencyChanged);
+
+            return;
+        }
+]=])
 _solmere_write(VST3/juce_VST3_Wrapper.cpp)
 
 #============================================================================== LV2

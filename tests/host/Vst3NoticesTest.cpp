@@ -1,7 +1,7 @@
 // The VST3 bundles driven through the format's own interfaces, as a host drives them, with a component
 // handler of our own that records every restartComponent call and the thread it came from. The format
 // wants it on the host's UI thread (here the test's main thread): a latency change found while the host
-// sets up processing must not reach the host from the plug-in's own message thread later.
+// sets up processing must reach the host there, once, and not later from the plug-in's own thread.
 #include <gtest/gtest.h>
 
 #include <pluginterfaces/base/ipluginbase.h>
@@ -101,7 +101,7 @@ class Vst3Notices : public ::testing::TestWithParam<Vst3Bundle>
 {
 };
 
-TEST_P (Vst3Notices, LatencyIsReadAfterSetupWithoutANoticeFromAnotherThread)
+TEST_P (Vst3Notices, LatencyChangesAreAnnouncedOnTheHostsThreadDuringSetup)
 {
     namespace fs = std::filesystem;
     const fs::path bundle (GetParam().path);
@@ -142,12 +142,18 @@ TEST_P (Vst3Notices, LatencyIsReadAfterSetupWithoutANoticeFromAnotherThread)
     auto* processor = query<Vst::IAudioProcessor> (component);
     ASSERT_NE (processor, nullptr);
 
-    // Set up at two rates, activating between, as a host changing its sample rate does.
+    // Set up at two rates, activating between, as a host changing its sample rate does. Each change
+    // of the latency is announced once, during the setup that changes it.
+    uint32 previousLatency = 0;
+    int expectedNotices = 0;
     for (const double rate : { 48000.0, 96000.0, 96000.0 })
     {
         Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, 512, rate };
         ASSERT_EQ (processor->setupProcessing (setup), kResultOk);
         const auto latency = processor->getLatencySamples();
+        if (latency != previousLatency)
+            ++expectedNotices;
+        previousLatency = latency;
         ASSERT_EQ (component->setActive (true), kResultOk);
         EXPECT_EQ (processor->getLatencySamples(), latency) << "activation changed the latency read after setup";
         std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the plug-in's message thread runs
@@ -158,13 +164,20 @@ TEST_P (Vst3Notices, LatencyIsReadAfterSetupWithoutANoticeFromAnotherThread)
         }
     }
 
-    int offThread = 0;
+    int offThread = 0, latencyNotices = 0;
     for (const auto& call : handler.recorded())
+    {
         if (! call.onHostThread)
         {
             ++offThread;
             ADD_FAILURE() << "restartComponent (" << call.flags << ") from a thread other than the host's";
         }
+        else if ((call.flags & Vst::kLatencyChanged) != 0)
+        {
+            ++latencyNotices;
+        }
+    }
+    EXPECT_EQ (latencyNotices, expectedNotices) << "each change of the latency is announced once, on the host's thread";
     std::cout << "restartComponent calls: " << handler.recorded().size() << ", from another thread: " << offThread << std::endl;
 
     controller->setComponentHandler (nullptr);
