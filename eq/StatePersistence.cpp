@@ -2,6 +2,7 @@
 #include "eq/PluginProcessor.h"
 
 #include "core/BandState.h"
+#include "core/ParameterReads.h"
 #include "core/StateAttributes.h"
 
 using namespace solmere;
@@ -36,6 +37,9 @@ void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     number ("highCut", getHighCutNormalized());
     flag ("lowCutManual", isLowCutManual());
     flag ("highCutManual", isHighCutManual());
+    // Hosts do not all restore the plug-in's own "bypass" parameter with a session, so the state
+    // carries it; the host's own bypass (LV2's enabled port) stays the host's.
+    flag ("bypass", readParameter (params.bypass, false));
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destination);
@@ -102,4 +106,8 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
         eqOverrides.restoreCut (cut, value, xml->getBoolAttribute (juce::String (key) + "Manual", false));
         correction.restoreCutSnapshot (cut, value);
     }
+
+    // A state from before "bypass" was saved leaves the switch as the user has it.
+    if (xml->hasAttribute ("bypass"))
+        setStateSwitch (params.bypass, xml->getBoolAttribute ("bypass"));
 }

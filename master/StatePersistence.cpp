@@ -67,6 +67,9 @@ void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
         number ("learnDynamics" + juce::String (i), profile.dynamics[(size_t) i]);
     for (int i = 0; i < 2; ++i)
         number ("learnStereo" + juce::String (i), profile.stereo[(size_t) i]);
+    // Hosts do not all restore the plug-in's own "bypass" parameter with a session, so the state
+    // carries it; the host's own bypass (LV2's enabled port) stays the host's.
+    flag ("bypass", readParameter (params.bypass, false));
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destination);
@@ -191,4 +194,8 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
     for (int b = 0; b < numBands; ++b)
         meters.publishSmoothedAmount (b, eqOverrides.getHeldAmount (b));
+
+    // A state from before "bypass" was saved leaves the switch as the user has it.
+    if (xml->hasAttribute ("bypass"))
+        setStateSwitch (params.bypass, xml->getBoolAttribute ("bypass"));
 }

@@ -3,12 +3,14 @@
 # when something is missing. ffmpeg is for the tests: its ebur128 filter is the independent
 # loudness meter the renderer's loudness figures are checked against. jackd, jalv and lv2info run the
 # LV2 bundles in a real Linux host and read their metadata (lv2-dev brings the LV2 vocabulary files they
-# read classes from, sordi the validator). clang-22 and its runtime libraries are for the
-# realtime-safety run (RealtimeSanitizer; llvm-22 brings the symbolizer that names its stack frames);
-# Debian 12 has them in bookworm-security. fonts-league-spartan is the geometric sans-serif the windows
-# embed (SIL Open Font License) for where the design family is not installed. The drum kits, the
-# General MIDI soundfont with fluidsynth, the recorded speech and the game music are the real
-# recordings scripts/source_corpus.py cuts the source-detection corpus from (with python3-numpy).
+# read classes from and lv2_validate, sordi the validator); lv2file is a host that offers no bounded
+# block length, and ardour (run headless: ardour7-lua, ardour7-export) a full DAW. clang-22 and its
+# runtime libraries are for the realtime-safety run (RealtimeSanitizer; llvm-22 brings the symbolizer
+# that names its stack frames); Debian 12 has them in bookworm-security. fonts-league-spartan is the
+# geometric sans-serif the windows embed (SIL Open Font License) for where the design family is not
+# installed. The drum kits, the General MIDI soundfont with fluidsynth, the recorded speech and the
+# game music are the real recordings scripts/source_corpus.py cuts the source-detection corpus from
+# (with python3-numpy).
 set -euo pipefail
 
 packages=(
@@ -21,7 +23,8 @@ packages=(
     xvfb xauth
     fonts-league-spartan
     ffmpeg
-    jackd2 jalv lilv-utils lv2-dev sordi
+    jackd2 jalv lilv-utils lv2-dev sordi lv2file
+    ardour
     clang-22 libclang-rt-22-dev llvm-22
     python3-numpy hydrogen-drumkits fluid-soundfont-gm fluidsynth klettres-data pocketsphinx-testdata
     wesnoth-1.16-music supertux-data freedroidrpg-data

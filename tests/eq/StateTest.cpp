@@ -64,6 +64,7 @@ void makeEventful (EqHarness& h)
     p.setCorrectionHoldFromEditor (true);
     h.run (music (h.rate, 0.5));
     p.publishEqAutomation();
+    h.set ("bypass", 1.0f);
 }
 
 const char* const keyOrder[] {
@@ -76,7 +77,7 @@ const char* const keyOrder[] {
     "definitionAmount", "definitionFrequency", "definitionManual", "definitionOverride",
     "correct", "correctionMode", "correctionHold", "sourceContext", "learnProfileId", "overallGainDb",
     "compressorGlue", "compressorSpeed", "compressorMix", "limiterDriveDb", "limiterCeilingDb",
-    "lowCut", "highCut", "lowCutManual", "highCutManual",
+    "lowCut", "highCut", "lowCutManual", "highCutManual", "bypass",
 };
 } // namespace
 
@@ -108,11 +109,9 @@ TEST (EqState, RoundTripReproducesEveryParameterHeldValueAndFlag)
     {
         const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
         ASSERT_NE (ranged, nullptr);
-        if (ranged->getParameterID() != "bypass")
-        {
-            EXPECT_FLOAT_EQ (copy.parameter (ranged->getParameterID())->getValue(), ranged->getValue()) << ranged->getParameterID();
-        }
+        EXPECT_FLOAT_EQ (copy.parameter (ranged->getParameterID())->getValue(), ranged->getValue()) << ranged->getParameterID();
     }
+    EXPECT_TRUE (copy.parameter ("bypass")->getValue() > 0.5f) << "a bypassed EQ reopens bypassed";
     for (int b = 0; b < 7; ++b)
     {
         EXPECT_FLOAT_EQ (p.getHeldAmount (b), o.getHeldAmount (b)) << b;
@@ -191,7 +190,9 @@ TEST (EqState, OlderAndPartialStatesLoadWithTheirDefaults)
               EXPECT_FLOAT_EQ (p.getLimiterDriveDb(), 2.6f);
               for (int b = 0; b < 7; ++b)
                   EXPECT_FALSE (p.isBandHeld (b) || p.isBandManual (b)) << b;
+              EXPECT_TRUE (p.getParameterSet().bypass->get()) << "a state without the key leaves bypass as it was";
           } },
+        { "bypass saved off", R"(<PellixState bypass="0"/>)", [] (PellixAudioProcessor& p) { EXPECT_FALSE (p.getParameterSet().bypass->get()); } },
     };
     for (const auto& c : cases)
     {

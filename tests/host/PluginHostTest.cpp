@@ -66,12 +66,12 @@ std::vector<Bundle> bundles()
     return list;
 }
 
-// The master's state deliberately does not bring these back as the host set them: "bypass" is not
-// saved, "correctionHold" is saved only together with Follow and "correct", and while "correct" is
-// on the dynamics controls are saved as their automatic (effective) values.
+// The state deliberately does not bring these back as the host set them: "correctionHold" is saved
+// only together with Follow and "correct", and while "correct" is on the master's dynamics controls
+// are saved as their automatic (effective) values.
 bool restoredAsSet (const Bundle& bundle, const juce::String& id, bool correctOn)
 {
-    if (id == "bypass" || id == "correctionHold")
+    if (id == "correctionHold")
         return false;
     if (bundle.limitsToCeiling && correctOn)
         for (auto* dynamic : { "compressorGlue", "compressorSpeed", "compressorMix", "limiterDrive", "limiterCeiling", "stereoWidth", "lowCut", "highCut" })
@@ -376,13 +376,10 @@ TEST_P (PluginHost, RunsMonoAndStereo)
     }
 }
 
-TEST_P (PluginHost, BypassPassesTheInputThrough)
+/** Plays noise through the plug-in and returns the largest difference between its output and its
+    input delayed by the latency it reports, after the first half second. */
+float worstDifferenceFromDelayedInput (juce::AudioPluginInstance& plugin)
 {
-    auto plugin = load (bundle());
-    ASSERT_NE (plugin, nullptr);
-    plugin->prepareToPlay (48000.0, 512);
-    setParameter (*plugin, "bypass", 1.0f);
-
     std::mt19937 random (5);
     long phase = 0;
     juce::MidiBuffer midi;
@@ -392,19 +389,47 @@ TEST_P (PluginHost, BypassPassesTheInputThrough)
         juce::AudioBuffer<float> buffer (2, 512);
         fill (buffer, Signal::noise, random, phase);
         input.insert (input.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
-        plugin->processBlock (buffer, midi);
+        plugin.processBlock (buffer, midi);
         output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
     }
-    EXPECT_GT (findParameter (*plugin, "bypass")->getValue(), 0.5f) << "the host's bypass must stick";
-
-    // The bypassed output is the input, delayed by the latency the plug-in reports (LV2 reports it
-    // from its runs, VST3 once the host has taken the latency change).
+    // LV2 reports the latency from its runs, VST3 once the host has taken the latency change.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    const auto latency = (size_t) plugin->getLatencySamples();
+    const auto latency = (size_t) plugin.getLatencySamples();
     float worst = 0.0f;
     for (size_t i = 24000; i < input.size(); ++i)
         worst = std::max (worst, std::abs (output[i] - input[i - latency]));
-    EXPECT_EQ (worst, 0.0f) << "latency " << latency;
+    return worst;
+}
+
+TEST_P (PluginHost, BypassPassesTheInputThrough)
+{
+    auto plugin = load (bundle());
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    setParameter (*plugin, "bypass", 1.0f);
+    EXPECT_EQ (worstDifferenceFromDelayedInput (*plugin), 0.0f);
+    EXPECT_GT (findParameter (*plugin, "bypass")->getValue(), 0.5f) << "the host's bypass must stick";
+}
+
+// A session saved with the plug-in bypassed through its own "bypass" parameter reopens bypassed,
+// into a new instance as a host reopening the session creates it.
+TEST_P (PluginHost, BypassSurvivesSaveAndReopen)
+{
+    juce::MemoryBlock state;
+    {
+        auto source = load (bundle());
+        ASSERT_NE (source, nullptr);
+        source->prepareToPlay (48000.0, 512);
+        setParameter (*source, "bypass", 1.0f);
+        EXPECT_EQ (worstDifferenceFromDelayedInput (*source), 0.0f);
+        source->getStateInformation (state);
+    }
+    auto target = load (bundle());
+    ASSERT_NE (target, nullptr);
+    target->setStateInformation (state.getData(), (int) state.getSize());
+    target->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (worstDifferenceFromDelayedInput (*target), 0.0f) << "the reopened plug-in processes";
+    EXPECT_GT (findParameter (*target, "bypass")->getValue(), 0.5f) << "the host reads bypass off";
 }
 
 TEST_P (PluginHost, HostileInputGivesFiniteOutputUnderTheCeiling)
@@ -607,11 +632,15 @@ TEST_P (PluginHost, AudioThreadNeitherAllocatesNorLocksAfterWarmUp)
 
     std::thread audio ([&]
     {
-        // Warm-up: first calls on a thread may set up what the thread keeps.
+        // Warm-up, parameter changes included: first calls on a thread may set up what the thread
+        // keeps (the VST3 wrapper's thread-local flag for parameter callbacks gets its storage from
+        // the dynamic loader on a thread's first parameter change, once per thread).
         for (int b = 0; b < 50; ++b)
         {
             juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, 1024);
             fill (view, Signal::noise, random, phase);
+            if (b % 7 == 0)
+                findParameter (*plugin, "overallGain")->setValueNotifyingHost ((float) (b % 10) / 10.0f);
             plugin->processBlock (view, midi);
         }
         RealtimeWatch::resetCounts();
@@ -629,7 +658,8 @@ TEST_P (PluginHost, AudioThreadNeitherAllocatesNorLocksAfterWarmUp)
     audio.join();
     EXPECT_EQ (RealtimeWatch::heapCalls(), 0u) << "heap calls by the processor over 400 blocks";
     EXPECT_EQ (RealtimeWatch::lockCalls(), 0u) << "mutex locks by the processor over 400 blocks";
-    // The framework's wrappers and the host's own code are reported, not held to zero: see README.
+    EXPECT_EQ (RealtimeWatch::wrapperHeapCalls(), 0u) << "heap calls by the framework's " << bundle().format << " wrapper over 400 blocks";
+    // The wrappers' callback lock and the host's own code are reported, not held to zero: see README.
     std::cout << "over 400 blocks: the framework's " << bundle().format << " wrapper made "
               << RealtimeWatch::wrapperHeapCalls() << " heap calls and " << RealtimeWatch::wrapperLockCalls()
               << " locks; the host's own code " << RealtimeWatch::hostHeapCalls() << " heap calls and "

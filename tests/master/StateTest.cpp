@@ -58,6 +58,7 @@ void makeEventful (Harness& h)
     h.run ({ s, s }, 480);
     ASSERT_TRUE (p.hasReferenceProfile());
     ASSERT_TRUE (p.hasLearnedProfile());
+    h.set ("bypass", 1.0f);
 }
 } // namespace
 
@@ -99,6 +100,7 @@ TEST (MasterState, RoundTripReproducesEveryAttributeAndFlag)
     EXPECT_EQ (p.getLearnCaptureState(), 3);
     EXPECT_EQ (p.getSourceContext(), 5);
     EXPECT_NEAR (p.getCompressorGlue(), original.processor->getCompressorGlue(), 1.0e-6f) << "the automatic value survives";
+    EXPECT_TRUE (p.getParameterSet().bypass->get()) << "a bypassed master reopens bypassed";
 }
 
 TEST (MasterState, OlderStatesLoadWithTheirDefaults)
@@ -127,6 +129,15 @@ TEST (MasterState, OlderStatesLoadWithTheirDefaults)
         EXPECT_EQ (h.processor->getLearnCaptureState(), 3);
         EXPECT_TRUE (h.processor->hasLearnedProfile());
         EXPECT_EQ (h.processor->getSourceContext(), 0) << "without genreProfilesV1 the profile starts at Balanced";
+    }
+    // Bypass: a state without the key leaves the switch as the user has it; a saved one sets it.
+    for (const auto& [xml, expected] : { std::pair { R"(<SolmereMasterState overallGainDb="1"/>)", true },
+                                         std::pair { R"(<SolmereMasterState bypass="0"/>)", false } })
+    {
+        Harness h;
+        h.set ("bypass", 1.0f);
+        restoreText (*h.processor, xml);
+        EXPECT_EQ (h.processor->getParameterSet().bypass->get(), expected) << xml;
     }
 }
 
