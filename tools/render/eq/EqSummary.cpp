@@ -34,7 +34,7 @@ namespace
             text << "no source detected with confidence; General throughout";
         text << ";\n             at the end " << contextName (final.context) << " with confidence " << confidence (final.confidence);
         if (s.learnedSource >= 0)
-            text << ";\n             " << (s.learnedSourceDetected ? "the EQ was learned as " + contextName (s.learnedSource)
+            text << ";\n             " << (s.learnedSourceDetected ? "the EQ was learned as " + contextName (s.learnedSource) + ", the source detected in the passage"
                                                                     : juce::String ("nothing was detected before Learn: the EQ was learned as General"));
         return text;
     }
