@@ -106,12 +106,18 @@ const EqBlockFeatures& EqBlockAnalysis::analyse (const float* const* channels, i
         frame.crossings += crossings;
         previousMono = mono[n - 1];
 
+        // Side energy once per stretch, for the block and for the frame.
         if (numChannels != 1)
+        {
+            float stretchSide = 0.0f;
             for (int i = start; i < start + n; ++i)
             {
                 const float side = (channels[0][i] - channels[1][i]) * 0.5f;
-                frame.side += side * side;
+                stretchSide += side * side;
             }
+            sums.side += stretchSide;
+            frame.side += stretchSide;
+        }
 
         start += n;
         frameFill += n;
@@ -122,12 +128,6 @@ const EqBlockFeatures& EqBlockAnalysis::analyse (const float* const* channels, i
     for (int ch = 0; ch < numChannels; ++ch)
         sums.allPeak = std::max (sums.allPeak, largestMagnitude (channels[ch], numSamples));
 
-    if (numChannels != 1)
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float side = (channels[0][i] - channels[1][i]) * 0.5f;
-            sums.side += side * side;
-        }
 
     bool finite = isFinite (sums);
     for (float y : lowPass)
