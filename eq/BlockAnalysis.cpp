@@ -38,6 +38,7 @@ void EqBlockAnalysis::prepare (double newSampleRate) noexcept
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     frameLength = analysisFrameLength (sampleRate);
     coefficients = splitCoefficients (sampleRate);
+    loudRmsRelease = (float) std::pow (10.0, -6.0 / 20.0 * frameLength / sampleRate);
     lowPass.fill (0.0f);
     subShare = topShare = 0.0f;
     features = {};
@@ -50,6 +51,7 @@ void EqBlockAnalysis::resetHistory() noexcept
     previousMono = 0.0f;
     previousShares.fill (0.0f);
     previousFrameShares.fill (0.0f);
+    recentLoudRms = 0.0f;
     frame = {};
     frameFill = 0;
     numSourceFrames = 0;
@@ -206,6 +208,9 @@ void EqBlockAnalysis::finishSourceFrame() noexcept
         source.zeroCrossingRate = (float) ((double) sums.crossings / (double) frameLength * sampleRate / 44100.0);
         source.stereoSideRatio = std::min (2.0f, std::sqrt (sums.side / (std::max (sums.mono, 0.0f) + 1.0e-9f)));
         result.usable = rms >= 0.006f && sums.peak <= 0.96f;
+        recentLoudRms = std::max (rms, recentLoudRms * loudRmsRelease);
+        // 0.178: 15 dB under the recent loud level
+        source.levelDips = rms < 0.178f * recentLoudRms ? 1.0f : 0.0f;
     }
     else
     {

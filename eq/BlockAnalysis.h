@@ -84,6 +84,8 @@ private:
     FrameSums frame;
     int frameFill = 0;
     BandValues previousFrameShares {};
+    float recentLoudRms = 0.0f;   // the loudest frame RMS, falling 6 dB per second
+    float loudRmsRelease = 1.0f;  // its fall per frame
     std::array<EqSourceFrame, maxSourceFrames> sourceFrames {};
     int numSourceFrames = 0;
     SplitCoefficients coefficients {};

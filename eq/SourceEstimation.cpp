@@ -12,10 +12,10 @@ constexpr int numClasses = 5;
 
 // Measured on real recordings (scripts/source_corpus.py, scripts/calibrate_sources.py): each centre is
 // the median over the calibration half of a kind's averaged features (its shares rescaled to sum to 1),
-// each scale three times the spread of a recording's features around its kind's mean (pooled over the
-// five kinds).
+// each scale 3.9 times the spread of a recording's features around its kind's mean (pooled over the
+// five kinds, widened by 1.3 so distorted and clean guitars both sit within reach of one centre).
 // Feature order: the seven shares in band order, crest, flux, zero-crossing rate, side ratio.
-constexpr std::array<float, numFeatures> featureScales { 0.49f, 0.134f, 0.26f, 0.118f, 0.224f, 0.106f, 0.107f, 0.96f, 0.07f, 0.24f, 0.99f };
+constexpr std::array<float, numFeatures> featureScales { 0.637f, 0.174f, 0.338f, 0.153f, 0.291f, 0.138f, 0.139f, 1.25f, 0.091f, 0.312f, 1.29f };
 
 // Class order, which also breaks ties: Bass, Guitar, Drums, Vocals, Mix.
 constexpr std::array<int, numClasses> classContexts { contextBass, contextGuitar, contextDrums, contextVocals, contextMix };
@@ -23,7 +23,7 @@ constexpr std::array<std::array<float, numFeatures>, numClasses> classCentres { 
     { 0.553f, 0.149f, 0.0903f, 0.00646f, 0.00172f, 0.188f, 0.0114f, 2.13f, 0.0485f, 0.0131f, 0.0f },
     { 0.161f, 0.193f, 0.316f, 0.0735f, 0.0233f, 0.12f, 0.113f, 2.95f, 0.0507f, 0.0406f, 0.0f },
     { 0.524f, 0.084f, 0.0928f, 0.0647f, 0.099f, 0.104f, 0.0308f, 2.5f, 0.107f, 0.109f, 0.117f },
-    { 0.309f, 0.133f, 0.28f, 0.0678f, 0.0262f, 0.111f, 0.0732f, 2.47f, 0.0411f, 0.0463f, 0.0f },
+    { 0.278f, 0.161f, 0.271f, 0.0704f, 0.0411f, 0.103f, 0.0754f, 2.55f, 0.0551f, 0.0449f, 0.0f },
     { 0.392f, 0.173f, 0.225f, 0.0286f, 0.0145f, 0.127f, 0.0385f, 2.44f, 0.0916f, 0.0464f, 0.636f },
 } };
 
@@ -64,12 +64,19 @@ bool isPlausible (int context, const SourceFeatures& f) noexcept
     {
         // A bass is low, dark and hardly crosses zero; a stereo spread that wide is a mix.
         case contextBass: return f.zeroCrossingRate <= 0.03f && lows >= 0.45f && highs <= 0.08f && f.stereoSideRatio < 0.4f;
-        case contextGuitar: return s[weight] < 0.3f && mids >= 0.25f && mids <= 0.65f && f.stereoSideRatio < 0.3f && highs >= 0.02f;
-        // Drums are bright or noisy, and they move: a steady spectrum is not a kit.
-        case contextDrums: return (f.zeroCrossingRate >= 0.06f || s[air] >= 0.04f) && f.spectralFlux >= 0.07f;
-        // A voice is recorded in the middle of the stereo image, and its lows stay under a bass's.
+        // A guitar sustains: a part that keeps falling silent is speech or a kit.
+        case contextGuitar:
+            return s[weight] < 0.3f && mids >= 0.25f && mids <= 0.65f && f.stereoSideRatio < 0.3f && highs >= 0.02f && f.levelDips < 0.2f;
+        // Drums are bright or noisy, they move, and they fall back between hits: a steady spectrum or a
+        // level that never drops is not a kit.
+        case contextDrums:
+            return (f.zeroCrossingRate >= 0.06f || s[air] >= 0.04f) && f.spectralFlux >= 0.07f && f.levelDips >= 0.15f;
+        // A voice is recorded in the middle of the stereo image, pauses between words and phrases, and
+        // carries consonants (presence and air, and the zero crossings of its hiss); room rumble may
+        // fill its lows.
         case contextVocals:
-            return s[weight] < 0.35f && f.spectralFlux < 0.1f && mids > 0.2f && f.stereoSideRatio < 0.35f && lows < 0.43f;
+            return s[weight] < 0.75f && lows < 0.85f && mids > 0.1f && f.spectralFlux < 0.1f && f.stereoSideRatio < 0.35f
+                && f.levelDips >= 0.08f && highs >= 0.05f && f.zeroCrossingRate >= 0.03f;
         case contextMix:
             return lows >= 0.3f && lows <= 0.95f && mids >= 0.02f && mids <= 0.6f && f.stereoSideRatio > 0.12f && f.spectralFlux < 0.2f;
         default: return false;
@@ -84,8 +91,8 @@ SourceEstimate estimateSource (const SourceFeatures& features) noexcept
         return {};
 
     const auto x = asArray (features);
-    double best = -1.0, second = -1.0;
-    int bestClass = 0;
+    std::array<double, numClasses> scores {};
+    int nearest = 0;
     for (int c = 0; c < numClasses; ++c)
     {
         double distance = 0.0;
@@ -94,7 +101,20 @@ SourceEstimate estimateSource (const SourceFeatures& features) noexcept
             const double z = ((double) x[(size_t) k] - (double) classCentres[(size_t) c][(size_t) k]) / (double) featureScales[(size_t) k];
             distance += z * z;
         }
-        const double score = std::exp (-0.5 * distance / 1.5);
+        scores[(size_t) c] = std::exp (-0.5 * distance / 1.5);
+        if (scores[(size_t) c] > scores[(size_t) nearest])
+            nearest = c;
+    }
+
+    // Only the kinds the source can plausibly be compete: a voice that sits nearer the guitar's centre
+    // than its own is still a voice when it pauses like one and a guitar cannot.
+    double best = -1.0, second = -1.0;
+    int bestClass = -1;
+    for (int c = 0; c < numClasses; ++c)
+    {
+        if (! isPlausible (classContexts[(size_t) c], features))
+            continue;
+        const double score = scores[(size_t) c];
         if (score > best)
         {
             second = best;
@@ -108,9 +128,12 @@ SourceEstimate estimateSource (const SourceFeatures& features) noexcept
     }
 
     SourceEstimate estimate;
-    estimate.context = classContexts[(size_t) bestClass];
-    if (! isPlausible (estimate.context, features))
+    if (bestClass < 0)
+    {
+        estimate.context = classContexts[(size_t) nearest];
         return estimate;
+    }
+    estimate.context = classContexts[(size_t) bestClass];
 
     const double margin = (best - std::max (second, 0.0)) / std::max (best, 0.001);
     const double ramp = std::clamp ((best - 0.3) / 0.65, 0.0, 1.0);
@@ -185,6 +208,7 @@ void SourceEstimation::average (const SourceFeatures& block, double dt) noexcept
         averages.spectralFlux += (block.spectralFlux - averages.spectralFlux) * a;
         averages.zeroCrossingRate += (block.zeroCrossingRate - averages.zeroCrossingRate) * a;
         averages.stereoSideRatio += (block.stereoSideRatio - averages.stereoSideRatio) * a;
+        averages.levelDips += (block.levelDips - averages.levelDips) * a;
     }
     analysedSeconds += dt;
 }

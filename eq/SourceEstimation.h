@@ -15,6 +15,8 @@ struct SourceFeatures
     float spectralFlux = 0.0f;    // sum of positive share increases from the previous block
     float zeroCrossingRate = 0.0f; // crossings per sample, scaled to 44.1 kHz
     float stereoSideRatio = 0.0f; // sqrt (side energy / mono energy), at most 2; 0 for mono
+    float levelDips = 0.0f;       // 1 for a frame 15 dB or more under the recent loud level; averaged,
+                                  // the share of such frames: the gaps and decays of speech and hits
 };
 
 /** The classifier's answer: General (0) or a concrete source 2..6, and how sure it is (0..1). */

@@ -15,7 +15,7 @@ import os
 import statistics
 import subprocess
 
-FEATURES = ["weight", "body", "clarity", "presence", "air", "punch", "definition", "crest", "flux", "zcr", "side"]
+FEATURES = ["weight", "body", "clarity", "presence", "air", "punch", "definition", "crest", "flux", "zcr", "side", "dips"]
 CLASSES = ["bass", "guitar", "drums", "vocals", "mix"]
 
 

@@ -199,12 +199,27 @@ def drum_kit(kit_dir, seconds, variant):
 
 
 # ----------------------------------------------------------------------------- speech
+def trimmed(audio):
+    """The clip without the room tone its recording starts and ends with: from the first to the last
+    10 ms stretch within 35 dB of its loudest, so joined clips sound like a voice track, not like
+    single words a second apart."""
+    hop = RATE // 100
+    frames = len(audio) // hop
+    if frames == 0:
+        return audio
+    levels = np.sqrt(np.mean(audio[:frames * hop].reshape(frames, hop, -1) ** 2, axis=(1, 2)))
+    loud = np.nonzero(levels >= levels.max() * 10 ** (-35 / 20))[0]
+    if levels.max() <= 0 or loud.size == 0:
+        return audio[:0]
+    return audio[loud[0] * hop:(loud[-1] + 1) * hop]
+
+
 def speech(clips, seconds):
-    """Clips of one speaker joined with 0.15 s pauses, until `seconds` are filled."""
+    """Clips of one speaker, each trimmed, joined with 0.15 s pauses, until `seconds` are filled."""
     parts, total, pause = [], 0, np.zeros((int(0.15 * RATE), 2), np.float32)
     while total < seconds * RATE:
         for clip in clips:
-            audio = decode(clip)
+            audio = trimmed(decode(clip))
             parts += [audio, pause]
             total += len(audio) + len(pause)
             if total >= seconds * RATE:

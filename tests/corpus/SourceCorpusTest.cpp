@@ -163,10 +163,10 @@ TEST (EqSourceCorpus, RealRecordingsAreHeardAsWhatTheyAre)
             EXPECT_NE (d.finalContext, contextDrums);
         }
     }
-    // Basses and mixes are found on the held-out recordings. Guitars, voices and drum kits are not yet
-    // told apart reliably by these features (a guitar and a voice share a band balance), so for them
-    // only the rule above holds: nothing else is ever taken for a voice or a kit.
-    for (const auto& kind : { "bass", "mix" })
+    // Basses, guitars and mixes are found on the held-out recordings. Voices and drum kits are found on
+    // some (a voice whose recording is dark with room rumble, or a kit with few gaps, stays General), so
+    // for them only the rule above holds: nothing else is ever taken for a voice or a kit.
+    for (const auto& kind : { "bass", "guitar", "mix" })
     {
         const auto [right, total] = rightOfKind[kind];
         EXPECT_GE (right * 3, total * 2) << kind << ": " << right << " of " << total << " right";

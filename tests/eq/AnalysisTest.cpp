@@ -121,4 +121,50 @@ TEST (EqBlockAnalysis, SubAndTopSharesSmoothOverFourSeconds)
     EXPECT_NEAR (analysis.getSubShare(), raw * (1.0 - std::exp (-1.0)), 0.01);
     EXPECT_LT (analysis.getTopShare(), 1.0e-3f);
 }
+TEST (EqBlockAnalysis, LevelDipsMarkFramesFarUnderTheRecentLoudLevel)
+{
+    // One second of a 1 kHz tone, then a quieter stretch. A frame counts as a dip while it sits 15 dB or
+    // more under the loud level, which falls 6 dB per second: 20 dB down stays a dip for (20 - 15) / 6 s.
+    struct Case
+    {
+        const char* what;
+        float dropDb;
+        double quietSeconds;
+        double expectedDipSeconds;
+    };
+    const Case cases[] {
+        { "a steady tone", 0.0f, 1.0, 0.0 },
+        { "10 dB down: a phrase getting softer", 10.0f, 1.0, 0.0 },
+        { "20 dB down, briefly: a pause", 20.0f, 0.5, 0.5 },
+        { "20 dB down for long: the new level", 20.0f, 2.0, 5.0 / 6.0 },
+    };
+    const double rate = 48000.0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EqBlockAnalysis analysis;
+        analysis.prepare (rate);
+        const int loud = (int) rate;
+        const int total = loud + (int) (c.quietSeconds * rate);
+        auto x = sine (1000.0, rate, total, 0.5f);
+        for (int i = loud; i < total; ++i)
+            x[(size_t) i] *= juce::Decibels::decibelsToGain (-c.dropDb);
+
+        const int frame = analysis.getFrameLength();
+        int dips = 0, loudDips = 0;
+        for (int start = 0, n = 0; start + frame <= total; start += frame, ++n)
+        {
+            const float* pointers[1] { x.data() + start };
+            analysis.analyse (pointers, 1, frame);
+            ASSERT_EQ (analysis.getNumSourceFrames(), 1);
+            const auto& f = analysis.getSourceFrame (0);
+            EXPECT_TRUE (f.usable);
+            const bool dip = f.source.levelDips > 0.5f;
+            (start + frame <= loud ? loudDips : dips) += dip ? 1 : 0;
+        }
+        EXPECT_EQ (loudDips, 0);
+        EXPECT_NEAR (dips * frame / rate, c.expectedDipSeconds, 2.0 * frame / rate);
+    }
+}
+
 } // namespace solmere::eqtest

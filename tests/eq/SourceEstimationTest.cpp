@@ -8,7 +8,7 @@ namespace solmere::eqtest
 {
 namespace
 {
-SourceFeatures features (BandValues shares, float crest, float flux, float zcr, float side)
+SourceFeatures features (BandValues shares, float crest, float flux, float zcr, float side, float dips)
 {
     SourceFeatures f;
     f.shares = shares;
@@ -16,15 +16,23 @@ SourceFeatures features (BandValues shares, float crest, float flux, float zcr, 
     f.spectralFlux = flux;
     f.zeroCrossingRate = zcr;
     f.stereoSideRatio = side;
+    f.levelDips = dips;
     return f;
 }
 
-// The five class centres: each must be recognised as its own class.
-const SourceFeatures bassLike = features ({ 0.553f, 0.149f, 0.0903f, 0.00646f, 0.00172f, 0.188f, 0.0114f }, 2.13f, 0.0485f, 0.0131f, 0.0f);
-const SourceFeatures guitarLike = features ({ 0.161f, 0.193f, 0.316f, 0.0735f, 0.0233f, 0.12f, 0.113f }, 2.95f, 0.0507f, 0.0406f, 0.0f);
-const SourceFeatures drumsLike = features ({ 0.524f, 0.084f, 0.0928f, 0.0647f, 0.099f, 0.104f, 0.0308f }, 2.5f, 0.107f, 0.109f, 0.117f);
-const SourceFeatures vocalsLike = features ({ 0.309f, 0.133f, 0.28f, 0.0678f, 0.0262f, 0.111f, 0.0732f }, 2.47f, 0.0411f, 0.0463f, 0.0f);
-const SourceFeatures mixLike = features ({ 0.392f, 0.173f, 0.225f, 0.0286f, 0.0145f, 0.127f, 0.0385f }, 2.44f, 0.0916f, 0.0464f, 0.636f);
+// The five class centres, each with the share of level dips its kind shows on recordings: each must be
+// recognised as its own class.
+const SourceFeatures bassLike = features ({ 0.553f, 0.149f, 0.0903f, 0.00646f, 0.00172f, 0.188f, 0.0114f }, 2.13f, 0.0485f, 0.0131f, 0.0f, 0.05f);
+const SourceFeatures guitarLike = features ({ 0.161f, 0.193f, 0.316f, 0.0735f, 0.0233f, 0.12f, 0.113f }, 2.95f, 0.0507f, 0.0406f, 0.0f, 0.02f);
+const SourceFeatures drumsLike = features ({ 0.524f, 0.084f, 0.0928f, 0.0647f, 0.099f, 0.104f, 0.0308f }, 2.5f, 0.107f, 0.109f, 0.117f, 0.45f);
+const SourceFeatures vocalsLike = features ({ 0.278f, 0.161f, 0.271f, 0.0704f, 0.0411f, 0.103f, 0.0754f }, 2.55f, 0.0551f, 0.0449f, 0.0f, 0.2f);
+const SourceFeatures mixLike = features ({ 0.392f, 0.173f, 0.225f, 0.0286f, 0.0145f, 0.127f, 0.0385f }, 2.44f, 0.0916f, 0.0464f, 0.636f, 0.02f);
+
+SourceFeatures withDips (SourceFeatures f, float dips)
+{
+    f.levelDips = dips;
+    return f;
+}
 } // namespace
 
 TEST (EstimateSource, RecognisesEachClassAndScoresConfidence)
@@ -39,17 +47,26 @@ TEST (EstimateSource, RecognisesEachClassAndScoresConfidence)
     };
     // Expected confidences computed independently (double precision, Python) from the class table.
     const Case cases[] {
-        // Guitar and voice centres lie close together: their small margin leaves them the strong-score floor.
         { "bass centre", bassLike, contextBass, 1.0f, 1.0e-6f },
-        { "guitar centre", guitarLike, contextGuitar, 0.7f, 1.0e-6f },
+        { "guitar centre", guitarLike, contextGuitar, 1.0f, 1.0e-6f },
         { "drums centre", drumsLike, contextDrums, 1.0f, 1.0e-6f },
-        { "vocals centre", vocalsLike, contextVocals, 0.7f, 1.0e-6f },
+        { "vocals centre", vocalsLike, contextVocals, 1.0f, 1.0e-6f },
         { "mix centre", mixLike, contextMix, 1.0f, 1.0e-6f },
-        { "a bass-heavy mix, near drums", features ({ 0.42f, 0.15f, 0.18f, 0.03f, 0.02f, 0.13f, 0.07f }, 2.45f, 0.09f, 0.05f, 0.6f),
-          contextMix, 0.91659f, 1.0e-4f },
-        { "bass, but too many zero crossings", features (bassLike.shares, 2.13f, 0.0485f, 0.05f, 0.0f), contextBass, 0.0f, 0.0f },
-        { "vocals, but spread across the stereo image", features (vocalsLike.shares, 2.47f, 0.0411f, 0.0463f, 0.5f), contextVocals, 0.0f, 0.0f },
-        { "nothing near any class", features (bassLike.shares, 2.13f, 0.0485f, 0.8f, 0.0f), -1, 0.0f, 1.0e-6f },
+        { "a bass-heavy mix, near drums", features ({ 0.42f, 0.15f, 0.18f, 0.03f, 0.02f, 0.13f, 0.07f }, 2.45f, 0.09f, 0.05f, 0.6f, 0.02f),
+          contextMix, 1.0f, 1.0e-6f },
+        // Only plausible kinds compete: at the guitar's centre, a source that pauses like speech is a voice,
+        // one that sustains is a guitar, and in between both compete (the voice's centre lies close, so
+        // the guitar keeps only the strong-score floor).
+        { "a guitar's balance that pauses like speech", withDips (guitarLike, 0.2f), contextVocals, 1.0f, 1.0e-6f },
+        { "a guitar's balance with a few dips", withDips (guitarLike, 0.1f), contextGuitar, 0.7f, 1.0e-6f },
+        // No kind fits: the nearest is named, with no confidence.
+        { "bass, but too many zero crossings", features (bassLike.shares, 2.13f, 0.0485f, 0.05f, 0.0f, 0.05f), contextBass, 0.0f, 0.0f },
+        { "a kit's spectrum whose level never drops", withDips (drumsLike, 0.05f), contextDrums, 0.0f, 0.0f },
+        { "a muted guitar: pauses, but neither a guitar's sustain nor a voice's consonants",
+          features ({ 0.259f, 0.216f, 0.234f, 0.042f, 0.014f, 0.175f, 0.059f }, 2.86f, 0.054f, 0.025f, 0.0f, 0.4f), contextGuitar, 0.0f, 0.0f },
+        { "a voice's balance spread across the stereo image is a mix",
+          features (vocalsLike.shares, 2.55f, 0.0551f, 0.0449f, 0.5f, 0.2f), contextMix, 1.0f, 1.0e-6f },
+        { "nothing near any class", features (bassLike.shares, 2.13f, 0.0485f, 0.8f, 0.0f, 0.05f), -1, 0.0f, 1.0e-6f },
     };
     for (const auto& c : cases)
     {

@@ -70,8 +70,8 @@ int analyseFile (const juce::File& file, int blockSize)
             std::printf ("A\t%s\t%.2f", name.c_str(), now);
             for (float s : f.shares)
                 std::printf ("\t%.5f", (double) s);
-            std::printf ("\t%.4f\t%.5f\t%.5f\t%.4f\n", (double) f.crestFactor, (double) f.spectralFlux,
-                         (double) f.zeroCrossingRate, (double) f.stereoSideRatio);
+            std::printf ("\t%.4f\t%.5f\t%.5f\t%.4f\t%.4f\n", (double) f.crestFactor, (double) f.spectralFlux,
+                         (double) f.zeroCrossingRate, (double) f.stereoSideRatio, (double) f.levelDips);
         }
     }
     std::printf ("D\t%s\t%s\t%.3f\t", name.c_str(), sourceContextName (estimation.getDetectedContext()),
