@@ -78,7 +78,7 @@ bool isPlausible (int context, const SourceFeatures& f) noexcept
             return s[weight] < 0.75f && lows < 0.85f && mids > 0.1f && f.spectralFlux < 0.1f && f.stereoSideRatio < 0.35f
                 && f.levelDips >= 0.08f && highs >= 0.05f && f.zeroCrossingRate >= 0.03f;
         case contextMix:
-            return lows >= 0.3f && lows <= 0.95f && mids >= 0.02f && mids <= 0.6f && f.stereoSideRatio > 0.12f && f.spectralFlux < 0.2f;
+            return lows >= 0.15f && lows <= 0.95f && mids >= 0.02f && mids <= 0.6f && f.stereoSideRatio > 0.12f && f.spectralFlux < 0.2f;
         default: return false;
     }
 }

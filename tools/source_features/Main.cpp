@@ -55,6 +55,8 @@ int analyseFile (const juce::File& file, int blockSize)
         if (context != lastContext)
         {
             ++changes;
+            std::printf ("C\t%s\t%.2f\t%s\t%.3f\n", name.c_str(), now, sourceContextName (context),
+                         (double) estimation.getDetectedConfidence());
             changeTimes.push_back (now);
             while (changeTimes.front() < now - 60.0)
                 changeTimes.pop_front();
