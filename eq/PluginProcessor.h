@@ -222,6 +222,7 @@ private:
     juce::AudioBuffer<float> floatScratch;
     solmere::EqBlockAnalysis analysis;
     bool sourceFrameUsable = false; // the usability of the frame updateSourceClassification is given
+    float sourceFrameLevelDips = 0.0f; // and whether that frame dipped under the recent loud level
     solmere::TonalEq eq;
 
     // Declared last so it is destroyed first, before anything its callbacks read.

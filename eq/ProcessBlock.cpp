@@ -172,6 +172,7 @@ void PellixAudioProcessor::classifySource() noexcept
         const auto& frame = analysis.getSourceFrame (i);
         const auto& f = frame.source;
         sourceFrameUsable = frame.usable;
+        sourceFrameLevelDips = f.levelDips;
         updateSourceClassification (f.shares.data(), f.crestFactor, f.spectralFlux, f.zeroCrossingRate, f.stereoSideRatio,
                                     analysis.getFrameLength());
     }
@@ -186,6 +187,7 @@ void PellixAudioProcessor::updateSourceClassification (const float* shares, floa
     block.spectralFlux = spectralFlux;
     block.zeroCrossingRate = zeroCrossingRate;
     block.stereoSideRatio = stereoSideRatio;
+    block.levelDips = sourceFrameLevelDips;
 
     const bool switched = sourceEstimation.update (getSelectedSourceContext(), block, sourceFrameUsable, numSamples, currentSampleRate);
     if (switched)

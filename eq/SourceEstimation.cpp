@@ -72,11 +72,11 @@ bool isPlausible (int context, const SourceFeatures& f) noexcept
         case contextDrums:
             return (f.zeroCrossingRate >= 0.06f || s[air] >= 0.04f) && f.spectralFlux >= 0.07f && f.levelDips >= 0.15f;
         // A voice is recorded in the middle of the stereo image, pauses between words and phrases, and
-        // carries consonants (presence and air, and the zero crossings of its hiss); room rumble may
-        // fill its lows.
+        // carries consonants (presence and air, and the zero crossings of their hiss, though not the
+        // constant wash of cymbals); room rumble may fill its lows.
         case contextVocals:
             return s[weight] < 0.75f && lows < 0.85f && mids > 0.1f && f.spectralFlux < 0.1f && f.stereoSideRatio < 0.35f
-                && f.levelDips >= 0.08f && highs >= 0.05f && f.zeroCrossingRate >= 0.03f;
+                && f.levelDips >= 0.08f && highs >= 0.05f && f.zeroCrossingRate >= 0.03f && f.zeroCrossingRate <= 0.2f;
         case contextMix:
             return lows >= 0.15f && lows <= 0.95f && mids >= 0.02f && mids <= 0.6f && f.stereoSideRatio > 0.12f && f.spectralFlux < 0.2f;
         default: return false;

@@ -9,7 +9,9 @@ Kinds and where they come from:
   bass    bass lines through the FluidR3 General MIDI soundfont's eight basses (fluid-soundfont-gm, fluidsynth)
   guitar  chords and lines through the soundfont's eight guitars
   vocals  recorded speech: KLettres' letters and syllables per language (klettres-data) and the LibriVox
-          readings of pocketsphinx-testdata, the clips of one speaker joined with short pauses
+          readings of pocketsphinx-testdata, the clips of one speaker trimmed of their room tone and
+          joined with short pauses, twice as long as the others: detection hears a voice only while it
+          speaks, so this gives it about as much to hear
   mix     finished game music (wesnoth-1.16-music, supertux-data, freedroidrpg-data), cut from each track's middle
   other   keys and pads (piano, electric piano, organ, strings, synth pad): may end as General or Mix
 
@@ -262,13 +264,13 @@ def recordings(seconds):
         for lang in sorted(os.listdir(KLETTRES)):
             clips = sorted(glob.glob(os.path.join(KLETTRES, lang, "*", "*.ogg")))
             if len(clips) >= 10:
-                items.append(("vocals", "klettres " + lang, lambda c=clips: speech(c, seconds)))
+                items.append(("vocals", "klettres " + lang, lambda c=clips: speech(c, 2 * seconds)))
     else:
         print("source_corpus: klettres-data is not installed: no KLettres voices", file=sys.stderr)
     if os.path.isdir(LIBRIVOX):
         clips = sorted(glob.glob(os.path.join(LIBRIVOX, "*.wav")))
         if clips:
-            items.append(("vocals", "librivox reading", lambda c=clips: speech(c, seconds)))
+            items.append(("vocals", "librivox reading", lambda c=clips: speech(c, 2 * seconds)))
 
     tracks = []
     for folder in MUSIC:

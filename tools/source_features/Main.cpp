@@ -74,6 +74,8 @@ int analyseFile (const juce::File& file, int blockSize)
                 std::printf ("\t%.5f", (double) s);
             std::printf ("\t%.4f\t%.5f\t%.5f\t%.4f\t%.4f\n", (double) f.crestFactor, (double) f.spectralFlux,
                          (double) f.zeroCrossingRate, (double) f.stereoSideRatio, (double) f.levelDips);
+            const auto estimate = estimateSource (f);
+            std::printf ("E\t%s\t%.2f\t%s\t%.3f\n", name.c_str(), now, sourceContextName (estimate.context), (double) estimate.confidence);
         }
     }
     std::printf ("D\t%s\t%s\t%.3f\t", name.c_str(), sourceContextName (estimation.getDetectedContext()),
