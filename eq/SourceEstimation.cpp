@@ -14,7 +14,8 @@ constexpr int numClasses = 5;
 // the median over the calibration half of a kind's averaged features (its shares rescaled to sum to 1),
 // each scale 3.9 times the spread of a recording's features around its kind's mean (pooled over the
 // five kinds, widened by 1.3 so distorted and clean guitars both sit within reach of one centre).
-// Feature order: the seven shares in band order, crest, flux, zero-crossing rate, side ratio.
+// Feature order: the seven shares in band order, crest, flux, zero-crossing rate, side ratio. The share
+// of level dips is not part of the distance: it only says which kinds are plausible.
 constexpr std::array<float, numFeatures> featureScales { 0.637f, 0.174f, 0.338f, 0.153f, 0.291f, 0.138f, 0.139f, 1.25f, 0.091f, 0.312f, 1.29f };
 
 // Class order, which also breaks ties: Bass, Guitar, Drums, Vocals, Mix.
