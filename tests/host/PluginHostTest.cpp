@@ -1,6 +1,7 @@
 // The built plug-in bundles, loaded the way a host loads them: through the framework's own VST3 and
 // LV2 hosting, never linked to our code. Every test runs in a process of its own (one CTest entry per
 // test and bundle), so a crash names the check that crashed.
+#include "HostAssertions.h"
 #include "RealtimeWatch.h"
 
 #include <gtest/gtest.h>
@@ -557,7 +558,10 @@ TEST_P (PluginHost, DamagedStateChangesNothingOutOfRange)
         else
             for (int k = 0; k < 8; ++k)
                 bytes[(size_t) random() % bytes.getSize()] = (char) random(); // a few bytes flipped
-        plugin->setStateInformation (bytes.getData(), (int) bytes.getSize());
+        {
+            const solmere::hosttest::ExpectedHostAssertions damagedOnPurpose;
+            plugin->setStateInformation (bytes.getData(), (int) bytes.getSize());
+        }
 
         for (auto* p : plugin->getParameters())
         {
