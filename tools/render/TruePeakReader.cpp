@@ -1,64 +1,84 @@
 #include "tools/render/TruePeakReader.h"
 
+#include "core/HotLoop.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace solmere::render
 {
+// The coefficients as the standard prints them. The prototype is symmetric, so the last two phases
+// are the first two reversed; which phase is "first" does not matter for a peak.
+const std::array<std::array<float, TruePeakReader::tapsPerPhase>, TruePeakReader::numPhases> TruePeakReader::phases {{
+    { 0.0017089843750f, 0.0109863281250f, -0.0196533203125f, 0.0332031250000f, -0.0594482421875f, 0.1373291015625f,
+      0.9721679687500f, -0.1022949218750f, 0.0476074218750f, -0.0266113281250f, 0.0148925781250f, -0.0083007812500f },
+    { -0.0291748046875f, 0.0292968750000f, -0.0517578125000f, 0.0891113281250f, -0.1665039062500f, 0.4650878906250f,
+      0.7797851562500f, -0.2003173828125f, 0.1015625000000f, -0.0582275390625f, 0.0330810546875f, -0.0189208984375f },
+    { -0.0189208984375f, 0.0330810546875f, -0.0582275390625f, 0.1015625000000f, -0.2003173828125f, 0.7797851562500f,
+      0.4650878906250f, -0.1665039062500f, 0.0891113281250f, -0.0517578125000f, 0.0292968750000f, -0.0291748046875f },
+    { -0.0083007812500f, 0.0148925781250f, -0.0266113281250f, 0.0476074218750f, -0.1022949218750f, 0.9721679687500f,
+      0.1373291015625f, -0.0594482421875f, 0.0332031250000f, -0.0196533203125f, 0.0109863281250f, 0.0017089843750f },
+}};
+
+namespace
+{
+    constexpr int lanes = 16; // independent running maxima, so the largest-magnitude search vectorises
+
+    /** Largest magnitude of the samples and of the four interpolated phases over count windows of
+        12 samples starting at x[0], x[1], ...; each window's newest sample is x[i + 11]. The loops
+        run across the windows, so they vectorise; the sums are the same in every copy of the
+        function except for fused multiply-adds. */
+    SOLMERE_HOT_LOOP float chunkPeak (const float* x, int count, const std::array<std::array<float, 12>, 4>& taps) noexcept
+    {
+        alignas (64) float sums[512];
+        alignas (64) float best[lanes] {};
+        const int whole = count - count % lanes;
+
+        // Source 0 is the samples themselves, each once (the newest of each window); sources 1 to 4
+        // are the filter's four phases.
+        for (int source = 0; source < 5; ++source)
+        {
+            const float* values = x + 11;
+            if (source > 0)
+            {
+                const auto& phase = taps[(size_t) source - 1];
+                for (int i = 0; i < count; ++i)
+                    sums[i] = phase[0] * x[i];
+                for (int k = 1; k < 12; ++k)
+                {
+                    const float t = phase[(size_t) k];
+                    const float* from = x + k;
+                    for (int i = 0; i < count; ++i)
+                        sums[i] += t * from[i];
+                }
+                values = sums;
+            }
+            for (int i = 0; i < whole; i += lanes)
+                for (int j = 0; j < lanes; ++j)
+                {
+                    const float a = std::abs (values[i + j]);
+                    best[j] = best[j] < a ? a : best[j];
+                }
+            for (int i = whole; i < count; ++i)
+                best[0] = std::max (best[0], std::abs (values[i]));
+        }
+        float largest = 0.0f;
+        for (float b : best)
+            largest = std::max (largest, b);
+        return largest;
+    }
+} // namespace
+
 TruePeakReader::TruePeakReader (int numChannels)
     : history ((size_t) std::max (1, numChannels))
 {
-    // Phase p interpolates at m + p/4 from x[m-15] .. x[m+16]: tap k weighs x[m - 15 + k].
-    constexpr double pi = 3.141592653589793;
-    constexpr int half = tapsPerPhase / 2;
-    for (int p = 1; p <= 3; ++p)
-        for (int k = 0; k < tapsPerPhase; ++k)
-        {
-            const double t = (double) (k - (half - 1)) - p / 4.0; // distance from the interpolated point
-            const double sinc = std::sin (pi * t) / (pi * t);
-            const double x = t / (double) half;
-            const double window = std::abs (x) >= 1.0 ? 0.0 : 0.42 + 0.5 * std::cos (pi * x) + 0.08 * std::cos (2.0 * pi * x);
-            phases[(size_t) p - 1][(size_t) k] = (float) (sinc * window);
-        }
-    // Each phase passes DC at exactly unity, so steady levels read true.
-    for (auto& taps : phases)
-    {
-        float sum = 0.0f;
-        for (float t : taps)
-            sum += t;
-        for (float& t : taps)
-            t /= sum;
-    }
     for (auto& window : history)
         window.fill (0.0f);
 }
 
-void TruePeakReader::readChunk (const Window& window, int numSamples) noexcept
-{
-    // Window i is window[i] .. window[i + 31], its newest sample at i + 31. Each interpolated point is
-    // summed tap by tap in the same order as a sample-by-sample reader would; the loops run across
-    // the chunk's points so they vectorise without changing a single rounding.
-    for (int i = 0; i < numSamples; ++i)
-        peak = std::max (peak, std::abs (window[(size_t) (i + tapsPerPhase / 2 - 1)]));
-
-    std::array<float, chunk> sums;
-    for (const auto& taps : phases)
-    {
-        sums.fill (0.0f);
-        for (int k = 0; k < tapsPerPhase; ++k)
-        {
-            const float tap = taps[(size_t) k];
-            const float* x = window.data() + k;
-            for (int i = 0; i < numSamples; ++i)
-                sums[(size_t) i] += tap * x[i];
-        }
-        for (int i = 0; i < numSamples; ++i)
-            peak = std::max (peak, std::abs (sums[(size_t) i]));
-    }
-}
-
 void TruePeakReader::process (int channel, const float* samples, int numSamples)
 {
+    static_assert (chunk <= 512, "chunkPeak's scratch holds 512 sums");
     auto& window = history[(size_t) channel];
     for (int done = 0; done < numSamples;)
     {
@@ -68,7 +88,7 @@ void TruePeakReader::process (int channel, const float* samples, int numSamples)
             const float x = samples[done + i];
             window[(size_t) (carried + i)] = std::isfinite (x) ? x : 0.0f;
         }
-        readChunk (window, n);
+        peak = std::max (peak, chunkPeak (window.data(), n, phases));
         std::copy (window.begin() + n, window.begin() + n + carried, window.begin());
         done += n;
     }
@@ -84,7 +104,7 @@ float TruePeakReader::worstUnderReadDb (double sampleRate) noexcept
 
 void TruePeakReader::finish()
 {
-    const std::array<float, tapsPerPhase / 2> silence {};
+    const std::array<float, tapsPerPhase> silence {};
     for (size_t ch = 0; ch < history.size(); ++ch)
         process ((int) ch, silence.data(), (int) silence.size());
 }

@@ -14,14 +14,15 @@ DeliverySearch::DeliverySearch (double requestedLufs, float overallGainDb)
     : requested (requestedLufs),
       userGainDb (overallGainDb),
       minDrive (std::min (0.0, (double) minOverallGainDb - (double) overallGainDb)),
-      maxDrive ((double) maxLiftDb)
+      maxDrive ((double) maxLiftDb + std::max (0.0, (double) maxOverallGainDb - (double) overallGainDb))
 {
 }
 
 DeliverySettings DeliverySearch::settingsFor (double drive) const noexcept
 {
     drive = juce::jlimit (minDrive, maxDrive, drive);
-    return { (float) std::max (0.0, drive), (float) ((double) userGainDb + std::min (0.0, drive)) };
+    const double lift = juce::jlimit (0.0, (double) maxLiftDb, drive);
+    return { (float) onStep (lift), (float) onStep ((double) userGainDb + (drive - lift)) };
 }
 
 bool DeliverySearch::tried (double drive) const
@@ -60,6 +61,8 @@ std::optional<DeliverySettings> DeliverySearch::record (DeliverySettings setting
         return std::nullopt;
     };
 
+    if (lufs <= -99.95)
+        return stop ("the file reads below the -70 LUFS gate (or is too short to measure): there is no loudness to raise");
     if (std::abs (lufs - requested) <= aimLu)
         return std::nullopt;
 
@@ -89,12 +92,13 @@ std::optional<DeliverySettings> DeliverySearch::record (DeliverySettings setting
             largestReduction = std::max (largestReduction, p.reductionDb);
         const auto reduction = juce::String (largestReduction, 1);
         if (quiet->drive >= maxDrive - 0.05)
-            return stop ("the lift is at its " + juce::String ((int) maxLiftDb) + " dB maximum, with the maximizer already taking up to "
-                         + reduction + " dB off the peaks");
+            return stop ("the lift is at its " + juce::String ((int) maxLiftDb) + " dB maximum and the overall gain at its +"
+                         + juce::String ((int) maxOverallGainDb) + " dB maximum, with the maximizer already taking up to "
+                         + reduction + " dB off the peaks under the ceiling");
         const double slope = slopeNear (quiet->drive);
         if (passes.size() >= 2 && slope < absorbedBelow)
-            return stop ("more lift would go into the maximizer, not into loudness (" + juce::String (slope, 2)
-                         + " LU for each further dB, with up to " + reduction + " dB taken off the peaks)");
+            return stop ("the ceiling limits it: more drive would go into the maximizer, not into loudness ("
+                         + juce::String (slope, 2) + " LU for each further dB, with up to " + reduction + " dB taken off the peaks)");
         next = quiet->drive + (requested - quiet->lufs) / std::max (slope, absorbedBelow);
     }
     else
