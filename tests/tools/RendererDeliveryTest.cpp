@@ -75,13 +75,13 @@ TEST (RendererDelivery, TheSearchFindsTheLiftForTheRequest)
 
 TEST (RendererDelivery, TheSearchSaysWhyARequestIsOutOfReach)
 {
-    // With the lift at its maximum the overall gain drives the maximizer further; only both at their
-    // maxima stop the search.
-    const auto limited = [] (DeliverySettings s) { return -20.0 + 8.0 * (1.0 - std::exp (-(double) s.liftDb / 4.0)) + (double) s.overallGainDb; };
-    auto run = runSearch (-10.0, 0.0f, 2.6f, limited);
+    // With the lift at its maximum the overall gain (before the maximizer, so it drives it just as the
+    // lift does) takes over; only both at their maxima stop the search.
+    const auto driven = [] (DeliverySettings s) { return -20.0 + 12.0 * (1.0 - std::exp (-(double) (s.liftDb + s.overallGainDb) / 6.0)); };
+    auto run = runSearch (-10.0, 0.0f, 2.6f, driven);
     EXPECT_TRUE (run.met) << run.reason;
     EXPECT_EQ (run.delivered.liftDb, 9.0f);
-    EXPECT_NEAR (run.delivered.overallGainDb, 2.8f, 0.15f);
+    EXPECT_NEAR (run.delivered.overallGainDb, 6.0 * std::log (6.0) - 9.0, 0.25);
 
     run = runSearch (-10.0, 0.0f, 8.0f, [] (DeliverySettings s) { return -40.0 + (double) s.liftDb + (double) s.overallGainDb; });
     EXPECT_FALSE (run.met);

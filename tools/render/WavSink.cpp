@@ -92,7 +92,8 @@ WavSink::WavSink (const juce::File& targetFile, double sampleRate, int channels,
         error = problem;
         return;
     }
-    if (type == OutputFileType::flac && format == SampleFormat::float32)
+    flac = type == OutputFileType::flac;
+    if (flac && format == SampleFormat::float32)
     {
         error = "cannot write '" + target.getFileName() + "': FLAC holds 16- or 24-bit samples; use --bits 16 or 24, or a .wav file";
         return;
@@ -182,7 +183,9 @@ bool WavSink::commit()
 {
     if (writer == nullptr)
         return false;
-    if (! writer->flush())
+    // The FLAC writer has no flush of its own (it finishes the stream when it closes); the WAV
+    // writer's flush writes the final header and reports a full disk.
+    if (! flac && ! writer->flush())
         return false;
     writer.reset();
     const bool moved = temporary->overwriteTargetFileWithTemporary();

@@ -52,6 +52,7 @@ private:
     int pendingSlot = -1;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     SampleFormat format;
+    bool flac = false;
     int numChannels;
     std::vector<std::vector<int>> quantised;
     std::vector<float> dither;

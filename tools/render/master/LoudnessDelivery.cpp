@@ -1,5 +1,6 @@
 #include "tools/render/master/LoudnessDelivery.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace solmere::render
@@ -78,11 +79,16 @@ std::optional<DeliverySettings> DeliverySearch::record (DeliverySettings setting
     }
 
     double next = 0.0;
+    const auto curved = throughThreeNearest();
     if (quiet != nullptr && loud != nullptr)
     {
         const double span = loud->lufs - quiet->lufs;
         next = span > 1.0e-9 ? quiet->drive + (requested - quiet->lufs) * (loud->drive - quiet->drive) / span
                              : 0.5 * (quiet->drive + loud->drive);
+        // Loudness bends as the maximizer takes more: the curve through three passes lands closer
+        // than the straight line, as long as it stays between the two.
+        if (curved && *curved > std::min (quiet->drive, loud->drive) && *curved < std::max (quiet->drive, loud->drive))
+            next = *curved;
     }
     else if (loud == nullptr)
     {
@@ -100,6 +106,8 @@ std::optional<DeliverySettings> DeliverySearch::record (DeliverySettings setting
             return stop ("the ceiling limits it: more drive would go into the maximizer, not into loudness ("
                          + juce::String (slope, 2) + " LU for each further dB, with up to " + reduction + " dB taken off the peaks)");
         next = quiet->drive + (requested - quiet->lufs) / std::max (slope, absorbedBelow);
+        if (curved && *curved > next && *curved < quiet->drive + 3.0 * (next - quiet->drive))
+            next = *curved; // the line through passes below the request steps short of a bending curve
     }
     else
     {
@@ -108,6 +116,8 @@ std::optional<DeliverySettings> DeliverySearch::record (DeliverySettings setting
             return stop ("even with no lift and the overall gain at its " + juce::String ((int) minOverallGainDb)
                          + " dB minimum the file reads " + juce::String (loud->lufs, 1) + " LUFS");
         next = loud->drive + (requested - loud->lufs) / std::max (slopeNear (loud->drive), 0.3);
+        if (curved && *curved < next && *curved > loud->drive + 3.0 * (next - loud->drive))
+            next = *curved;
     }
 
     if (passes.size() >= (size_t) maxPasses)
@@ -123,6 +133,36 @@ std::optional<DeliverySettings> DeliverySearch::record (DeliverySettings setting
             return stop ("the closest the lift's 0.1 dB steps allow");
     }
     return settingsFor (next);
+}
+
+std::optional<double> DeliverySearch::throughThreeNearest() const
+{
+    // The drive as a quadratic in loudness through the three passes closest to the request
+    // (inverse quadratic interpolation), read at the request.
+    if (passes.size() < 3)
+        return std::nullopt;
+    std::vector<const Pass*> nearest;
+    for (const auto& p : passes)
+        nearest.push_back (&p);
+    std::sort (nearest.begin(), nearest.end(),
+               [this] (const Pass* a, const Pass* b) { return std::abs (a->lufs - requested) < std::abs (b->lufs - requested); });
+    nearest.resize (3);
+    double drive = 0.0;
+    for (size_t i = 0; i < 3; ++i)
+    {
+        double weight = nearest[i]->drive;
+        for (size_t j = 0; j < 3; ++j)
+        {
+            if (j == i)
+                continue;
+            const double apart = nearest[i]->lufs - nearest[j]->lufs;
+            if (std::abs (apart) < 0.02)
+                return std::nullopt;
+            weight *= (requested - nearest[j]->lufs) / apart;
+        }
+        drive += weight;
+    }
+    return std::isfinite (drive) ? std::optional<double> (drive) : std::nullopt;
 }
 
 int DeliverySearch::getBestPass() const

@@ -53,6 +53,9 @@ public:
 
     int getPassCount() const noexcept { return (int) passes.size(); }
 
+    /** Pass i's drive (lift plus overall gain moved, dB) and integrated loudness. */
+    std::pair<double, double> getPass (int i) const { return { passes[(size_t) i].drive, passes[(size_t) i].lufs }; }
+
 private:
     struct Pass
     {
@@ -64,6 +67,7 @@ private:
     double driveOf (DeliverySettings s) const noexcept { return s.liftDb + (s.overallGainDb - userGainDb); }
     DeliverySettings settingsFor (double drive) const noexcept;
     double slopeNear (double drive) const;
+    std::optional<double> throughThreeNearest() const;
     bool tried (double drive) const;
 
     double requested;

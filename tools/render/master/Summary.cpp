@@ -168,6 +168,8 @@ RenderSummary summarise (const RenderOptions& options, const InputSource& source
         d.liftDb = kept.settled.liftDb;
         d.overallGainDb = kept.overallGainDb;
         d.reason = delivery->getReason();
+        for (int i = 0; i < delivery->getPassCount(); ++i)
+            d.tried.push_back (delivery->getPass (i));
     }
     return summary;
 }
@@ -301,6 +303,10 @@ juce::String formatJson (const RenderSummary& s)
         d->setProperty ("limiterDriveDb", s.delivery.liftDb);
         d->setProperty ("overallGainDb", s.delivery.overallGainDb);
         d->setProperty ("reason", s.delivery.reason);
+        juce::Array<juce::var> tried;
+        for (const auto& [drive, lufs] : s.delivery.tried)
+            tried.add (juce::Array<juce::var> { drive, lufs });
+        d->setProperty ("tried", tried);
         object->setProperty ("delivery", juce::var (d));
     }
 

@@ -22,6 +22,7 @@ struct DeliveryOutcome
     float liftDb = 0.0f;          // the lift the delivered file was rendered with
     float overallGainDb = 0.0f;   // and the overall gain
     juce::String reason;          // why the request was not met (empty when it was)
+    std::vector<std::pair<double, double>> tried; // each pass's drive (dB) and integrated loudness
 };
 
 /** How the master came through the lossy codecs it was checked with. */
