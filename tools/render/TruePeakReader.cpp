@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace solmere::render
 {
@@ -22,49 +24,65 @@ const std::array<std::array<float, TruePeakReader::tapsPerPhase>, TruePeakReader
 
 namespace
 {
-    constexpr int lanes = 16; // independent running maxima, so the largest-magnitude search vectorises
+    // Eight lanes of floats: two SSE registers in the baseline copy, one AVX register in the other.
+    typedef float Lanes __attribute__ ((vector_size (32)));
+    typedef std::int32_t LaneBits __attribute__ ((vector_size (32)));
 
     /** Largest magnitude of the samples and of the four interpolated phases over count windows of
-        12 samples starting at x[0], x[1], ...; each window's newest sample is x[i + 11]. The loops
-        run across the windows, so they vectorise; the sums are the same in every copy of the
-        function except for fused multiply-adds. */
+        12 samples starting at x[0], x[1], ...; each window's newest sample is x[i + 11]. Eight
+        windows at a time, all four phases summed in registers from one load of each tap's samples;
+        each point is summed tap by tap in the same order as the leftover windows at the end, so the
+        reading does not depend on where the file was cut into pieces. */
     SOLMERE_HOT_LOOP float chunkPeak (const float* x, int count, const std::array<std::array<float, 12>, 4>& taps) noexcept
     {
-        alignas (64) float sums[512];
-        alignas (64) float best[lanes] {};
-        const int whole = count - count % lanes;
-
-        // Source 0 is the samples themselves, each once (the newest of each window); sources 1 to 4
-        // are the filter's four phases.
-        for (int source = 0; source < 5; ++source)
+        Lanes t[4][12];
+        for (int p = 0; p < 4; ++p)
+            for (int k = 0; k < 12; ++k)
+                t[p][k] = Lanes {} + taps[(size_t) p][(size_t) k];
+        const LaneBits magnitude = LaneBits {} + 0x7fffffff;
+        Lanes best {};
+        const auto keepLargest = [&best, magnitude] (Lanes v)
         {
-            const float* values = x + 11;
-            if (source > 0)
+            const Lanes a = (Lanes) ((LaneBits) v & magnitude);
+            best = best < a ? a : best;
+        };
+
+        int i0 = 0;
+        for (; i0 + 8 <= count; i0 += 8)
+        {
+            Lanes a0 {}, a1 {}, a2 {}, a3 {};
+            for (int k = 0; k < 12; ++k)
             {
-                const auto& phase = taps[(size_t) source - 1];
-                for (int i = 0; i < count; ++i)
-                    sums[i] = phase[0] * x[i];
-                for (int k = 1; k < 12; ++k)
-                {
-                    const float t = phase[(size_t) k];
-                    const float* from = x + k;
-                    for (int i = 0; i < count; ++i)
-                        sums[i] += t * from[i];
-                }
-                values = sums;
+                Lanes v;
+                std::memcpy (&v, x + i0 + k, sizeof v);
+                a0 += t[0][k] * v;
+                a1 += t[1][k] * v;
+                a2 += t[2][k] * v;
+                a3 += t[3][k] * v;
             }
-            for (int i = 0; i < whole; i += lanes)
-                for (int j = 0; j < lanes; ++j)
-                {
-                    const float a = std::abs (values[i + j]);
-                    best[j] = best[j] < a ? a : best[j];
-                }
-            for (int i = whole; i < count; ++i)
-                best[0] = std::max (best[0], std::abs (values[i]));
+            Lanes samples;
+            std::memcpy (&samples, x + i0 + 11, sizeof samples); // each sample once: the newest of each window
+            keepLargest (samples);
+            keepLargest (a0);
+            keepLargest (a1);
+            keepLargest (a2);
+            keepLargest (a3);
         }
+
         float largest = 0.0f;
-        for (float b : best)
-            largest = std::max (largest, b);
+        for (int j = 0; j < 8; ++j)
+            largest = std::max (largest, best[j]);
+        for (int i = i0; i < count; ++i)
+        {
+            largest = std::max (largest, std::abs (x[i + 11]));
+            for (const auto& phase : taps)
+            {
+                float sum = 0.0f;
+                for (int k = 0; k < 12; ++k)
+                    sum += phase[(size_t) k] * x[i + k];
+                largest = std::max (largest, std::abs (sum));
+            }
+        }
         return largest;
     }
 } // namespace
@@ -78,7 +96,6 @@ TruePeakReader::TruePeakReader (int numChannels)
 
 void TruePeakReader::process (int channel, const float* samples, int numSamples)
 {
-    static_assert (chunk <= 512, "chunkPeak's scratch holds 512 sums");
     auto& window = history[(size_t) channel];
     for (int done = 0; done < numSamples;)
     {
