@@ -252,14 +252,23 @@ TEST (RendererDelivery, AQuietMixWithHeadroomLandsOnTheNumber)
 TEST (RendererDelivery, CodecSafeKeepsEveryDecodedFileUnderTheCeiling)
 {
     SOLMERE_REQUIRE_FFMPEG();
-    // Bright, dense material: clipped white noise with a hard-edged tone on top, the kind of master
-    // whose lossy encodings overshoot most.
+    // Bright material: a sawtooth chord with white-noise hats, pushed to -11 LUFS. Its lossy
+    // encodings decode well above the ceiling (about +0.2 dBTP from AAC at the ceiling asked for).
     ScratchDir scratch;
     const double rate = 44100.0;
-    auto audio = noiseChannels (2, (int) rate * 10, 77, 1.0f);
-    for (auto& channel : audio)
-        for (size_t i = 0; i < channel.size(); ++i)
-            channel[i] = 0.5f * std::tanh (3.0f * channel[i]) + ((i / 20) % 2 == 0 ? 0.2f : -0.2f);
+    std::mt19937 random (3);
+    std::uniform_real_distribution<float> white (-1.0f, 1.0f);
+    Channels audio (2, std::vector<float> ((size_t) rate * 10));
+    for (size_t i = 0; i < audio[0].size(); ++i)
+    {
+        const double t = (double) i / rate;
+        double saw = 0.0;
+        for (double f : { 440.0, 554.4, 659.3 })
+            saw += 0.25 * (std::fmod (t * f, 1.0) - 0.5);
+        const double hat = (double) white (random) * 0.5 * std::exp (-std::fmod (t * 8.0, 1.0) * 25.0);
+        audio[0][i] = (float) (0.5 * (saw + hat));
+        audio[1][i] = (float) (0.5 * (saw - hat));
+    }
     writeWav (scratch.file ("bright.wav"), audio, rate);
 
     const auto output = scratch.file ("out.wav");
@@ -269,14 +278,39 @@ TEST (RendererDelivery, CodecSafeKeepsEveryDecodedFileUnderTheCeiling)
     ASSERT_TRUE (codecs.isObject()) << juce::JSON::toString (json);
     EXPECT_TRUE ((bool) codecs["safe"]) << codecs["reason"].toString();
     EXPECT_EQ ((double) codecs["requestedCeilingDb"], -1.5);
-    EXPECT_LE ((double) codecs["finalCeilingDb"], -1.5);
+    EXPECT_LT ((double) codecs["finalCeilingDb"], -1.5);
+    EXPECT_GE ((int) codecs["extraRenders"], 1) << "the codecs overshot the ceiling asked for, so it came down";
+    const auto* before = codecs["before"].getArray();
+    ASSERT_NE (before, nullptr);
+    EXPECT_GT ((double) (*before)[0]["truePeakDb"], -1.5) << "the first render's AAC file overshoots";
     const auto* after = codecs["after"].getArray();
     ASSERT_NE (after, nullptr);
     ASSERT_EQ (after->size(), 3);
     for (const auto& reading : *after)
     {
         if (reading["codec"].toString() != "mp3")
+        {
             EXPECT_LE ((double) reading["truePeakDb"], -1.5) << reading["codec"].toString();
+        }
+    }
+
+    // ffmpeg agrees, encoding, decoding and reading the true peak on its own (to the 0.1 dB it prints).
+    for (const auto& [encoder, file] : { std::pair<const char*, const char*> { "aac", "x.m4a" }, { "libopus", "x.opus" } })
+    {
+        const auto encoded = scratch.file (file);
+        juce::ChildProcess encode;
+        ASSERT_TRUE (encode.start (juce::StringArray { "ffmpeg", "-v", "error", "-y", "-i", output.getFullPathName(), "-c:a", encoder, "-b:a",
+                                                       juce::String (encoder) == "aac" ? "128k" : "96k", encoded.getFullPathName() }));
+        encode.waitForProcessToFinish (60000);
+        juce::ChildProcess read;
+        ASSERT_TRUE (read.start (juce::StringArray { "ffmpeg", "-nostats", "-hide_banner", "-i", encoded.getFullPathName(), "-af", "ebur128=peak=true",
+                                                     "-f", "null", "-" },
+                                 juce::ChildProcess::wantStdErr));
+        double peak = 100.0;
+        for (const auto& line : juce::StringArray::fromLines (read.readAllProcessOutput()))
+            if (line.trim().startsWith ("Peak:"))
+                peak = line.fromFirstOccurrenceOf ("Peak:", false, false).getDoubleValue();
+        EXPECT_LE (peak, -1.45) << encoder;
     }
     EXPECT_LT ((double) codecs["integratedLufsBefore"] - (double) codecs["integratedLufsAfter"], 0.5) << "the loudness it cost";
     EXPECT_TRUE (output.existsAsFile());

@@ -78,10 +78,13 @@ std::optional<DeliverySettings> DeliverySearch::record (DeliverySettings setting
             loud = &p;
     }
 
+    // Approached from one side, a bending curve keeps the next pass short of the request: aim half
+    // the tolerance past it, so a pass that falls a little short still lands inside.
+    const double past = 0.5 * aimLu;
     double next = 0.0;
-    const auto curved = throughThreeNearest();
     if (quiet != nullptr && loud != nullptr)
     {
+        const auto curved = throughThreeNearest (requested);
         const double span = loud->lufs - quiet->lufs;
         next = span > 1.0e-9 ? quiet->drive + (requested - quiet->lufs) * (loud->drive - quiet->drive) / span
                              : 0.5 * (quiet->drive + loud->drive);
@@ -105,7 +108,8 @@ std::optional<DeliverySettings> DeliverySearch::record (DeliverySettings setting
         if (passes.size() >= 2 && slope < absorbedBelow)
             return stop ("the ceiling limits it: more drive would go into the maximizer, not into loudness ("
                          + juce::String (slope, 2) + " LU for each further dB, with up to " + reduction + " dB taken off the peaks)");
-        next = quiet->drive + (requested - quiet->lufs) / std::max (slope, absorbedBelow);
+        next = quiet->drive + (requested + past - quiet->lufs) / std::max (slope, absorbedBelow);
+        const auto curved = throughThreeNearest (requested + past);
         if (curved && *curved > next && *curved < quiet->drive + 3.0 * (next - quiet->drive))
             next = *curved; // the line through passes below the request steps short of a bending curve
     }
@@ -115,13 +119,22 @@ std::optional<DeliverySettings> DeliverySearch::record (DeliverySettings setting
         if (loud->drive <= minDrive + 0.05)
             return stop ("even with no lift and the overall gain at its " + juce::String ((int) minOverallGainDb)
                          + " dB minimum the file reads " + juce::String (loud->lufs, 1) + " LUFS");
-        next = loud->drive + (requested - loud->lufs) / std::max (slopeNear (loud->drive), 0.3);
+        next = loud->drive + (requested - past - loud->lufs) / std::max (slopeNear (loud->drive), 0.3);
+        const auto curved = throughThreeNearest (requested - past);
         if (curved && *curved < next && *curved > loud->drive + 3.0 * (next - loud->drive))
             next = *curved;
     }
 
     if (passes.size() >= (size_t) maxPasses)
-        return stop ("the closest of " + juce::String (maxPasses) + " passes");
+    {
+        float largestReduction = 0.0f;
+        for (const auto& p : passes)
+            largestReduction = std::max (largestReduction, p.reductionDb);
+        const auto& best = passes[(size_t) getBestPass()];
+        return stop ("the closest of " + juce::String (maxPasses) + " passes; near it each further dB of drive changed the loudness by "
+                     + juce::String (slopeNear (best.drive), 2) + " LU, with the maximizer taking up to " + juce::String (largestReduction, 1)
+                     + " dB off the peaks under the ceiling");
+    }
 
     next = onStep (juce::jlimit (minDrive, maxDrive, next));
     if (tried (next))
@@ -135,10 +148,10 @@ std::optional<DeliverySettings> DeliverySearch::record (DeliverySettings setting
     return settingsFor (next);
 }
 
-std::optional<double> DeliverySearch::throughThreeNearest() const
+std::optional<double> DeliverySearch::throughThreeNearest (double target) const
 {
     // The drive as a quadratic in loudness through the three passes closest to the request
-    // (inverse quadratic interpolation), read at the request.
+    // (inverse quadratic interpolation), read at the target loudness.
     if (passes.size() < 3)
         return std::nullopt;
     std::vector<const Pass*> nearest;
@@ -158,7 +171,7 @@ std::optional<double> DeliverySearch::throughThreeNearest() const
             const double apart = nearest[i]->lufs - nearest[j]->lufs;
             if (std::abs (apart) < 0.02)
                 return std::nullopt;
-            weight *= (requested - nearest[j]->lufs) / apart;
+            weight *= (target - nearest[j]->lufs) / apart;
         }
         drive += weight;
     }

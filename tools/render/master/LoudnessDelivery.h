@@ -67,7 +67,7 @@ private:
     double driveOf (DeliverySettings s) const noexcept { return s.liftDb + (s.overallGainDb - userGainDb); }
     DeliverySettings settingsFor (double drive) const noexcept;
     double slopeNear (double drive) const;
-    std::optional<double> throughThreeNearest() const;
+    std::optional<double> throughThreeNearest (double targetLufs) const;
     bool tried (double drive) const;
 
     double requested;

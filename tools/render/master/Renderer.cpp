@@ -247,9 +247,9 @@ namespace
         return worst;
     }
 
-    /** Checks the committed master through each codec; with --codec-safe, lowers the ceiling by the
-        worst overshoot (rounded up to the ceiling's 0.1 dB steps) and renders again, until every safe
-        codec decodes at or under the ceiling asked for, at most four more times. */
+    /** Checks the committed master through each codec; with --codec-safe, lowers the ceiling under the
+        file's true peak by the worst overshoot (on the ceiling's 0.1 dB steps) and renders again,
+        until every safe codec decodes at or under the ceiling asked for, at most four more times. */
     RenderResult checkCodecs (Render& r, std::optional<DeliverySearch>& search, std::optional<PassRecord>& kept, CodecOutcome& outcome,
                               const ProgressCallback& progress)
     {
@@ -275,8 +275,12 @@ namespace
                                                                      : "the closest of " + juce::String (maxExtraRenders) + " more renders";
                 break;
             }
-            const float step = std::max (0.1f, std::ceil (worstOvershoot (r, outcome.after) * 10.0f - 1.0e-3f) / 10.0f);
-            ceiling = std::max (lowestCeilingDb, std::round ((ceiling - step) * 10.0f) / 10.0f);
+            // A codec's overshoot rides on the file's own true peak, which may lie below the ceiling
+            // (a master the maximizer barely touched): bring the ceiling under the peak the file may
+            // have, by the worst overshoot, rounded down to the ceiling's 0.1 dB steps.
+            const float allowedPeak = std::min (ceiling, kept->figures.truePeakDb) - worstOvershoot (r, outcome.after);
+            ceiling = std::max (lowestCeilingDb, std::min (std::round ((ceiling - 0.1f) * 10.0f) / 10.0f,
+                                                           std::floor (allowedPeak * 10.0f + 1.0e-3f) / 10.0f));
             r.ceilingOverride = ceiling;
 
             std::optional<DeliverySettings> start;
