@@ -266,8 +266,21 @@ namespace
             outcome.safeAsked = outcome.safeAsked || codec.safe;
 
         float ceiling = kept->settled.ceilingDb;
+        float lastOvershoot = 100.0f;
         while (outcome.safeAsked && worstOvershoot (r, outcome.after) > 0.0f)
         {
+            // An overshoot the last lowering did not reduce comes from passages the maximizer does not
+            // touch; a lower ceiling cannot reach it, only a quieter master can.
+            const float overshoot = worstOvershoot (r, outcome.after);
+            if (overshoot > lastOvershoot - 0.05f)
+            {
+                outcome.safe = false;
+                outcome.reason = "the overshoot (" + juce::String (overshoot, 2) + " dB) comes from passages below the ceiling, which a lower "
+                                 "ceiling does not touch; a master " + juce::String (std::ceil (overshoot * 10.0f) / 10.0f, 1)
+                                 + " dB quieter would stay under it";
+                break;
+            }
+            lastOvershoot = overshoot;
             if (outcome.extraRenders == maxExtraRenders || ceiling <= lowestCeilingDb + 0.05f)
             {
                 outcome.safe = false;
