@@ -272,12 +272,12 @@ namespace
             // An overshoot the last lowering did not reduce comes from passages the maximizer does not
             // touch; a lower ceiling cannot reach it, only a quieter master can.
             const float overshoot = worstOvershoot (r, outcome.after);
-            if (overshoot > lastOvershoot - 0.05f)
+            if (overshoot >= lastOvershoot)
             {
                 outcome.safe = false;
-                outcome.reason = "the overshoot (" + juce::String (overshoot, 2) + " dB) comes from passages below the ceiling, which a lower "
-                                 "ceiling does not touch; a master " + juce::String (std::ceil (overshoot * 10.0f) / 10.0f, 1)
-                                 + " dB quieter would stay under it";
+                outcome.reason = "lowering the ceiling left the overshoot at " + juce::String (overshoot, 2)
+                                 + " dB: it comes from passages the maximizer does not touch, or from the encoder itself; a master "
+                                 + juce::String (std::ceil (overshoot * 10.0f) / 10.0f, 1) + " dB quieter would stay under it";
                 break;
             }
             lastOvershoot = overshoot;
@@ -292,7 +292,8 @@ namespace
             // (a master the maximizer barely touched): bring the ceiling under the peak the file may
             // have, by the worst overshoot, rounded down to the ceiling's 0.1 dB steps.
             const float allowedPeak = std::min (ceiling, kept->figures.truePeakDb) - worstOvershoot (r, outcome.after);
-            ceiling = std::max (lowestCeilingDb, std::min (std::round ((ceiling - 0.1f) * 10.0f) / 10.0f,
+            const float step = std::max (0.1f, std::ceil (overshoot * 10.0f - 1.0e-3f) / 10.0f);
+            ceiling = std::max (lowestCeilingDb, std::min (std::round ((ceiling - step) * 10.0f) / 10.0f,
                                                            std::floor (allowedPeak * 10.0f + 1.0e-3f) / 10.0f));
             r.ceilingOverride = ceiling;
 
