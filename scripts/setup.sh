@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs. Safe to run again: it only calls apt-get
-# when something is missing. ffmpeg is for the tests: its ebur128 filter is the independent
-# loudness meter the renderer's loudness figures are checked against. jackd, jalv and lv2info run the
+# when something is missing. ffmpeg is for the tests (its ebur128 filter is the independent
+# loudness meter the renderer's loudness figures are checked against) and for the renderer's --codec
+# checks (its libmp3lame, aac and libopus encoders). jackd, jalv and lv2info run the
 # LV2 bundles in a real Linux host and read their metadata (lv2-dev brings the LV2 vocabulary files they
 # read classes from and lv2_validate, sordi the validator); lv2file is a host that offers no bounded
 # block length, and ardour (run headless: ardour7-lua, ardour7-export) a full DAW. clang-22 and its

@@ -262,9 +262,9 @@ TEST (RendererTruePeak, ReadsSinesWithinTheFourTimesBlindSpot)
     EXPECT_NEAR (TruePeakReader::worstUnderReadDb (96000.0), 0.117, 0.001);
     EXPECT_NEAR (TruePeakReader::worstUnderReadDb (8000.0), 0.688, 0.001); // the standard's figure at Nyquist
 
-    // The reader never reads high, and reads low by at most the blind spot: sines up to 20 kHz at every
-    // phase, including those whose crests fall halfway between the reader's points (a quarter and a
-    // third of the rate repeat the same points forever).
+    // The reader reads high by at most the standard filter's ripple, and low by at most the blind spot:
+    // sines up to 20 kHz at every phase, including those whose crests fall halfway between the
+    // reader's points (a quarter and a third of the rate repeat the same points forever).
     for (double rate : { 44100.0, 48000.0, 96000.0 })
         for (double frequency : { 997.0, 7000.0, rate / 4.0, rate / 3.0, 15000.0, 19000.0, 20000.0 })
             for (int k = 0; k < 24; ++k)
@@ -281,7 +281,7 @@ TEST (RendererTruePeak, ReadsSinesWithinTheFourTimesBlindSpot)
                 reader.process (0, x.data(), (int) x.size());
                 reader.finish();
                 const double error = 20.0 * std::log10 ((double) reader.getPeak() / 0.5);
-                ASSERT_LE (error, 0.01) << rate << " Hz rate, " << frequency << " Hz";
+                ASSERT_LE (error, TruePeakReader::filterOverReadDb) << rate << " Hz rate, " << frequency << " Hz";
                 ASSERT_GE (error, -TruePeakReader::worstUnderReadDb (rate)) << rate << " Hz rate, " << frequency << " Hz";
             }
 }

@@ -261,6 +261,9 @@ TEST (RendererTruePeak, ReadsPeaksBetweenSamples)
         reader.process (1, x.data(), 20000);
         reader.process (1, x.data() + 20000, 28000);
         reader.finish();
-        EXPECT_NEAR (20.0 * std::log10 ((double) reader.getPeak()), 20.0 * std::log10 (c.amplitude), 0.05) << c.frequency << " Hz";
+        // The standard's filter reads a sine up to its passband ripple high, never noticeably low.
+        const double error = 20.0 * std::log10 ((double) reader.getPeak() / c.amplitude);
+        EXPECT_GE (error, -0.05) << c.frequency << " Hz";
+        EXPECT_LE (error, solmere::render::TruePeakReader::filterOverReadDb) << c.frequency << " Hz";
     }
 }

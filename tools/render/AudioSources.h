@@ -20,6 +20,9 @@ public:
 
     /** Moves the read position to a sample. */
     virtual void seek (juce::int64 position) = 0;
+
+    /** Something the user should know about the input (a file shorter than its header says), or empty. */
+    virtual juce::String getWarning() const { return {}; }
 };
 
 /** A synthesized stereo signal of a given length. It streams: each read continues where the last

@@ -1,5 +1,7 @@
 #include "tools/render/CommonOptions.h"
 
+#include "tools/render/OutputFiles.h"
+
 #include <optional>
 
 namespace solmere::render
@@ -92,6 +94,11 @@ juce::String checkInputAndOutput (const CommonOptions& options)
         return "no input file given (or use --demo)";
     if (! options.demo && options.input.getFullPathName() == options.output.getFullPathName())
         return "the output file is the input file; choose another output path";
+    OutputFileType type = OutputFileType::wav;
+    if (auto problem = outputFileTypeFor (options.output, type); problem.isNotEmpty())
+        return problem;
+    if (type == OutputFileType::flac && options.format == SampleFormat::float32)
+        return "FLAC holds 16- or 24-bit samples; use --bits 16 or 24 for '" + options.output.getFileName() + "', or a .wav file";
     return {};
 }
 OptionHandler modeOption (CorrectionRequest& request)

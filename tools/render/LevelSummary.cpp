@@ -15,6 +15,13 @@ juce::String formatLufs (float value) { return juce::String (value, 1) + " LUFS"
 
 juce::String formatLufsOr (float value, const char* missing) { return isMeasured (value) ? formatLufs (value) : juce::String (missing); }
 
+juce::String whyNoIntegratedLoudness (double seconds)
+{
+    if (seconds < 0.4)
+        return "not measured: the file is " + juce::String (seconds, 2) + " s long, shorter than the 0.4 s a loudness measurement needs";
+    return "below the -70 LUFS gate";
+}
+
 juce::var lufsJson (float value) { return isMeasured (value) ? juce::var (value) : juce::var(); }
 
 juce::var loudnessJson (const LoudnessFigures& f)
@@ -42,8 +49,9 @@ juce::String formatLoudnessLine (const RenderedFile& s)
 {
     const auto& out = s.loudness;
     const auto& in = s.inputLoudness;
+    const auto seconds = s.sampleRate > 0.0 ? (double) s.numFrames / s.sampleRate : 0.0;
     juce::String text;
-    text << "Loudness:    " << formatLufsOr (out.integratedLufs, "below the -70 LUFS gate") << " integrated";
+    text << "Loudness:    " << (isMeasured (out.integratedLufs) ? formatLufs (out.integratedLufs) + " integrated" : whyNoIntegratedLoudness (seconds));
     if (isMeasured (out.integratedLufs) && isMeasured (in.integratedLufs))
     {
         const float change = out.integratedLufs - in.integratedLufs;

@@ -41,6 +41,9 @@ juce::String formatLufs (float lufs);
 /** A loudness, or why a meter shows none. */
 juce::String formatLufsOr (float lufs, const char* missing);
 
+/** Why a file of this length has no integrated loudness: too short to measure, or below the gate. */
+juce::String whyNoIntegratedLoudness (double seconds);
+
 /** A loudness for JSON: the number, or null when nothing was measured. */
 juce::var lufsJson (float lufs);
 

@@ -81,10 +81,13 @@ juce::String parsePlainValue (const juce::RangedAudioParameter& parameter, const
     if (! parseNumber (value, number))
         return "'" + value + "' is not a number (parameter " + id + ")";
 
+    // The range's ends are stored as floats: -0.1 is a hair below the float nearest -0.1, and must pass.
     const auto& range = parameter.getNormalisableRange();
-    if (number < (double) range.start || number > (double) range.end)
+    const double slack = 1.0e-6 * std::max (1.0, (double) std::abs (range.end - range.start));
+    if (number < (double) range.start - slack || number > (double) range.end + slack)
         return juce::String (number) + " is outside the range of " + id + " (" + juce::String (range.start) + " to "
                + juce::String (range.end) + ")";
+    number = juce::jlimit ((double) range.start, (double) range.end, number);
 
     normalisedOut = parameter.convertTo0to1 ((float) number);
     return {};

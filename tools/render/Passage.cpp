@@ -61,3 +61,59 @@ std::optional<std::pair<double, double>> parsePassageSeconds (const juce::String
     return std::pair { startText.getDoubleValue(), endText.getDoubleValue() };
 }
 } // namespace solmere::render
+
+namespace solmere::render
+{
+PassageLevels measurePassage (InputSource& source, PassageRange passage)
+{
+    constexpr int blockLength = 4096;
+    juce::AudioBuffer<float> buffer (source.getNumChannels(), blockLength);
+    double sum = 0.0, sumSquares = 0.0;
+    float peak = 0.0f;
+    juce::int64 count = 0;
+    source.seek (passage.start);
+    for (juce::int64 done = 0; done < passage.length; done += blockLength)
+    {
+        const int n = (int) std::min<juce::int64> (blockLength, passage.length - done);
+        buffer.clear();
+        source.read (buffer, n);
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < n; ++i)
+            {
+                const float x = buffer.getSample (ch, i);
+                if (! std::isfinite (x))
+                    continue;
+                peak = std::max (peak, std::abs (x));
+                sum += (double) x;
+                sumSquares += (double) x * (double) x;
+                ++count;
+            }
+    }
+    PassageLevels levels;
+    levels.peak = peak;
+    if (count > 0)
+    {
+        levels.rms = std::sqrt (sumSquares / (double) count);
+        levels.offset = std::abs (sum / (double) count);
+    }
+    return levels;
+}
+
+juce::String whyNotLearnable (const PassageLevels& levels)
+{
+    const auto dB = [] (double x) { return juce::String (20.0 * std::log10 (std::max (x, 1.0e-10)), 1) + " dBFS"; };
+    if (levels.peak == 0.0f)
+        return "the passage is digital silence; choose another --passage";
+    if (levels.rms > 0.0 && levels.offset > 0.9 * levels.rms)
+        return "the passage is mostly a constant offset (DC of " + dB (levels.offset) + "), with no music in it to learn from; "
+               "render it with --set correct=off, or remove the offset first";
+    if (levels.peak > 0.96f)
+        return "the passage peaks at " + dB (levels.peak) + ", above the 0.96 (-0.35 dBFS) learning allows; "
+               "lower the level with --set overallGain=-3, or choose another --passage";
+    if (levels.rms < 0.0063)
+        return "the passage is too quiet to learn from (" + dB (levels.rms) + " RMS; learning needs about -44 dBFS); "
+               "choose another --passage, or render with --set correct=off";
+    return "too little of the passage is usable (quieter than about -44 dBFS RMS, or peaking above 0.96); "
+           "choose another --passage, or lower the level with --set overallGain=-3";
+}
+} // namespace solmere::render

@@ -18,6 +18,20 @@ struct PassageRange
     or the whole input when it is shorter. Reads the source from its start. */
 PassageRange findLoudestPassage (InputSource& source, double seconds = 8.0);
 
+/** The plain levels of a passage, linear: sample peak, RMS and the size of its mean (a DC offset). */
+struct PassageLevels
+{
+    float peak = 0.0f;
+    double rms = 0.0, offset = 0.0;
+};
+
+/** Reads the passage from the source (moving its read position) and measures it. */
+PassageLevels measurePassage (InputSource& source, PassageRange passage);
+
+/** Why a passage with these levels gives a learn nothing to settle on, in words that name the
+    cause and what to do about it. */
+juce::String whyNotLearnable (const PassageLevels& levels);
+
 /** "START-END" in seconds, END after START; nothing when the text is not that. */
 std::optional<std::pair<double, double>> parsePassageSeconds (const juce::String& text);
 

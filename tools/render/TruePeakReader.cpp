@@ -1,60 +1,97 @@
 #include "tools/render/TruePeakReader.h"
 
+#include "core/HotLoop.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace solmere::render
 {
+// The coefficients as the standard prints them. The prototype is symmetric, so the last two phases
+// are the first two reversed; which phase is "first" does not matter for a peak.
+const std::array<std::array<float, TruePeakReader::tapsPerPhase>, TruePeakReader::numPhases> TruePeakReader::phases {{
+    { 0.0017089843750f, 0.0109863281250f, -0.0196533203125f, 0.0332031250000f, -0.0594482421875f, 0.1373291015625f,
+      0.9721679687500f, -0.1022949218750f, 0.0476074218750f, -0.0266113281250f, 0.0148925781250f, -0.0083007812500f },
+    { -0.0291748046875f, 0.0292968750000f, -0.0517578125000f, 0.0891113281250f, -0.1665039062500f, 0.4650878906250f,
+      0.7797851562500f, -0.2003173828125f, 0.1015625000000f, -0.0582275390625f, 0.0330810546875f, -0.0189208984375f },
+    { -0.0189208984375f, 0.0330810546875f, -0.0582275390625f, 0.1015625000000f, -0.2003173828125f, 0.7797851562500f,
+      0.4650878906250f, -0.1665039062500f, 0.0891113281250f, -0.0517578125000f, 0.0292968750000f, -0.0291748046875f },
+    { -0.0083007812500f, 0.0148925781250f, -0.0266113281250f, 0.0476074218750f, -0.1022949218750f, 0.9721679687500f,
+      0.1373291015625f, -0.0594482421875f, 0.0332031250000f, -0.0196533203125f, 0.0109863281250f, 0.0017089843750f },
+}};
+
+namespace
+{
+    // Eight lanes of floats: two SSE registers in the baseline copy, one AVX register in the other.
+    typedef float Lanes __attribute__ ((vector_size (32)));
+    typedef std::int32_t LaneBits __attribute__ ((vector_size (32)));
+
+    /** Largest magnitude of the samples and of the four interpolated phases over count windows of
+        12 samples starting at x[0], x[1], ...; each window's newest sample is x[i + 11]. Eight
+        windows at a time, all four phases summed in registers from one load of each tap's samples;
+        each point is summed tap by tap in the same order as the leftover windows at the end, so the
+        reading does not depend on where the file was cut into pieces. */
+    SOLMERE_HOT_LOOP float chunkPeak (const float* x, int count, const std::array<std::array<float, 12>, 4>& taps) noexcept
+    {
+        Lanes t[4][12];
+        for (int p = 0; p < 4; ++p)
+            for (int k = 0; k < 12; ++k)
+                t[p][k] = Lanes {} + taps[(size_t) p][(size_t) k];
+        const LaneBits magnitude = LaneBits {} + 0x7fffffff;
+        Lanes best {};
+        const auto keepLargest = [&best, magnitude] (Lanes v)
+        {
+            const Lanes a = (Lanes) ((LaneBits) v & magnitude);
+            best = best < a ? a : best;
+        };
+
+        int i0 = 0;
+        for (; i0 + 8 <= count; i0 += 8)
+        {
+            Lanes a0 {}, a1 {}, a2 {}, a3 {};
+            for (int k = 0; k < 12; ++k)
+            {
+                Lanes v;
+                std::memcpy (&v, x + i0 + k, sizeof v);
+                a0 += t[0][k] * v;
+                a1 += t[1][k] * v;
+                a2 += t[2][k] * v;
+                a3 += t[3][k] * v;
+            }
+            Lanes samples;
+            std::memcpy (&samples, x + i0 + 11, sizeof samples); // each sample once: the newest of each window
+            keepLargest (samples);
+            keepLargest (a0);
+            keepLargest (a1);
+            keepLargest (a2);
+            keepLargest (a3);
+        }
+
+        float largest = 0.0f;
+        for (int j = 0; j < 8; ++j)
+            largest = std::max (largest, best[j]);
+        for (int i = i0; i < count; ++i)
+        {
+            largest = std::max (largest, std::abs (x[i + 11]));
+            for (const auto& phase : taps)
+            {
+                float sum = 0.0f;
+                for (int k = 0; k < 12; ++k)
+                    sum += phase[(size_t) k] * x[i + k];
+                largest = std::max (largest, std::abs (sum));
+            }
+        }
+        return largest;
+    }
+} // namespace
+
 TruePeakReader::TruePeakReader (int numChannels)
     : history ((size_t) std::max (1, numChannels))
 {
-    // Phase p interpolates at m + p/4 from x[m-15] .. x[m+16]: tap k weighs x[m - 15 + k].
-    constexpr double pi = 3.141592653589793;
-    constexpr int half = tapsPerPhase / 2;
-    for (int p = 1; p <= 3; ++p)
-        for (int k = 0; k < tapsPerPhase; ++k)
-        {
-            const double t = (double) (k - (half - 1)) - p / 4.0; // distance from the interpolated point
-            const double sinc = std::sin (pi * t) / (pi * t);
-            const double x = t / (double) half;
-            const double window = std::abs (x) >= 1.0 ? 0.0 : 0.42 + 0.5 * std::cos (pi * x) + 0.08 * std::cos (2.0 * pi * x);
-            phases[(size_t) p - 1][(size_t) k] = (float) (sinc * window);
-        }
-    // Each phase passes DC at exactly unity, so steady levels read true.
-    for (auto& taps : phases)
-    {
-        float sum = 0.0f;
-        for (float t : taps)
-            sum += t;
-        for (float& t : taps)
-            t /= sum;
-    }
     for (auto& window : history)
         window.fill (0.0f);
-}
-
-void TruePeakReader::readChunk (const Window& window, int numSamples) noexcept
-{
-    // Window i is window[i] .. window[i + 31], its newest sample at i + 31. Each interpolated point is
-    // summed tap by tap in the same order as a sample-by-sample reader would; the loops run across
-    // the chunk's points so they vectorise without changing a single rounding.
-    for (int i = 0; i < numSamples; ++i)
-        peak = std::max (peak, std::abs (window[(size_t) (i + tapsPerPhase / 2 - 1)]));
-
-    std::array<float, chunk> sums;
-    for (const auto& taps : phases)
-    {
-        sums.fill (0.0f);
-        for (int k = 0; k < tapsPerPhase; ++k)
-        {
-            const float tap = taps[(size_t) k];
-            const float* x = window.data() + k;
-            for (int i = 0; i < numSamples; ++i)
-                sums[(size_t) i] += tap * x[i];
-        }
-        for (int i = 0; i < numSamples; ++i)
-            peak = std::max (peak, std::abs (sums[(size_t) i]));
-    }
 }
 
 void TruePeakReader::process (int channel, const float* samples, int numSamples)
@@ -68,7 +105,7 @@ void TruePeakReader::process (int channel, const float* samples, int numSamples)
             const float x = samples[done + i];
             window[(size_t) (carried + i)] = std::isfinite (x) ? x : 0.0f;
         }
-        readChunk (window, n);
+        peak = std::max (peak, chunkPeak (window.data(), n, phases));
         std::copy (window.begin() + n, window.begin() + n + carried, window.begin());
         done += n;
     }
@@ -84,7 +121,7 @@ float TruePeakReader::worstUnderReadDb (double sampleRate) noexcept
 
 void TruePeakReader::finish()
 {
-    const std::array<float, tapsPerPhase / 2> silence {};
+    const std::array<float, tapsPerPhase> silence {};
     for (size_t ch = 0; ch < history.size(); ++ch)
         process ((int) ch, silence.data(), (int) silence.size());
 }

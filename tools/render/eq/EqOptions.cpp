@@ -73,7 +73,8 @@ namespace
 
         return {
             { { "-o", "--output" }, "FILE",
-              "the WAV file to write (required); written to a temporary file\n"
+              "the file to write (required): .wav, or .flac for 16 or 24 bits;\n"
+              "written to a temporary file\n"
               "beside it and renamed only when the render succeeds",
               fileOption (options.output) },
             { { "--demo" }, {}, "render the built-in single-source demo (48 kHz) instead of INPUT", switchOption (options.demo) },
@@ -173,8 +174,11 @@ juce::String eqHelpText()
              "Learn goals (id, then display name):\n"
            + goalList()
            + "\n"
-             "Exit status: 0 on success, 2 for bad input (unknown option, goal or parameter, unreadable\n"
-             "file, unsupported channel count, output equal to input), 1 when the output cannot be written.\n";
+             "Exit status: 0 on success; 2 when the render cannot start: bad input (unknown option or\n"
+             "parameter, unreadable file, unsupported channel count) or an output that cannot be created\n"
+             "(output equal to input, unknown extension, missing or read-only folder); 1 when writing\n"
+             "fails once the render has started (disk full); 128 + N when stopped by signal N, leaving\n"
+             "no file behind.\n";
 }
 
 EqParseResult parseEqArguments (const juce::StringArray& args)

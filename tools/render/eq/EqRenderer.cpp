@@ -306,6 +306,8 @@ EqRenderResult renderEq (const EqRenderOptions& options, const ProgressCallback&
     auto summary = summarise (options, *source, *processor, levels, timeline, passage);
     summary.learnedSource = learnedSource;
     summary.learnedSourceDetected = learnedSourceDetected;
+    if (auto warning = source->getWarning(); warning.isNotEmpty())
+        summary.warnings.add (warning);
     if (passageBlocks > 0)
     {
         summary.usablePassageShare = (float) usableBlocks / (float) passageBlocks;

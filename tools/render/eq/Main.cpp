@@ -1,5 +1,6 @@
 // solmere-render-eq: runs Solmere EQ over a file (or its demo) without an audio device. Reached as
 // `solmere-render eq ...`, which hands its arguments over unchanged.
+#include "tools/render/PendingFiles.h"
 #include "tools/render/eq/EqRenderer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -26,6 +27,7 @@ int main (int argc, char* argv[])
         return 0;
     }
 
+    removePendingFilesOnSignals(); // a stopped render leaves no temporary file behind
     juce::ScopedJuceInitialiser_GUI juce; // parameters and the message manager expect it
 
     const auto& options = *parsed.options;

@@ -1,5 +1,6 @@
 #include "tools/render/master/LoudnessDelivery.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace solmere::render
@@ -14,14 +15,15 @@ DeliverySearch::DeliverySearch (double requestedLufs, float overallGainDb)
     : requested (requestedLufs),
       userGainDb (overallGainDb),
       minDrive (std::min (0.0, (double) minOverallGainDb - (double) overallGainDb)),
-      maxDrive ((double) maxLiftDb)
+      maxDrive ((double) maxLiftDb + std::max (0.0, (double) maxOverallGainDb - (double) overallGainDb))
 {
 }
 
 DeliverySettings DeliverySearch::settingsFor (double drive) const noexcept
 {
     drive = juce::jlimit (minDrive, maxDrive, drive);
-    return { (float) std::max (0.0, drive), (float) ((double) userGainDb + std::min (0.0, drive)) };
+    const double lift = juce::jlimit (0.0, (double) maxLiftDb, drive);
+    return { (float) onStep (lift), (float) onStep ((double) userGainDb + (drive - lift)) };
 }
 
 bool DeliverySearch::tried (double drive) const
@@ -60,6 +62,8 @@ std::optional<DeliverySettings> DeliverySearch::record (DeliverySettings setting
         return std::nullopt;
     };
 
+    if (lufs <= -99.95)
+        return stop ("the file reads below the -70 LUFS gate (or is too short to measure): there is no loudness to raise");
     if (std::abs (lufs - requested) <= aimLu)
         return std::nullopt;
 
@@ -74,12 +78,20 @@ std::optional<DeliverySettings> DeliverySearch::record (DeliverySettings setting
             loud = &p;
     }
 
+    // Approached from one side, a bending curve keeps the next pass short of the request: aim half
+    // the tolerance past it, so a pass that falls a little short still lands inside.
+    const double past = 0.5 * aimLu;
     double next = 0.0;
     if (quiet != nullptr && loud != nullptr)
     {
+        const auto curved = throughThreeNearest (requested);
         const double span = loud->lufs - quiet->lufs;
         next = span > 1.0e-9 ? quiet->drive + (requested - quiet->lufs) * (loud->drive - quiet->drive) / span
                              : 0.5 * (quiet->drive + loud->drive);
+        // Loudness bends as the maximizer takes more: the curve through three passes lands closer
+        // than the straight line, as long as it stays between the two.
+        if (curved && *curved > std::min (quiet->drive, loud->drive) && *curved < std::max (quiet->drive, loud->drive))
+            next = *curved;
     }
     else if (loud == nullptr)
     {
@@ -89,13 +101,17 @@ std::optional<DeliverySettings> DeliverySearch::record (DeliverySettings setting
             largestReduction = std::max (largestReduction, p.reductionDb);
         const auto reduction = juce::String (largestReduction, 1);
         if (quiet->drive >= maxDrive - 0.05)
-            return stop ("the lift is at its " + juce::String ((int) maxLiftDb) + " dB maximum, with the maximizer already taking up to "
-                         + reduction + " dB off the peaks");
+            return stop ("the lift is at its " + juce::String ((int) maxLiftDb) + " dB maximum and the overall gain at its +"
+                         + juce::String ((int) maxOverallGainDb) + " dB maximum, with the maximizer already taking up to "
+                         + reduction + " dB off the peaks under the ceiling");
         const double slope = slopeNear (quiet->drive);
         if (passes.size() >= 2 && slope < absorbedBelow)
-            return stop ("more lift would go into the maximizer, not into loudness (" + juce::String (slope, 2)
-                         + " LU for each further dB, with up to " + reduction + " dB taken off the peaks)");
-        next = quiet->drive + (requested - quiet->lufs) / std::max (slope, absorbedBelow);
+            return stop ("the ceiling limits it: more drive would go into the maximizer, not into loudness ("
+                         + juce::String (slope, 2) + " LU for each further dB, with up to " + reduction + " dB taken off the peaks)");
+        next = quiet->drive + (requested + past - quiet->lufs) / std::max (slope, absorbedBelow);
+        const auto curved = throughThreeNearest (requested + past);
+        if (curved && *curved > next && *curved < quiet->drive + 3.0 * (next - quiet->drive))
+            next = *curved; // the line through passes below the request steps short of a bending curve
     }
     else
     {
@@ -103,11 +119,22 @@ std::optional<DeliverySettings> DeliverySearch::record (DeliverySettings setting
         if (loud->drive <= minDrive + 0.05)
             return stop ("even with no lift and the overall gain at its " + juce::String ((int) minOverallGainDb)
                          + " dB minimum the file reads " + juce::String (loud->lufs, 1) + " LUFS");
-        next = loud->drive + (requested - loud->lufs) / std::max (slopeNear (loud->drive), 0.3);
+        next = loud->drive + (requested - past - loud->lufs) / std::max (slopeNear (loud->drive), 0.3);
+        const auto curved = throughThreeNearest (requested - past);
+        if (curved && *curved < next && *curved > loud->drive + 3.0 * (next - loud->drive))
+            next = *curved;
     }
 
     if (passes.size() >= (size_t) maxPasses)
-        return stop ("the closest of " + juce::String (maxPasses) + " passes");
+    {
+        float largestReduction = 0.0f;
+        for (const auto& p : passes)
+            largestReduction = std::max (largestReduction, p.reductionDb);
+        const auto& best = passes[(size_t) getBestPass()];
+        return stop ("the closest of " + juce::String (maxPasses) + " passes; near it each further dB of drive changed the loudness by "
+                     + juce::String (slopeNear (best.drive), 2) + " LU, with the maximizer taking up to " + juce::String (largestReduction, 1)
+                     + " dB off the peaks under the ceiling");
+    }
 
     next = onStep (juce::jlimit (minDrive, maxDrive, next));
     if (tried (next))
@@ -119,6 +146,36 @@ std::optional<DeliverySettings> DeliverySearch::record (DeliverySettings setting
             return stop ("the closest the lift's 0.1 dB steps allow");
     }
     return settingsFor (next);
+}
+
+std::optional<double> DeliverySearch::throughThreeNearest (double target) const
+{
+    // The drive as a quadratic in loudness through the three passes closest to the request
+    // (inverse quadratic interpolation), read at the target loudness.
+    if (passes.size() < 3)
+        return std::nullopt;
+    std::vector<const Pass*> nearest;
+    for (const auto& p : passes)
+        nearest.push_back (&p);
+    std::sort (nearest.begin(), nearest.end(),
+               [this] (const Pass* a, const Pass* b) { return std::abs (a->lufs - requested) < std::abs (b->lufs - requested); });
+    nearest.resize (3);
+    double drive = 0.0;
+    for (size_t i = 0; i < 3; ++i)
+    {
+        double weight = nearest[i]->drive;
+        for (size_t j = 0; j < 3; ++j)
+        {
+            if (j == i)
+                continue;
+            const double apart = nearest[i]->lufs - nearest[j]->lufs;
+            if (std::abs (apart) < 0.02)
+                return std::nullopt;
+            weight *= (target - nearest[j]->lufs) / apart;
+        }
+        drive += weight;
+    }
+    return std::isfinite (drive) ? std::optional<double> (drive) : std::nullopt;
 }
 
 int DeliverySearch::getBestPass() const

@@ -1,6 +1,7 @@
 // solmere-render: runs Solmere Master over a file (or the demo mix) without an audio device, and
 // hands `solmere-render eq ...` to the EQ's renderer beside it (the two programs' processors
 // share a class name, so they cannot live in one executable).
+#include "tools/render/PendingFiles.h"
 #include "tools/render/SiblingProgram.h"
 #include "tools/render/master/Renderer.h"
 
@@ -36,6 +37,7 @@ int main (int argc, char* argv[])
         return 0;
     }
 
+    removePendingFilesOnSignals(); // a stopped render leaves no temporary file behind
     juce::ScopedJuceInitialiser_GUI juce; // parameters and the message manager expect it
 
     const auto& options = *parsed.options;

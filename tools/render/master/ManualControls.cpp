@@ -52,6 +52,14 @@ namespace
     }
 } // namespace
 
+float ceilingOnStep (const juce::RangedAudioParameter& parameter, double requestedDb)
+{
+    const auto& range = parameter.getNormalisableRange();
+    const double step = range.interval > 0.0f ? (double) range.interval : 0.01;
+    const double steps = std::floor ((requestedDb - (double) range.start) / step + 1.0e-6);
+    return juce::jlimit (range.start, range.end, (float) ((double) range.start + steps * step));
+}
+
 bool isAutomaticControl (const juce::String& id)
 {
     return findAutomatic (id) != nullptr || findBandControl (id).first >= 0;
@@ -68,7 +76,10 @@ juce::String applyMasterSetting (PellixAudioProcessor& processor, const juce::St
         return error;
 
     // In the parameter's own units and steps, so the value the render uses is the one it reports.
-    const float plain = parameter->convertFrom0to1 (normalised);
+    // A ceiling between two steps takes the lower one: a ceiling is a promise not to go above it.
+    float plain = parameter->convertFrom0to1 (normalised);
+    if (id == "limiterCeiling")
+        plain = ceilingOnStep (*parameter, text.getDoubleValue());
     if (const auto* automatic = findAutomatic (id))
     {
         (processor.*(automatic->setter)) (plain);

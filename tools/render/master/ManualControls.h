@@ -12,6 +12,10 @@ namespace solmere::render
     Returns a one-line error, or an empty string on success. */
 juce::String applyMasterSetting (PellixAudioProcessor& processor, const juce::String& id, const juce::String& text);
 
+/** A requested ceiling on the parameter's step grid: the step at or below the request (never above
+    it), within the parameter's range. */
+float ceilingOnStep (const juce::RangedAudioParameter& parameter, double requestedDb);
+
 /** True when the identifier names one of the controls above. */
 bool isAutomaticControl (const juce::String& id);
 

@@ -50,6 +50,25 @@ namespace
         return {};
     }
 
+    juce::String parseCodecOption (const GivenOption& o, RenderOptions& options, bool safe)
+    {
+        auto codec = parseCodec (o.value);
+        const juce::String option = safe ? "--codec-safe" : "--codec";
+        if (! codec)
+            return option + " takes mp3, aac or opus, with an optional bit rate in kbit/s from 16 to 512 (for example aac:128)";
+        codec->safe = safe;
+        for (auto& given : options.codecs)
+            if (given.name == codec->name && given.kbps == codec->kbps)
+            {
+                given.safe = given.safe || safe;
+                return {};
+            }
+        options.codecs.push_back (*codec);
+        return {};
+    }
+    juce::String parseCodecCheck (const GivenOption& o, RenderOptions& options) { return parseCodecOption (o, options, false); }
+    juce::String parseCodecSafe (const GivenOption& o, RenderOptions& options) { return parseCodecOption (o, options, true); }
+
     /** The master program's options, in the order the help lists them; the handlers write into
         options and request. */
     std::vector<OptionRow> masterOptionRows (RenderOptions& options, CorrectionRequest& request)
@@ -59,7 +78,8 @@ namespace
 
         return {
             { { "-o", "--output" }, "FILE",
-              "the WAV file to write (required); written to a temporary file\n"
+              "the file to write (required): .wav, or .flac for 16 or 24 bits;\n"
+              "written to a temporary file\n"
               "beside it and renamed only when the render succeeds",
               fileOption (options.output) },
             { { "--demo" }, {}, "render the built-in stereo demo mix (48 kHz) instead of INPUT", switchOption (options.demo) },
@@ -91,11 +111,21 @@ namespace
               into (parseTarget) },
             { { "--integrated" }, "LUFS",
               "deliver the file at this integrated loudness (-40 to -3, for example -14),\n"
-              "within 0.5 LU: renders, measures the file and sets the lift (for quieter\n"
-              "requests also the overall gain) again, over a few passes; the ceiling\n"
-              "holds. When the lift range or the maximizer cannot get there, the\n"
-              "summary says why",
+              "within 0.1 LU: renders, measures the file and sets the lift (past its\n"
+              "9 dB maximum, or for quieter requests, also the overall gain) again, in\n"
+              "at most four passes; the ceiling holds. When the ceiling or the ranges\n"
+              "cannot get there, the summary says how close the file is and why",
               into (parseIntegrated) },
+            { { "--codec" }, "CODEC[:KBPS]",
+              "after the render, encode the master with ffmpeg (mp3, aac or opus; default\n"
+              "128, 128 and 96 kbit/s), decode it and report the decoded file's true\n"
+              "peak against the ceiling; repeat for several codecs",
+              into (parseCodecCheck) },
+            { { "--codec-safe" }, "CODEC[:KBPS]",
+              "as --codec, and lower the ceiling (in 0.1 dB steps, rendering again) until\n"
+              "the decoded file's true peak is at or under the ceiling asked for; the\n"
+              "summary gives both ceilings and the loudness it cost",
+              into (parseCodecSafe) },
             { { "--reference" }, "FILE",
               "capture a reference track's tonal balance (8 s of its loudest passage)\n"
               "and master towards it instead of the profile",
@@ -182,8 +212,11 @@ juce::String helpText()
                          "Options:\n")
            + formatOptionTable (masterOptionRows (options, request))
            + "\n"
-             "Exit status: 0 on success, 2 for bad input (unknown option or parameter, unreadable file,\n"
-             "unsupported channel count, output equal to input), 1 when the output cannot be written.\n";
+             "Exit status: 0 on success; 2 when the render cannot start: bad input (unknown option or\n"
+             "parameter, unreadable file, unsupported channel count) or an output that cannot be created\n"
+             "(output equal to input, unknown extension, missing or read-only folder); 1 when writing\n"
+             "fails once the render has started (disk full); 128 + N when stopped by signal N, leaving\n"
+             "no file behind.\n";
 }
 
 juce::String overviewText()

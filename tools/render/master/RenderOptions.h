@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/render/CommonOptions.h"
+#include "tools/render/master/CodecCheck.h"
 
 #include <optional>
 #include <utility>
@@ -18,6 +19,7 @@ struct RenderOptions : CommonOptions
     juce::File reference;                                         // a track whose tonal balance to aim at
     juce::File report, saveState, loadState;
     juce::File picture;                                           // the window at the end of the render, PNG
+    std::vector<CodecChoice> codecs;                              // lossy codecs to check the master through
 };
 
 /** The outcome of parsing: options, or a one-line error naming the problem. */

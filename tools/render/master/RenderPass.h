@@ -39,6 +39,8 @@ struct PassRecord
     bool maximizerOn = true, referenceUsed = false, correctOn = false;
     float overallGainDb = 0.0f;
     int latencySamples = 0;
+    float requestedCeilingDb = 0.0f; // the ceiling before any lowering for codecs
+    bool nothingLearned = false;     // the file was silent, so the master rendered unlearned
 };
 
 /** Takes the finished pass's file and figures, and reads from the processor what the render settled on. */

@@ -3,8 +3,10 @@
 #include "master/PluginProcessor.h"
 #include "tools/render/AudioSources.h"
 #include "tools/render/OutputFiles.h"
+#include "tools/render/Passage.h"
 #include "tools/render/WavSink.h"
 #include "tools/render/master/AutoMaster.h"
+#include "tools/render/master/CodecCheck.h"
 #include "tools/render/master/DemoMix.h"
 #include "tools/render/master/FileReport.h"
 #include "tools/render/master/LoudnessDelivery.h"
@@ -29,6 +31,11 @@ namespace
         juce::int64 total = 0;
         std::unique_ptr<PellixAudioProcessor> processor;
         PassageRange passage;
+        bool nothingToLearn = false;   // the input is digital silence
+        float requestedCeilingDb = 0.0f;
+        float userGainDb = 0.0f;               // the overall gain before any delivery moved it
+        std::optional<float> ceilingOverride;  // a ceiling lowered for the codecs
+        juce::String ffmpeg;
         std::unique_ptr<WavSink> sink; // the output of the next pass
 
         std::unique_ptr<WavSink> makeSink() const
@@ -69,6 +76,15 @@ namespace
         r.processor = std::make_unique<PellixAudioProcessor>();
         if (auto problem = configureMaster (*r.processor, options, r.numChannels); problem.isNotEmpty())
             return badInput (problem);
+        r.requestedCeilingDb = r.processor->getLimiterCeilingDb();
+        r.userGainDb = r.processor->getOverallGainDb();
+        if (! options.codecs.empty())
+        {
+            juce::String why;
+            r.ffmpeg = findFfmpeg (why);
+            if (r.ffmpeg.isEmpty())
+                return badInput (why);
+        }
         if (options.integrated && ! maximizerAvailable (*r.processor))
             return badInput ("--integrated needs the maximizer: it reaches the loudness with the lift, under the ceiling");
 
@@ -94,16 +110,29 @@ namespace
         is held; Follow is engaged; otherwise the settings stand. */
     RenderResult settle (Render& r)
     {
-        if (auto problem = settleMaster (*r.processor, r.options, *r.source, r.passage, r.options.blockSize); problem.isNotEmpty())
-            return badInput (problem);
+        if (! r.nothingToLearn)
+        {
+            if (settleMaster (*r.processor, r.options, *r.source, r.passage, r.options.blockSize).isNotEmpty())
+                return badInput ("could not learn from the passage: " + whyNotLearnable (measurePassage (*r.source, r.passage)));
+            return proceed();
+        }
+        // Silence: the settings stand as they are, nothing is learned.
+        auto asTheyAre = r.options;
+        asTheyAre.correction = CorrectionRun::fromState;
+        settleMaster (*r.processor, asTheyAre, *r.source, r.passage, r.options.blockSize);
         return proceed();
     }
 
-    /** The listening pass: a learned master listens to the loudest passage unless --passage chose one. */
+    /** The listening pass: a learned master listens to the loudest passage unless --passage chose one.
+        A file of digital silence has nothing to learn and renders with the settings as they are. */
     RenderResult listen (Render& r)
     {
         if (r.options.correction == CorrectionRun::learnThenHold && ! r.options.passage)
+        {
             r.passage = findLoudestPassage (*r.source);
+            r.nothingToLearn = measurePassage (*r.source, r.passage).peak == 0.0f
+                               && measurePassage (*r.source, { 0, r.total }).peak == 0.0f;
+        }
         return settle (r);
     }
 
@@ -121,19 +150,19 @@ namespace
     /** Renders the whole file from its first sample, once, or pass after pass while a delivery search
         sets the lift. Leaves the record of the pass whose file is kept in kept. */
     RenderResult renderPasses (Render& r, std::optional<DeliverySearch>& search, std::optional<PassRecord>& kept,
-                               const ProgressCallback& progress)
+                               const ProgressCallback& progress, std::optional<DeliverySettings> settings = {}, bool again = false)
     {
         const auto& options = r.options;
         // A held or uncorrected master renders the same file every time it is started again.
         const bool frozen = isMasterFrozen (*r.processor);
+        search.reset();
         if (options.integrated)
-            search.emplace (*options.integrated, r.processor->getOverallGainDb());
+            search.emplace (*options.integrated, r.userGainDb);
 
         const int plannedPasses = search ? DeliverySearch::maxPasses : 1;
-        std::optional<DeliverySettings> settings;
         for (int pass = 0;; ++pass)
         {
-            if (pass > 0)
+            if (pass > 0 || again)
             {
                 if (! frozen)
                     if (auto result = startAfresh (r); result.exitCode != 0)
@@ -147,6 +176,8 @@ namespace
                 r.processor->setLimiterDriveDbFromEditor (settings->liftDb);
                 r.processor->setOverallGainDbFromEditor (settings->overallGainDb);
             }
+            if (r.ceilingOverride)
+                r.processor->setLimiterCeilingDbFromEditor (*r.ceilingOverride);
 
             startRenderPass (*r.processor, r.sampleRate, options.blockSize);
             PassFigures figures;
@@ -163,6 +194,8 @@ namespace
                 return failed ("writing '" + options.output.getFullPathName() + "' failed (disk full?)");
 
             auto record = recordPass (*r.processor, std::move (r.sink), figures);
+            record.requestedCeilingDb = r.requestedCeilingDb;
+            record.nothingLearned = r.nothingToLearn;
             if (window != nullptr)
                 record.picture = window->snapshot();
             window.reset();
@@ -184,15 +217,109 @@ namespace
         return proceed();
     }
 
+    RenderResult commit (const Render& r, const PassRecord& kept)
+    {
+        if (! kept.sink->commit())
+            return failed ("could not finish '" + r.options.output.getFullPathName() + "'");
+        return proceed();
+    }
+
+    //============================================================================== codecs
+    std::vector<CodecReading> readCodecs (const Render& r, juce::String& error)
+    {
+        std::vector<CodecReading> readings;
+        for (const auto& codec : r.options.codecs)
+        {
+            readings.push_back (readThroughCodec (r.ffmpeg, r.options.output, codec));
+            if (readings.back().error.isNotEmpty())
+                error = readings.back().error;
+        }
+        return readings;
+    }
+
+    /** How far the worst --codec-safe codec decodes above the ceiling asked for, in dB (0 or less: none). */
+    float worstOvershoot (const Render& r, const std::vector<CodecReading>& readings)
+    {
+        float worst = -100.0f;
+        for (const auto& reading : readings)
+            if (reading.codec.safe)
+                worst = std::max (worst, reading.truePeakDb - r.requestedCeilingDb);
+        return worst;
+    }
+
+    /** Checks the committed master through each codec; with --codec-safe, lowers the ceiling under the
+        file's true peak by the worst overshoot (on the ceiling's 0.1 dB steps) and renders again,
+        until every safe codec decodes at or under the ceiling asked for, at most four more times. */
+    RenderResult checkCodecs (Render& r, std::optional<DeliverySearch>& search, std::optional<PassRecord>& kept, CodecOutcome& outcome,
+                              const ProgressCallback& progress)
+    {
+        constexpr int maxExtraRenders = 4;
+        constexpr float lowestCeilingDb = -6.0f;
+        juce::String error;
+        outcome.checked = true;
+        outcome.requestedCeilingDb = outcome.finalCeilingDb = kept->settled.ceilingDb;
+        outcome.lufsBefore = outcome.lufsAfter = kept->figures.output.integratedLufs;
+        outcome.before = outcome.after = readCodecs (r, error);
+        if (error.isNotEmpty())
+            return failed (error);
+        for (const auto& codec : r.options.codecs)
+            outcome.safeAsked = outcome.safeAsked || codec.safe;
+
+        float ceiling = kept->settled.ceilingDb;
+        float lastOvershoot = 100.0f;
+        while (outcome.safeAsked && worstOvershoot (r, outcome.after) > 0.0f)
+        {
+            // An overshoot the last lowering did not reduce comes from passages the maximizer does not
+            // touch; a lower ceiling cannot reach it, only a quieter master can.
+            const float overshoot = worstOvershoot (r, outcome.after);
+            if (overshoot >= lastOvershoot)
+            {
+                outcome.safe = false;
+                outcome.reason = "lowering the ceiling left the overshoot at " + juce::String (overshoot, 2)
+                                 + " dB: it comes from passages the maximizer does not touch, or from the encoder itself; a master "
+                                 + juce::String (std::ceil (overshoot * 10.0f) / 10.0f, 1) + " dB quieter would stay under it";
+                break;
+            }
+            lastOvershoot = overshoot;
+            if (outcome.extraRenders == maxExtraRenders || ceiling <= lowestCeilingDb + 0.05f)
+            {
+                outcome.safe = false;
+                outcome.reason = ceiling <= lowestCeilingDb + 0.05f ? "the ceiling is at its -6 dB minimum"
+                                                                     : "the closest of " + juce::String (maxExtraRenders) + " more renders";
+                break;
+            }
+            // A codec's overshoot rides on the file's own true peak, which may lie below the ceiling
+            // (a master the maximizer barely touched): bring the ceiling under the peak the file may
+            // have, by the worst overshoot, rounded down to the ceiling's 0.1 dB steps.
+            const float allowedPeak = std::min (ceiling, kept->figures.truePeakDb) - worstOvershoot (r, outcome.after);
+            const float step = std::max (0.1f, std::ceil (overshoot * 10.0f - 1.0e-3f) / 10.0f);
+            ceiling = std::max (lowestCeilingDb, std::min (std::round ((ceiling - step) * 10.0f) / 10.0f,
+                                                           std::floor (allowedPeak * 10.0f + 1.0e-3f) / 10.0f));
+            r.ceilingOverride = ceiling;
+
+            std::optional<DeliverySettings> start;
+            if (r.options.integrated)
+                start = DeliverySettings { kept->settled.liftDb, kept->overallGainDb }; // the last delivery is a close start
+            kept.reset();
+            if (auto result = renderPasses (r, search, kept, progress, start, true); result.exitCode != 0)
+                return result;
+            if (auto result = commit (r, *kept); result.exitCode != 0)
+                return result;
+            ++outcome.extraRenders;
+            outcome.finalCeilingDb = kept->settled.ceilingDb;
+            outcome.lufsAfter = kept->figures.output.integratedLufs;
+            outcome.after = readCodecs (r, error);
+            if (error.isNotEmpty())
+                return failed (error);
+        }
+        return proceed();
+    }
+
     //============================================================================== summary
-    /** Moves the kept file onto the output, writes the state and the report beside it and sums up. */
-    RenderResult finish (const Render& r, const std::optional<DeliverySearch>& search, const PassRecord& kept)
+    RenderResult finish (const Render& r, const std::optional<DeliverySearch>& search, const PassRecord& kept, const CodecOutcome& codecs)
     {
         const auto& options = r.options;
-        if (! kept.sink->commit())
-            return failed ("could not finish '" + options.output.getFullPathName() + "'");
-
-        const auto summary = summarise (options, *r.source, r.passage, kept, search ? &*search : nullptr);
+        const auto summary = summarise (options, *r.source, r.passage, kept, search ? &*search : nullptr, codecs);
 
         if (options.saveState != juce::File() && ! writeAtomically (options.saveState, kept.state.getData(), kept.state.getSize()))
             return failed ("could not write the state file '" + options.saveState.getFullPathName() + "'");
@@ -222,7 +349,14 @@ RenderResult renderMaster (const RenderOptions& options, const ProgressCallback&
     if (auto result = renderPasses (render, search, kept, progress); result.exitCode != 0)
         return result;
 
-    auto result = finish (render, search, *kept);
+    if (auto result = commit (render, *kept); result.exitCode != 0)
+        return result;
+    CodecOutcome codecs;
+    if (! options.codecs.empty())
+        if (auto result = checkCodecs (render, search, kept, codecs, progress); result.exitCode != 0)
+            return result;
+
+    auto result = finish (render, search, *kept, codecs);
     if (result.exitCode == 0 && progress)
         progress (1.0);
     return result;

@@ -70,10 +70,54 @@ namespace
                  << d.reason << " (kept the closest of " << d.passes << (d.passes == 1 ? " pass)" : " passes)");
         return text;
     }
+
+    juce::String peaksLine (const std::vector<CodecReading>& readings)
+    {
+        juce::StringArray parts;
+        for (const auto& r : readings)
+            parts.add (r.codec.describe() + " " + (r.truePeakDb > 0.0f ? "+" : "") + juce::String (r.truePeakDb, 2) + " dBTP");
+        return parts.joinIntoString (", ");
+    }
+
+    juce::String codecLines (const CodecOutcome& c)
+    {
+        juce::String text;
+        text << "Codecs:      decoded true peak " << peaksLine (c.before) << " (ceiling " << juce::String (c.requestedCeilingDb, 1) << " dB";
+        juce::StringArray over;
+        for (const auto& r : c.before)
+            if (r.truePeakDb > c.requestedCeilingDb + 0.005f)
+                over.add (r.codec.describe() + " by " + juce::String (r.truePeakDb - c.requestedCeilingDb, 2) + " dB");
+        text << (over.isEmpty() ? juce::String (": all at or under it)") : "; above it: " + over.joinIntoString (", ") + ")") << "\n";
+        if (! c.safeAsked)
+            return text;
+        if (c.extraRenders == 0)
+            return text << "Codec-safe:  nothing to do: every file decodes at or under the ceiling\n";
+        text << "Codec-safe:  ceiling " << juce::String (c.requestedCeilingDb, 1) << " -> " << juce::String (c.finalCeilingDb, 1) << " dB ("
+             << c.extraRenders << (c.extraRenders == 1 ? " more render" : " more renders") << "), decoded true peak now " << peaksLine (c.after)
+             << "; loudness " << formatLufs (c.lufsBefore) << " -> " << formatLufs (c.lufsAfter) << ", a cost of "
+             << juce::String (c.lufsBefore - c.lufsAfter, 2) << " LU";
+        if (! c.safe)
+            text << "; still above: " << c.reason;
+        return text << "\n";
+    }
+
+    juce::var readingsJson (const std::vector<CodecReading>& readings)
+    {
+        juce::Array<juce::var> list;
+        for (const auto& r : readings)
+        {
+            auto* o = new juce::DynamicObject();
+            o->setProperty ("codec", r.codec.name);
+            o->setProperty ("kbps", r.codec.kbps);
+            o->setProperty ("truePeakDb", r.truePeakDb);
+            list.add (juce::var (o));
+        }
+        return list;
+    }
 } // namespace
 
 RenderSummary summarise (const RenderOptions& options, const InputSource& source, const PassageRange& passage,
-                         const PassRecord& kept, const DeliverySearch* delivery)
+                         const PassRecord& kept, const DeliverySearch* delivery, const CodecOutcome& codecs)
 {
     const double sampleRate = source.getSampleRate();
     RenderSummary summary;
@@ -105,6 +149,15 @@ RenderSummary summarise (const RenderOptions& options, const InputSource& source
     summary.balanceFocusHint = MasterBalanceMeter::focusHint (kept.figures.balance);
     summary.balanceSeconds = kept.figures.balanceSeconds;
     summary.referenceUsed = kept.referenceUsed;
+    summary.codecs = codecs;
+    if (auto warning = source.getWarning(); warning.isNotEmpty())
+        summary.notes.add (warning);
+    for (const auto& [id, value] : options.settings)
+        if (id == "limiterCeiling" && std::abs (value.getDoubleValue() - (double) kept.requestedCeilingDb) > 1.0e-4)
+            summary.notes.add ("limiterCeiling=" + value + " lies between the ceiling's 0.1 dB steps: used "
+                               + juce::String (kept.requestedCeilingDb, 1) + " dB, the step below (a ceiling is never raised)");
+    if (kept.nothingLearned)
+        summary.notes.add ("the file is digital silence: there was nothing to learn, so it was rendered with the settings as they are");
     if (delivery != nullptr)
     {
         auto& d = summary.delivery;
@@ -115,6 +168,8 @@ RenderSummary summarise (const RenderOptions& options, const InputSource& source
         d.liftDb = kept.settled.liftDb;
         d.overallGainDb = kept.overallGainDb;
         d.reason = delivery->getReason();
+        for (int i = 0; i < delivery->getPassCount(); ++i)
+            d.tried.push_back (delivery->getPass (i));
     }
     return summary;
 }
@@ -144,6 +199,11 @@ juce::String formatSummary (const RenderSummary& s)
     text << "\n"
          << "Reduction:   compressor " << juce::String (s.compressorGainReductionDb, 2) << " dB, maximizer "
          << juce::String (s.limiterGainReductionDb, 2) << " dB (largest)\n";
+
+    if (s.codecs.checked)
+        text << codecLines (s.codecs);
+    for (const auto& note : s.notes)
+        text << "Note:        " << note << "\n";
 
     text << "Balance:     ";
     if (s.balanceAvailable)
@@ -200,6 +260,25 @@ juce::String formatJson (const RenderSummary& s)
     object->setProperty ("balanceSeconds", s.balanceSeconds);
     object->setProperty ("correction", correctionName (s.correction));
     object->setProperty ("reference", s.referenceUsed);
+    if (s.codecs.checked)
+    {
+        auto* c = new juce::DynamicObject();
+        c->setProperty ("requestedCeilingDb", s.codecs.requestedCeilingDb);
+        c->setProperty ("finalCeilingDb", s.codecs.finalCeilingDb);
+        c->setProperty ("safeAsked", s.codecs.safeAsked);
+        c->setProperty ("safe", s.codecs.safe);
+        c->setProperty ("extraRenders", s.codecs.extraRenders);
+        c->setProperty ("integratedLufsBefore", lufsJson (s.codecs.lufsBefore));
+        c->setProperty ("integratedLufsAfter", lufsJson (s.codecs.lufsAfter));
+        c->setProperty ("before", readingsJson (s.codecs.before));
+        c->setProperty ("after", readingsJson (s.codecs.after));
+        c->setProperty ("reason", s.codecs.reason);
+        object->setProperty ("codecs", juce::var (c));
+    }
+    juce::Array<juce::var> notes;
+    for (const auto& note : s.notes)
+        notes.add (note);
+    object->setProperty ("notes", notes);
     if (s.correction != CorrectionRun::off)
     {
         object->setProperty ("profile", s.profile);
@@ -224,6 +303,10 @@ juce::String formatJson (const RenderSummary& s)
         d->setProperty ("limiterDriveDb", s.delivery.liftDb);
         d->setProperty ("overallGainDb", s.delivery.overallGainDb);
         d->setProperty ("reason", s.delivery.reason);
+        juce::Array<juce::var> tried;
+        for (const auto& [drive, lufs] : s.delivery.tried)
+            tried.add (juce::Array<juce::var> { drive, lufs });
+        d->setProperty ("tried", tried);
         object->setProperty ("delivery", juce::var (d));
     }
 
@@ -274,11 +357,12 @@ MasterReportValues reportValues (const PellixAudioProcessor& p, const PassFigure
 
 juce::String formatFileReport (const MasterReportValues& values, const RenderSummary& s)
 {
+    const auto seconds = s.sampleRate > 0.0 ? (double) s.numFrames / s.sampleRate : 0.0;
     auto lines = juce::StringArray::fromLines (formatMasterReport (values));
     for (auto& line : lines)
     {
         if (line.startsWith ("Integrated loudness: ") && ! isMeasured (values.integratedLufs))
-            line = "Integrated loudness: below the -70 LUFS gate";
+            line = "Integrated loudness: " + whyNoIntegratedLoudness (seconds);
         else if (line.startsWith ("Short-term loudness: "))
             line = isMeasured (values.shortTermLufs) ? line + " (loudest 3 s)" : "Short-term loudness: n/a (the file is shorter than 3 s)";
         else if (line.startsWith ("True peak: "))
@@ -291,7 +375,9 @@ juce::String formatFileReport (const MasterReportValues& values, const RenderSum
     text << "\n\nLevels above are measured over the whole rendered file.\n"
          << "Loudness range: " << juce::String (s.loudness.rangeLu, 1) << " LU\n"
          << "Momentary loudness: " << formatLufsOr (s.loudness.maxMomentaryLufs, "n/a") << " (loudest 400 ms)\n"
-         << "Input: " << formatLufsOr (s.inputLoudness.integratedLufs, "below the -70 LUFS gate") << " integrated, range "
+         << "Input: " << (isMeasured (s.inputLoudness.integratedLufs) ? formatLufs (s.inputLoudness.integratedLufs) + " integrated"
+                                                                       : whyNoIntegratedLoudness (seconds))
+         << ", range "
          << juce::String (s.inputLoudness.rangeLu, 1) << " LU, loudest short-term " << formatLufsOr (s.inputLoudness.maxShortTermLufs, "n/a");
     if (s.delivery.requested)
         text << "\nDelivery: " << deliveryLine (s);

@@ -3,6 +3,8 @@
 #include "tools/render/LevelSummary.h"
 #include "tools/render/master/RenderOptions.h"
 
+#include <vector>
+
 namespace solmere::render
 {
 class DeliverySearch;
@@ -15,11 +17,26 @@ struct DeliveryOutcome
 {
     bool requested = false;
     double requestedLufs = 0.0;
-    bool met = false;             // the file is within 0.5 LU of the request
+    bool met = false;             // the file is within 0.1 LU of the request
     int passes = 0;               // renders made
     float liftDb = 0.0f;          // the lift the delivered file was rendered with
     float overallGainDb = 0.0f;   // and the overall gain
     juce::String reason;          // why the request was not met (empty when it was)
+    std::vector<std::pair<double, double>> tried; // each pass's drive (dB) and integrated loudness
+};
+
+/** How the master came through the lossy codecs it was checked with. */
+struct CodecOutcome
+{
+    bool checked = false;
+    bool safeAsked = false;               // --codec-safe: the ceiling came down until the codecs' files stay under
+    bool safe = true;                     // every --codec-safe codec decodes at or under the ceiling asked for
+    float requestedCeilingDb = 0.0f;      // the ceiling asked for
+    float finalCeilingDb = 0.0f;          // the ceiling the kept file was rendered with
+    float lufsBefore = -100.0f, lufsAfter = -100.0f; // integrated loudness at the two ceilings
+    int extraRenders = 0;
+    std::vector<CodecReading> before, after; // decoded true peaks at the ceiling asked for, and at the final one
+    juce::String reason;                  // why a --codec-safe request could not be met
 };
 
 /** What a finished render of the master reports. */
@@ -54,12 +71,14 @@ struct RenderSummary : RenderedFile
     } settled;
 
     DeliveryOutcome delivery;
+    juce::StringArray notes; // what the user should know about the input and the settings used
+    CodecOutcome codecs;
 };
 
 /** The summary of a finished render: the input read, the passage learned, the pass whose file was
     kept and, when --integrated asked for one, how the delivery search went. */
 RenderSummary summarise (const RenderOptions& options, const InputSource& source, const PassageRange& passage,
-                         const PassRecord& kept, const DeliverySearch* delivery);
+                         const PassRecord& kept, const DeliverySearch* delivery, const CodecOutcome& codecs = {});
 
 /** The human-readable summary printed after a render. */
 juce::String formatSummary (const RenderSummary& summary);
