@@ -4,6 +4,7 @@
 #include "tests/master/TruePeakReference.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
 #include <limits>
@@ -589,5 +590,50 @@ TEST (Maximizer, GivesNoEstimatesWhileTheDelayHoldsUnreadAudio)
     float* longChannels[] = { longBlock.data(), longBlock.data() };
     rig.maximizer.process (longChannels, 2, 1024, rig.delay, nullptr, settings);
     EXPECT_EQ (rig.maximizer.getOutputPeakEstimates (0), nullptr);
+}
+
+// The same on finished music (Debian's game music, installed by the setup script), mastered loud:
+// the limiter works on most peaks, so the gain moves under nearly every segment the meter reads.
+TEST (Maximizer, OutputMeterGuidedByItsEstimatesReadsTheSameOnRecordedMusic)
+{
+    int tracks = 0;
+    for (const char* path : { "/usr/share/games/wesnoth/1.16/data/core/music/battle-epic.ogg",
+                              "/usr/share/games/wesnoth/1.16/data/core/music/frantic.ogg" })
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (path)));
+        if (reader == nullptr || reader->numChannels != 2)
+            continue;
+        ++tracks;
+        const int length = (int) std::min<juce::int64> (reader->lengthInSamples, (juce::int64) (40.0 * reader->sampleRate));
+        juce::AudioBuffer<float> music (2, length);
+        reader->read (&music, 0, length, 0, true, true);
+
+        SCOPED_TRACE (path);
+        Rig rig (reader->sampleRate);
+        rig.maximizer.prepare (reader->sampleRate, rig.lookahead, 512);
+        solmere::OutputTruePeakMeter everywhere, guided;
+        everywhere.prepare();
+        guided.prepare();
+        int guidedBlocks = 0;
+        for (int start = 0; start + 512 <= length; start += 512)
+        {
+            float* block[] = { music.getWritePointer (0, start), music.getWritePointer (1, start) };
+            rig.maximizer.process (block, 2, 512, rig.delay, nullptr, settingsWith (8.0f, -1.5f, 4, 0.5f));
+            const float* estimates[] = { rig.maximizer.getOutputPeakEstimates (0), rig.maximizer.getOutputPeakEstimates (1) };
+            guidedBlocks += estimates[0] != nullptr ? 1 : 0;
+            const float* output[] = { block[0], block[1] };
+            everywhere.process (output, 2, 512, 4);
+            guided.process (output, 2, 512, 4, estimates[0] != nullptr ? estimates : nullptr);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                ASSERT_EQ (guided.getPeakDb (ch), everywhere.getPeakDb (ch)) << "channel " << ch << " at " << start;
+            }
+        }
+        EXPECT_GT (guidedBlocks, length / 512 - 2);
+    }
+    if (tracks == 0)
+        GTEST_SKIP() << "no game music installed";
 }
 } // namespace
