@@ -70,7 +70,7 @@ struct Chain
         compressor.prepare (benchRate);
         width.prepare (benchRate, 1.2f);
         delay.prepare (lookahead);
-        maximizer.prepare (benchRate, lookahead);
+        maximizer.prepare (benchRate, lookahead, 8192);
         loudness.prepare (benchRate);
         outputMeter.prepare();
         balance.prepare (benchRate);
@@ -140,6 +140,23 @@ void maximizerBench (benchmark::State& state)
     runStage (state, maximize);
 }
 
+// The output meter as the processor runs it on the maximizer's output: reading only where the
+// maximizer's estimates say the block's peak can be.
+void meterOutput (Chain& c, float* const* ch, int n)
+{
+    const float* estimates[] { c.maximizer.getOutputPeakEstimates (0), c.maximizer.getOutputPeakEstimates (1) };
+    c.outputMeter.process (ch, 2, n, 4, estimates[0] != nullptr ? estimates : nullptr);
+}
+
+void maximizerWithOutputMeterBench (benchmark::State& state)
+{
+    runStage (state, [] (Chain& c, float* const* ch, float* const* dry, int n)
+              {
+                  maximize (c, ch, dry, n);
+                  meterOutput (c, ch, n);
+              });
+}
+
 void loudnessBench (benchmark::State& state)
 {
     runStage (state, [] (Chain& c, float* const* ch, float* const*, int n) { c.loudness.process (ch, 2, n); });
@@ -168,7 +185,7 @@ void dynamicsChainBench (benchmark::State& state)
                   benchmark::DoNotOptimize (c.compressor.process (ch, 2, n, c.compressorSettings));
                   c.width.process (ch[0], ch[1], n, 1.2f);
                   maximize (c, ch, dry, n);
-                  c.outputMeter.process (ch, 2, n, 4);
+                  meterOutput (c, ch, n);
                   c.loudness.process (ch, 2, n);
                   benchmark::DoNotOptimize (c.balance.process (ch, 2, n, c.shares));
               });
@@ -178,6 +195,7 @@ void dynamicsChainBench (benchmark::State& state)
 BENCHMARK (compressorBench)->Arg (64)->Arg (512)->Arg (4096);
 BENCHMARK (stereoWidthBench)->Arg (64)->Arg (512)->Arg (4096);
 BENCHMARK (maximizerBench)->Arg (64)->Arg (512)->Arg (4096);
+BENCHMARK (maximizerWithOutputMeterBench)->Arg (64)->Arg (512)->Arg (4096);
 BENCHMARK (loudnessBench)->Arg (64)->Arg (512)->Arg (4096);
 BENCHMARK (truePeakMeterBench)->Arg (64)->Arg (512)->Arg (4096);
 BENCHMARK (balanceMeterBench)->Arg (64)->Arg (512)->Arg (4096);

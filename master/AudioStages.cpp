@@ -133,8 +133,9 @@ float PellixAudioProcessor::runMaximizer (juce::AudioBuffer<float>& buffer, int 
     return maximizer.process (channels, numInputs, n, delayLines, dry, m);
 }
 
-void PellixAudioProcessor::applyGainMatch (juce::AudioBuffer<float>& buffer, int numInputs, bool gainMatchOn) noexcept
+bool PellixAudioProcessor::applyGainMatch (juce::AudioBuffer<float>& buffer, int numInputs, bool gainMatchOn) noexcept
 {
+    // Returns whether the block kept one gain throughout (a plain gain scales every peak alike).
     const int n = buffer.getNumSamples();
     double outputEnergy = 0.0;
     for (int ch = 0; ch < std::min (numInputs, 2); ++ch)
@@ -145,12 +146,20 @@ void PellixAudioProcessor::applyGainMatch (juce::AudioBuffer<float>& buffer, int
         match = (float) juce::jlimit (0.25, 2.0, std::sqrt (inputEnergy / outputEnergy));
 
     gainMatchRamp.setTargetValue (match);
+    const bool steady = ! gainMatchRamp.isSmoothing();
     applyRampedGain (gainMatchRamp, buffer.getArrayOfWritePointers(), numInputs, n);
+    return steady;
 }
 
-void PellixAudioProcessor::updateOutputMeters (const juce::AudioBuffer<float>& buffer, int numDelayed, const BlockSettings& settings) noexcept
+void PellixAudioProcessor::updateOutputMeters (const juce::AudioBuffer<float>& buffer, int numDelayed, const BlockSettings& settings,
+                                               bool maximizerOutput) noexcept
 {
-    outputMeter.process (buffer.getArrayOfReadPointers(), numDelayed, buffer.getNumSamples(), settings.oversampling);
+    // Where the output is the maximizer's (at most scaled by one gain), its own peak readings say
+    // where the output's peaks can be, and the meter reads only there.
+    const float* estimates[2] { maximizer.getOutputPeakEstimates (0), maximizer.getOutputPeakEstimates (1) };
+    const bool guided = maximizerOutput && estimates[0] != nullptr && (numDelayed < 2 || estimates[1] != nullptr);
+    outputMeter.process (buffer.getArrayOfReadPointers(), numDelayed, buffer.getNumSamples(), settings.oversampling,
+                         guided ? estimates : nullptr);
     meters.publishOutputTruePeaks (outputMeter.getPeakDb (0), outputMeter.getPeakDb (1));
 }
 

@@ -43,7 +43,7 @@ void PellixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
         buffer->clear();
     }
 
-    maximizer.prepare (fs, lookahead);
+    maximizer.prepare (fs, lookahead, capacity);
     outputMeter.prepare();
     setLatencySamples (lookahead);
 
@@ -163,8 +163,8 @@ void PellixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         const float compressorDb = runCompressor (buffer, numInputs, settings);
         runStereoWidth (buffer, numInputs, settings);
         const float limiterDb = runMaximizer (buffer, numInputs, dryValid, settings);
-        applyGainMatch (buffer, numInputs, settings.gainMatchOn);
-        updateOutputMeters (buffer, numDelayed, settings);
+        const bool steadyMatch = applyGainMatch (buffer, numInputs, settings.gainMatchOn);
+        updateOutputMeters (buffer, numDelayed, settings, settings.maximizerOn && steadyMatch);
         publishGainReductions (compressorDb, limiterDb);
     }
 

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 
 namespace solmere
 {
@@ -92,14 +91,33 @@ Compressor::BlockCoefficients Compressor::makeCoefficients (const CompressorSett
 
 namespace
 {
+// A group holding NaN or infinity says nothing about the level: the detector and the envelope hold,
+// so one corrupt sample cannot poison them. A finite overflow of the sum still counts.
+inline bool isCorrupt (float sumOfSquares, float peak) noexcept
+{
+    return std::isnan (sumOfSquares) || ! std::isfinite (peak);
+}
+
+// The gain computer's static curve: dB of reduction for a detector level in dB.
+template <typename Coefficients>
+inline float reductionFor (float level, const Coefficients& k) noexcept
+{
+    const float over = level - k.thresholdDb;
+
+    // Above the knee: over times the ratio factor; inside it the soft curve; below it nothing.
+    const float line = over * k.ratioFactor;
+    const float knee = (over + 3.0f) * (over + 3.0f) / 12.0f * k.ratioFactor;
+    float reduction = select (over >= 3.0f, line, select (over > -3.0f, knee, 0.0f));
+
+    if (k.punchLock)
+        reduction = std::min (k.punchFactor * reduction, 3.5f);
+    return reduction;
+}
+
 template <typename State, typename Coefficients>
 inline void runGainComputer (State& s, const Coefficients& k, int numChannels) noexcept
 {
-    // A group holding NaN or infinity says nothing about the level: the detector and the envelope
-    // hold, so one corrupt sample cannot poison them. A finite overflow of the sum still counts.
-    const bool corrupt = std::isnan (s.groupSumOfSquares) || ! std::isfinite (s.groupPeak);
-
-    if (! corrupt)
+    if (! isCorrupt (s.groupSumOfSquares, s.groupPeak))
     {
         const float meanSquare = s.groupSumOfSquares / (float) std::max (1, s.samplesCounted * numChannels);
         const float rms = std::min (std::sqrt (meanSquare), largestLevel);
@@ -107,15 +125,7 @@ inline void runGainComputer (State& s, const Coefficients& k, int numChannels) n
 
         const float peak = std::min (s.groupPeak, largestLevel);
         const float level = (1.0f - k.peakWeight) * detectorDb (s.smoothedRms) + k.peakWeight * detectorDb (peak);
-        const float over = level - k.thresholdDb;
-
-        // Above the knee: over times the ratio factor; inside it the soft curve; below it nothing.
-        const float line = over * k.ratioFactor;
-        const float knee = (over + 3.0f) * (over + 3.0f) / 12.0f * k.ratioFactor;
-        float reduction = select (over >= 3.0f, line, select (over > -3.0f, knee, 0.0f));
-
-        if (k.punchLock)
-            reduction = std::min (k.punchFactor * reduction, 3.5f);
+        const float reduction = reductionFor (level, k);
 
         const float coefficient = select (reduction > s.envelopeDb, k.attackCoefficient, k.releaseCoefficient);
         s.envelopeDb = reduction + (s.envelopeDb - reduction) * coefficient;
@@ -129,30 +139,126 @@ inline void runGainComputer (State& s, const Coefficients& k, int numChannels) n
     s.samplesCounted = 0;
     s.subBlockCounter = 0;
 }
+
+constexpr int maxGroups = chunkLength / groupLength;
+
+/** A chunk's whole groups worked out stage by stage: each stage runs over every group before the
+    next starts, so the logarithms, the exponentials and the group sums of different groups overlap
+    and only the cheap recursions (the RMS smoother, the envelope, the gain ramp) go group after group.
+    The values are those of running the gain computer group by group. */
+struct WholeGroups
+{
+    float sumOfSquares[maxGroups];
+    float peak[maxGroups];
+    float smoothedRms[maxGroups];
+    float reduction[maxGroups];
+    float envelope[maxGroups];
+    float target[maxGroups];
+
+    template <int FixedChannels>
+    void measure (const float* const* channels, int count, int start, int groups) noexcept
+    {
+        for (int g = 0; g < groups; ++g)
+        {
+            float sum = 0.0f, largest = 0.0f;
+            for (int j = 0; j < groupLength; ++j)
+            {
+                float squares = 0.0f;
+                for (int ch = 0; ch < (FixedChannels > 0 ? FixedChannels : count); ++ch)
+                {
+                    const float x = channels[ch][start + g * groupLength + j];
+                    squares += x * x;
+                    largest = std::max (largest, std::abs (x)); // a NaN sample leaves the peak alone
+                }
+                sum += squares;
+            }
+            sumOfSquares[g] = sum;
+            peak[g] = largest;
+        }
+    }
+
+    template <typename State, typename Coefficients>
+    void computeGains (State& s, const Coefficients& k, int count, int groups) noexcept
+    {
+        const float divisor = (float) std::max (1, groupLength * count);
+        float rmsState = s.smoothedRms;
+        for (int g = 0; g < groups; ++g)
+        {
+            const float rms = std::min (std::sqrt (sumOfSquares[g] / divisor), largestLevel);
+            const float next = rms + (rmsState - rms) * k.rmsCoefficient;
+            rmsState = isCorrupt (sumOfSquares[g], peak[g]) ? rmsState : next;
+            smoothedRms[g] = rmsState;
+        }
+        s.smoothedRms = rmsState;
+
+        for (int g = 0; g < groups; ++g)
+        {
+            const float level = (1.0f - k.peakWeight) * detectorDb (smoothedRms[g])
+                              + k.peakWeight * detectorDb (std::min (peak[g], largestLevel));
+            reduction[g] = reductionFor (level, k);
+        }
+
+        float env = s.envelopeDb;
+        for (int g = 0; g < groups; ++g)
+        {
+            const float r = reduction[g];
+            const float coefficient = select (r > env, k.attackCoefficient, k.releaseCoefficient);
+            const float next = r + (env - r) * coefficient;
+            env = isCorrupt (sumOfSquares[g], peak[g]) ? env : next;
+            envelope[g] = env;
+        }
+        s.envelopeDb = env;
+
+        for (int g = 0; g < groups; ++g)
+            target[g] = envelope[g] >= 100.0f ? 0.0f : std::exp2 (-envelope[g] * octavesPerDb);
+    }
+
+    /** The applied gain of every sample: seven steps of the previous group's slope, then the new slope
+        towards this group's target from where those steps ended. */
+    template <typename State>
+    void ramp (State& s, float* gains, int groups) noexcept
+    {
+        float applied = s.appliedGain, step = s.gainStep;
+        for (int g = 0; g < groups; ++g)
+        {
+            float* out = gains + g * groupLength;
+            float running = applied;
+            for (int j = 0; j < groupLength - 1; ++j)
+            {
+                running += step;
+                out[j] = applied = std::clamp (running, 0.0f, 1.0f);
+            }
+            step = (target[g] - applied) * 0.125f;
+            out[groupLength - 1] = applied = std::clamp (applied + step, 0.0f, 1.0f);
+        }
+        s.appliedGain = applied;
+        s.gainStep = step;
+    }
+};
 } // namespace
 
 template <int FixedChannels>
 float Compressor::run (float* const* channels, int numChannels, int numSamples, const BlockCoefficients& k, float mix) noexcept
 {
     // The state lives in locals: the audio pointers could alias members as far as the compiler knows.
-    // Per chunk, a serial pass walks the groups of 8 (detector sums, gain computer at each group's
-    // last sample, the applied gain of every sample); then the gains are applied channel by channel
-    // in a loop the compiler vectorises.
+    // Per chunk, the gains of every sample are worked out first (whole groups stage by stage, a group
+    // cut by the chunk's edges sample by sample); then they are applied channel by channel in a loop
+    // the compiler vectorises.
     const int count = FixedChannels > 0 ? FixedChannels : numChannels;
     State s = state;
     float largestEnvelope = s.envelopeDb;
     float gains[chunkLength];
+    WholeGroups whole;
 
     for (int start = 0; start < numSamples; start += chunkLength)
     {
         const int n = std::min (chunkLength, numSamples - start);
 
-        // One stretch of samples within a group: samples i .. end - 1, the last of them completing the
-        // group when the counter reaches 8. A whole group has a fixed length, so its loops unroll.
-        auto stretch = [&] (int i, int end, auto fixedLength)
+        // Samples i .. end - 1 of a group cut by the chunk's edges, the last of them completing the
+        // group when the counter reaches 8.
+        auto partial = [&] (int i, int end)
         {
-            constexpr int fixed = decltype (fixedLength)::value;
-            const int length = fixed > 0 ? fixed : end - i;
+            const int length = end - i;
             float sum = s.groupSumOfSquares;
             float peak = s.groupPeak;
             for (int j = 0; j < length; ++j)
@@ -162,7 +268,7 @@ float Compressor::run (float* const* channels, int numChannels, int numSamples, 
                 {
                     const float x = channels[ch][start + i + j];
                     squares += x * x;
-                    peak = std::max (peak, std::abs (x)); // a NaN sample leaves the peak alone
+                    peak = std::max (peak, std::abs (x));
                 }
                 sum += squares;
             }
@@ -170,7 +276,7 @@ float Compressor::run (float* const* channels, int numChannels, int numSamples, 
             s.groupPeak = peak;
             s.samplesCounted += length;
 
-            const bool completesGroup = fixed > 0 || s.subBlockCounter + length == groupLength;
+            const bool completesGroup = s.subBlockCounter + length == groupLength;
             const int steady = completesGroup ? length - 1 : length;
 
             // The applied gain moves by the step each sample, clamped to 0..1. The step keeps its sign
@@ -198,21 +304,24 @@ float Compressor::run (float* const* channels, int numChannels, int numSamples, 
             }
         };
 
-        for (int i = 0; i < n;)
+        int i = 0;
+        if (s.subBlockCounter != 0)
         {
-            if (s.subBlockCounter == 0 && n - i >= groupLength)
-            {
-                stretch (i, i + groupLength, std::integral_constant<int, groupLength> {});
-                i += groupLength;
-            }
-            else
-            {
-                // Up to and including the sample that completes the present group.
-                const int end = std::min (n, i + (groupLength - s.subBlockCounter));
-                stretch (i, end, std::integral_constant<int, 0> {});
-                i = end;
-            }
+            const int end = std::min (n, groupLength - s.subBlockCounter);
+            partial (0, end);
+            i = end;
         }
+        if (const int groups = (n - i) / groupLength; groups > 0 && s.subBlockCounter == 0)
+        {
+            whole.measure<FixedChannels> (channels, count, start + i, groups);
+            whole.computeGains (s, k, count, groups);
+            whole.ramp (s, gains + i, groups);
+            for (int g = 0; g < groups; ++g)
+                largestEnvelope = std::max (largestEnvelope, whole.envelope[g]);
+            i += groups * groupLength;
+        }
+        if (i < n)
+            partial (i, n);
 
         for (int ch = 0; ch < count; ++ch)
         {

@@ -138,6 +138,17 @@ void readPhases (const float* x, int n, int taps, const float* coefficients, int
 #endif
 
 constexpr float overload = 1.0e5f;
+
+// NaN reads as silence and infinity as an overload the interpolation can still add up. Written as a
+// comparison, a minimum and a maximum so a loop of it vectorises.
+inline float readable (float x) noexcept
+{
+    const float bounded = std::min (std::max (x, -overload), overload);
+    return x == x ? bounded : 0.0f;
+}
+
+// A segment whose estimate is this fraction of the largest peak read can still hold the block's peak.
+constexpr float guidedMargin = 0.9f;
 } // namespace
 
 void InterSamplePeakReader::prepare (int newTaps)
@@ -201,17 +212,74 @@ float StreamingPeakReader::process (const float* samples, int numSamples, int ov
     for (int start = 0; start < numSamples; start += chunk)
     {
         const int n = std::min (chunk, numSamples - start);
+        const float* in = samples + start;
+        float* out = b + history;
         for (int j = 0; j < n; ++j)
-        {
-            // NaN reads as silence and infinity as an overload the interpolation can still add up.
-            const float x = samples[start + j];
-            b[history + j] = std::isnan (x) ? 0.0f : std::clamp (x, -overload, overload);
-        }
+            out[j] = readable (in[j]);
         reader.read (b, n, oversampling, peaks);
         for (int j = 0; j < n; ++j)
             peak = std::max (peak, peaks[j]);
         std::copy (b + n, b + n + history, b);
     }
+    return peak;
+}
+
+float StreamingPeakReader::readGroup (const float* samples, int numSamples, int first, int oversampling) noexcept
+{
+    // Segment j reads history-and-block samples j .. j + taps - 1; the history is the buffer's front.
+    const int history = reader.getTaps() - 1;
+    const int n = std::min (group, numSamples - first);
+    float window[group + 64];
+    for (int i = 0; i < n + history; ++i)
+    {
+        const int at = first + i - history;
+        window[i] = at < 0 ? buffer[(size_t) (history + at)] : readable (samples[at]);
+    }
+    reader.read (window, n, oversampling, peaks);
+    float peak = 0.0f;
+    for (int j = 0; j < n; ++j)
+        peak = std::max (peak, peaks[j]);
+    return peak;
+}
+
+void StreamingPeakReader::keepHistory (const float* samples, int numSamples) noexcept
+{
+    const int history = reader.getTaps() - 1;
+    float* b = buffer.data();
+    const int kept = std::max (0, history - numSamples);
+    std::copy (b + history - kept, b + history, b);
+    for (int i = kept; i < history; ++i)
+        b[i] = readable (samples[numSamples - history + i]);
+}
+
+float StreamingPeakReader::processGuided (const float* samples, int numSamples, int oversampling, const float* estimates) noexcept
+{
+    // Span by span of sixteen groups: the group with the largest estimate first, for a peak to
+    // compare the others with, then every group that could still exceed it.
+    constexpr int span = chunk;
+    float peak = 0.0f;
+    for (int start = 0; start < numSamples; start += span)
+    {
+        const int n = std::min (span, numSamples - start);
+        const int groups = (n + group - 1) / group;
+        float largest[span / group];
+        int best = 0;
+        for (int g = 0; g < groups; ++g)
+        {
+            const int first = g * group, count = std::min (group, n - first);
+            float e = 0.0f;
+            for (int j = 0; j < count; ++j)
+                e = std::max (e, estimates[start + first + j]);
+            largest[g] = e;
+            best = e > largest[best] ? g : best;
+        }
+
+        peak = std::max (peak, readGroup (samples, numSamples, start + best * group, oversampling));
+        for (int g = 0; g < groups; ++g)
+            if (g != best && largest[g] > guidedMargin * peak)
+                peak = std::max (peak, readGroup (samples, numSamples, start + g * group, oversampling));
+    }
+    keepHistory (samples, numSamples);
     return peak;
 }
 } // namespace solmere

@@ -49,7 +49,17 @@ public:
     /** Largest inter-sample peak read in this block; NaN counts as 0, infinities as +100 dB. */
     float process (const float* samples, int numSamples, int oversampling) noexcept;
 
+    /** The same reading from fewer segments: estimates[j] (j = 0 .. numSamples - 1) estimates segment
+        j's peak, and only the groups of segments whose largest estimate is within a margin of the
+        largest peak read so far are read. Exact as long as no segment's estimate falls short of its
+        peak by more than the margin (about 0.9 dB). */
+    float processGuided (const float* samples, int numSamples, int oversampling, const float* estimates) noexcept;
+
 private:
+    static constexpr int group = 16;
+    float readGroup (const float* samples, int numSamples, int first, int oversampling) noexcept;
+    void keepHistory (const float* samples, int numSamples) noexcept;
+
     static constexpr int chunk = 256;
     InterSamplePeakReader reader;
     std::vector<float> buffer; // taps - 1 samples of history, then up to one chunk

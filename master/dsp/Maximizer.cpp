@@ -15,9 +15,26 @@ inline float clipToCeiling (float x, float ceiling) noexcept
 {
     return std::min (ceiling, std::max (-ceiling, x));
 }
+
+// Smallest of n gains (1 when n is 0), in eight independent lanes so the loop vectorises.
+inline float smallestOf (const float* x, int n) noexcept
+{
+    constexpr int lanes = 8;
+    float lane[lanes] { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+    int i = 0;
+    for (; i + lanes <= n; i += lanes)
+        for (int l = 0; l < lanes; ++l)
+            lane[l] = std::min (lane[l], x[i + l]);
+    float smallest = 1.0f;
+    for (; i < n; ++i)
+        smallest = std::min (smallest, x[i]);
+    for (float v : lane)
+        smallest = std::min (smallest, v);
+    return smallest;
+}
 } // namespace
 
-void Maximizer::prepare (double newSampleRate, int newLookahead)
+void Maximizer::prepare (double newSampleRate, int newLookahead, int maxBlockSize)
 {
     jassert (newSampleRate > 0.0 && newLookahead >= 1);
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
@@ -34,8 +51,21 @@ void Maximizer::prepare (double newSampleRate, int newLookahead)
 
     blockPeaks.assign ((size_t) holdLength, 0.0f);
     previousSuffix.assign ((size_t) holdLength + 1, 0.0f);
-    averageRing.assign ((size_t) averageLength, 1.0f);
+    averageHistory.assign ((size_t) (averageLength + chunkSize), 0);
+    int bits = 0;
+    while ((1 << bits) < averageLength)
+        ++bits;
+    fixedScale = std::ldexp (1.0f, 62 - bits);
+    fixedToAverage = std::ldexp (1.0, bits - 62) / (double) averageLength;
     frameLength = std::max (1, (int) std::lround (512.0 * sampleRate / 48000.0));
+
+    estimateCapacity = reader.getTaps() == InterSamplePeakReader::defaultTaps ? std::max (0, maxBlockSize) : 0;
+    peakLag = lookahead - reader.getDelay();
+    for (int k = 0; k < 2; ++k)
+    {
+        segmentPeaks[k].assign (estimateCapacity > 0 ? (size_t) (peakLag + chunkSize) : 0, 0.0f);
+        estimates[k].assign (estimateCapacity > 0 ? (size_t) (estimateCapacity + carriedEstimates) : 0, 0.0f);
+    }
     reset();
 }
 
@@ -47,17 +77,32 @@ void Maximizer::reset() noexcept
     prefixMaximum = 0.0f;
     for (auto& channel : driven)
         std::fill (std::begin (channel), std::end (channel), 0.0f);
+    for (auto& channel : segmentPeaks)
+        std::fill (channel.begin(), channel.end(), 0.0f);
     resetGain();
 }
 
 void Maximizer::resetGain() noexcept
 {
-    std::fill (averageRing.begin(), averageRing.end(), 1.0f);
-    averageIndex = 0;
-    averageSum = (double) averageRing.size();
+    const auto unity = (std::int64_t) fixedScale;
+    std::fill (averageHistory.begin(), averageHistory.begin() + averageLength, unity);
+    averageSum = unity * averageLength;
     released = 1.0f;
     gain = 1.0f;
     resetFrames();
+    forgetEstimates();
+}
+
+void Maximizer::forgetEstimates() noexcept
+{
+    cleanSamples = 0;
+    estimatedChannels = 0;
+    lastEstimatedBlock = 0;
+}
+
+const float* Maximizer::getOutputPeakEstimates (int channel) const noexcept
+{
+    return channel >= 0 && channel < estimatedChannels ? estimates[channel].data() : nullptr;
 }
 
 void Maximizer::resetFrames() noexcept
@@ -82,6 +127,7 @@ float Maximizer::process (float* const* channels, int numChannels, int numSample
     jassert (channels != nullptr || numChannels <= 0);
     jassert (std::isfinite (settings.liftDb) && std::isfinite (settings.ceilingDb) && std::isfinite (settings.speed));
 
+    estimatedChannels = 0;
     if (numChannels <= 0 || numSamples <= 0)
         return 0.0f;
 
@@ -99,7 +145,10 @@ float Maximizer::process (float* const* channels, int numChannels, int numSample
     const bool matches = delay.isReady() && delay.getLookahead() == lookahead && holdLength > 0;
     jassert (matches);
     if (! matches || ! (block.drive < corruptSampleLimit))
+    {
+        forgetEstimates();
         return clipWithoutDelay (channels, numChannels, numSamples, block);
+    }
 
     const float smallestGain = run (channels, numChannels, numSamples, delay, dryChannels, block);
 
@@ -109,6 +158,7 @@ float Maximizer::process (float* const* channels, int numChannels, int numSample
 
 void Maximizer::detect (float* const* channels, int detected, int start, int n, const BlockValues& block) noexcept
 {
+    const bool estimating = estimateCapacity > 0;
     const int history = reader.getTaps() - 1;
     for (int k = 0; k < detected; ++k)
     {
@@ -117,11 +167,34 @@ void Maximizer::detect (float* const* channels, int detected, int start, int n, 
         for (int j = 0; j < n; ++j)
             d[history + j] = boundedOrZero (in[j] * block.drive);
 
-        reader.read (d, n, block.oversampling, k == 0 ? peaks : channelPeaks);
+        // With estimates, each channel's peaks also wait out the lag to the output they belong to.
+        float* own = k == 0 ? peaks : channelPeaks;
+        reader.read (d, n, block.oversampling, own);
+        if (estimating)
+            std::copy (own, own + n, segmentPeaks[k].data() + peakLag);
         if (k > 0)
             for (int j = 0; j < n; ++j)
                 peaks[j] = std::max (peaks[j], channelPeaks[j]);
     }
+}
+
+void Maximizer::estimateOutputPeaks (int detected, int start, int n) noexcept
+{
+    // After smoothGains, peaks[j] is the gain of output sample start + j, which carries the driven
+    // sample whose segment's peak is segmentPeaks[k][j]. The segment from output sample i - 1 to i is
+    // the meter's entry i - 1 + getDelay() of the block.
+    const float* gains = peaks;
+    for (int k = 0; k < detected; ++k)
+    {
+        float* lagging = segmentPeaks[k].data();
+        float* out = estimates[k].data() + start + carriedEstimates;
+        out[0] = std::max (previousGain, gains[0]) * previousPeak[k];
+        for (int j = 1; j < n; ++j)
+            out[j] = std::max (gains[j - 1], gains[j]) * lagging[j - 1];
+        previousPeak[k] = lagging[n - 1];
+        std::copy (lagging + n, lagging + n + peakLag, lagging);
+    }
+    previousGain = gains[n - 1];
 }
 
 void Maximizer::slideWindow (int n) noexcept
@@ -162,26 +235,23 @@ void Maximizer::smoothGains (int n, float ceiling, float release) noexcept
 
     // Instant attack and exponential release of the held target, then the moving average: each
     // averaged value lies between the released ones, so it glides, and since every released value
-    // in the average is at or below the targets the hold covers, so is the average.
-    float* ring = averageRing.data();
-    const double scale = 1.0 / (double) averageLength;
+    // in the average is at or below the targets the hold covers, so is the average. Only the release
+    // depends on the previous sample; the sum's step is one integer addition.
+    const int length = averageLength;
+    std::int64_t* fixed = averageHistory.data() + length;
+    std::int64_t sum = averageSum;
+    const float pull = 1.0f - release;
     float r = released;
     for (int j = 0; j < n; ++j)
     {
         const float target = peaks[j];
-        r = std::min (target, r * release + target * (1.0f - release));
-        averageSum += (double) r - (double) ring[averageIndex];
-        ring[averageIndex] = r;
-        if (++averageIndex == averageLength)
-        {
-            averageIndex = 0;
-            double exact = 0.0;
-            for (int i = 0; i < averageLength; ++i)
-                exact += (double) ring[i];
-            averageSum = exact;
-        }
-        peaks[j] = (float) (averageSum * scale);
+        r = std::min (target, r * release + target * pull);
+        fixed[j] = (std::int64_t) (r * fixedScale);
+        sum += fixed[j] - fixed[j - length];
+        peaks[j] = (float) ((double) sum * fixedToAverage);
     }
+    std::copy (averageHistory.begin() + n, averageHistory.begin() + n + length, averageHistory.begin());
+    averageSum = sum;
     released = r;
     if (n > 0)
         gain = peaks[n - 1];
@@ -189,10 +259,14 @@ void Maximizer::smoothGains (int n, float ceiling, float release) noexcept
 
 void Maximizer::trackFrames (int n) noexcept
 {
-    for (int j = 0; j < n; ++j)
+    // Stretch by stretch up to each frame's end; the smallest gain of a stretch in eight lanes.
+    for (int j = 0; j < n;)
     {
-        frameSmallest = std::min (frameSmallest, peaks[j]);
-        if (++framePosition == frameLength)
+        const int length = std::min (n - j, frameLength - framePosition);
+        frameSmallest = std::min (frameSmallest, smallestOf (peaks + j, length));
+        framePosition += length;
+        j += length;
+        if (framePosition == frameLength)
         {
             blockFrameSum += -20.0 * std::log10 (std::max ((double) frameSmallest, 1.0e-6));
             ++blockFrames;
@@ -210,6 +284,12 @@ float Maximizer::run (float* const* channels, int numChannels, int numSamples, L
     const float ceiling = block.ceiling;
     const float detectCeiling = ceiling * std::pow (10.0f, -ceilingMarginDb / 20.0f);
     float smallest = 1.0f;
+    // A longer block than prepared for is not estimated, and its carried estimates are lost with it.
+    const bool estimating = estimateCapacity > 0 && numSamples <= estimateCapacity;
+    if (estimating)
+        for (int k = 0; k < detected; ++k)
+            std::copy (estimates[k].begin() + lastEstimatedBlock, estimates[k].begin() + lastEstimatedBlock + carriedEstimates,
+                       estimates[k].begin());
     blockFrameSum = 0.0;
     blockFrames = 0;
 
@@ -219,9 +299,10 @@ float Maximizer::run (float* const* channels, int numChannels, int numSamples, L
         detect (channels, detected, start, n, block);
         slideWindow (n);
         smoothGains (n, detectCeiling, block.release);
+        if (estimating)
+            estimateOutputPeaks (detected, start, n);
         trackFrames (n);
-        for (int j = 0; j < n; ++j)
-            smallest = std::min (smallest, peaks[j]);
+        smallest = std::min (smallest, smallestOf (peaks, n));
 
         // Driven samples through the look-ahead lines (and the dry copy through its lines), then the
         // gain. Stale content from the bypass or off paths was never checked: bound it on the way out.
@@ -250,6 +331,20 @@ float Maximizer::run (float* const* channels, int numChannels, int numSamples, L
 
     if (blockFrames > 0)
         frameReductionDb = (float) std::clamp (blockFrameSum / blockFrames, 0.0, 100.0);
+
+    if (estimating)
+    {
+        // The meter's segments of this block start getDelay() samples before it: they need every
+        // output sample of their span, and the span's driven peaks, to have come through this path.
+        const bool clean = cleanSamples >= lookahead + reader.getTaps();
+        cleanSamples = std::min (cleanSamples + numSamples, 1 << 30);
+        estimatedChannels = clean ? detected : 0;
+        lastEstimatedBlock = numSamples;
+    }
+    else
+    {
+        forgetEstimates();
+    }
     return smallest;
 }
 

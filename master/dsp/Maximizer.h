@@ -3,6 +3,7 @@
 #include "master/dsp/InterSamplePeaks.h"
 #include "master/dsp/LookaheadDelay.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace solmere
@@ -32,8 +33,9 @@ class Maximizer
 {
 public:
     /** Fits the peak reader, the hold window and the gain average into the look-ahead of
-        `lookahead` samples and resets (gain 1, histories, windows). Allocates. */
-    void prepare (double sampleRate, int lookahead);
+        `lookahead` samples, sizes the output peak estimates for blocks of up to maxBlockSize samples
+        (none when 0) and resets (gain 1, histories, windows). Allocates. */
+    void prepare (double sampleRate, int lookahead, int maxBlockSize = 0);
 
     /** Empties the windows, clears the histories and sets the gain to 1. */
     void reset() noexcept;
@@ -57,6 +59,16 @@ public:
 
     /** Samples over which the gain glides to a new, lower target. */
     int getGlideLength() const noexcept { return averageLength; }
+
+    /** Estimates, from the peaks read on the driven signal and the gains applied to it, of the
+        inter-sample peaks of channel 0 or 1 of the last block's output, aligned with a
+        StreamingPeakReader of the default taps reading that output: entry j estimates the reader's
+        j-th segment of the block. A segment's estimate is its driven peak times the larger gain of
+        its two samples, so it is close where the gain is steady, as it is at the limited peaks.
+        Null when the last call did not estimate: after a reset, the bypass path or the off path
+        (the delay then holds audio that was never read) until the look-ahead and the reader's span
+        have passed, for a block longer than prepared for, or with a reader shorter than the default. */
+    const float* getOutputPeakEstimates (int channel) const noexcept;
 
     /** The present limiter gain (linear, 0..1). */
     float getGain() const noexcept { return gain; }
@@ -85,6 +97,8 @@ private:
                float* const* dryChannels, const BlockValues& block) noexcept;
 
     void detect (float* const* channels, int detected, int start, int n, const BlockValues& block) noexcept;
+    void estimateOutputPeaks (int detected, int start, int n) noexcept;
+    void forgetEstimates() noexcept;
     void slideWindow (int n) noexcept;
     void smoothGains (int n, float ceiling, float release) noexcept;
     void trackFrames (int n) noexcept;
@@ -104,12 +118,15 @@ private:
     int blockOffset = 0;
     float prefixMaximum = 0.0f;
 
-    // Moving average of the released gain over averageLength samples; the sum is rebuilt from the
-    // ring each time the index wraps, so it never drifts.
+    // Moving average of the released gain over averageLength samples, summed as integers in fixed
+    // point: the running sum adds the newest value and drops the oldest exactly, so it never drifts
+    // and needs no re-summing. The scale leaves every gain of -144 dB or more exact, which makes the
+    // sum the same as an exact double sum; smaller gains are truncated, never rounded up.
     int averageLength = 1;
-    std::vector<float> averageRing;
-    int averageIndex = 0;
-    double averageSum = 0.0;
+    std::vector<std::int64_t> averageHistory; // the last averageLength fixed-point gains, then one chunk
+    std::int64_t averageSum = 0;
+    float fixedScale = 1.0f;     // 2^s with averageLength * 2^s <= 2^62
+    double fixedToAverage = 1.0; // 2^-s / averageLength
     float released = 1.0f;
     float gain = 1.0f;
 
@@ -119,6 +136,20 @@ private:
     double blockFrameSum = 0.0;
     int blockFrames = 0;
     float frameReductionDb = 0.0f;
+
+    // Output peak estimates. A driven peak applies to the output segment that leaves the delay
+    // lookahead - reader delay samples later; the meter's segment j starts getDelay() samples before
+    // output sample j, so the last of those estimates carry over into the next block.
+    static constexpr int carriedEstimates = InterSamplePeakReader::defaultTaps / 2 - 1;
+    int estimateCapacity = 0;
+    int peakLag = 0;
+    std::vector<float> segmentPeaks[2]; // per channel: peakLag driven peaks waiting, then a chunk
+    std::vector<float> estimates[2];    // per channel: the block's estimates, then carriedEstimates
+    float previousGain = 1.0f;
+    float previousPeak[2] {};
+    int cleanSamples = 0;               // samples run since the output last held audio never read
+    int estimatedChannels = 0;          // channels with estimates for the last block, 0 for none
+    int lastEstimatedBlock = 0;         // its length: where the carried estimates wait
 
     // Per-chunk scratch, sized at compile time: driven samples behind the reader's history, detected
     // peaks, then held peaks, then gains.

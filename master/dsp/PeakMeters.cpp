@@ -61,9 +61,15 @@ void OutputTruePeakMeter::reset() noexcept
     peakDb[0] = peakDb[1] = -100.0f;
 }
 
-void OutputTruePeakMeter::process (const float* const* channels, int numChannels, int numSamples, int oversampling) noexcept
+void OutputTruePeakMeter::process (const float* const* channels, int numChannels, int numSamples, int oversampling,
+                                   const float* const* estimates) noexcept
 {
+    const int n = std::max (0, numSamples);
     for (int ch = 0; ch < std::min (numChannels, 2); ++ch)
-        peakDb[ch] = heldReading (readers[ch].process (channels[ch], std::max (0, numSamples), oversampling), peakDb[ch]);
+    {
+        const float peak = estimates != nullptr ? readers[ch].processGuided (channels[ch], n, oversampling, estimates[ch])
+                                                : readers[ch].process (channels[ch], n, oversampling);
+        peakDb[ch] = heldReading (peak, peakDb[ch]);
+    }
 }
 } // namespace solmere

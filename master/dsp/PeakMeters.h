@@ -37,8 +37,11 @@ public:
     /** Clears the history and sets both readings to -100 dB. */
     void reset() noexcept;
 
-    /** Updates channels 0..min(numChannels, 2) - 1 from this block. */
-    void process (const float* const* channels, int numChannels, int numSamples, int oversampling) noexcept;
+    /** Updates channels 0..min(numChannels, 2) - 1 from this block. With estimates (one array of
+        numSamples per channel, as Maximizer::getOutputPeakEstimates gives them for its own output),
+        reads only the segments that can hold the block's peak. */
+    void process (const float* const* channels, int numChannels, int numSamples, int oversampling,
+                  const float* const* estimates = nullptr) noexcept;
 
     /** Reading in dB: channel 0 for any index below 1, otherwise channel 1. */
     float getPeakDb (int channel) const noexcept { return peakDb[channel < 1 ? 0 : 1]; }

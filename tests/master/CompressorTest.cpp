@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -203,6 +204,44 @@ TEST (Compressor, OutputDoesNotDependOnBlockSize)
             reference = x;
         else
             EXPECT_EQ (x, reference) << "block size " << blockSize;
+    }
+}
+
+// Whole groups of eight are worked out stage by stage, groups cut by a block's edges sample by
+// sample: both must give the same samples, for any channel count and with corrupt groups among them.
+TEST (Compressor, GroupsCutByBlockEdgesGiveTheSameOutput)
+{
+    for (int numChannels : { 1, 2, 3 })
+    {
+        std::vector<std::vector<float>> input;
+        for (int ch = 0; ch < numChannels; ++ch)
+            input.push_back (noise (12000, 0.9f, 20u + (unsigned) ch));
+        input[0][3001] = std::numeric_limits<float>::quiet_NaN();
+        input[(size_t) numChannels - 1][7777] = std::numeric_limits<float>::infinity();
+
+        std::vector<std::vector<float>> reference;
+        for (int blockSize : { 1, 12000, 5, 256, 300, 4096 })
+        {
+            SCOPED_TRACE (testing::Message() << numChannels << " channels, block size " << blockSize);
+            solmere::Compressor compressor;
+            compressor.prepare (sampleRate);
+            auto x = input;
+            float largest = 0.0f;
+            for (int start = 0; start < 12000; start += blockSize)
+            {
+                std::vector<float*> channels;
+                for (auto& c : x)
+                    channels.push_back (c.data() + start);
+                largest = std::max (largest, compressor.process (channels.data(), numChannels, std::min (blockSize, 12000 - start),
+                                                                 settingsFor (0.9f, false, 0.8f)));
+            }
+            EXPECT_GT (largest, 1.0f);
+            if (reference.empty())
+                reference = x;
+            else
+                for (int ch = 0; ch < numChannels; ++ch) // bit for bit: the NaN sample stays NaN
+                    EXPECT_EQ (std::memcmp (x[(size_t) ch].data(), reference[(size_t) ch].data(), 12000 * sizeof (float)), 0) << "channel " << ch;
+        }
     }
 }
 

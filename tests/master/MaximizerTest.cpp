@@ -1,8 +1,10 @@
 #include "master/dsp/LookaheadDelay.h"
 #include "master/dsp/Maximizer.h"
+#include "master/dsp/PeakMeters.h"
 #include "tests/master/TruePeakReference.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
 #include <limits>
@@ -465,5 +467,173 @@ TEST (Maximizer, SwitchingOnAfterUncheckedDelayContentKeepsTheCeiling)
     // Output i < L is input i + 64 - L of the block that went through while off.
     for (int i = 0; i < rig.lookahead; ++i)
         EXPECT_NEAR (x[0][(size_t) i], (i + 64 - rig.lookahead) % 2 == 0 ? ceilingGain (-1.0f) : 0.0f, 1.0e-6f) << i;
+}
+
+/** A loud mix-like stereo signal: decaying low thumps every 0.25 s, a chord and noise hits with
+    bright transients, different in the two channels. */
+std::vector<std::vector<float>> mixSignal (int length, double fs)
+{
+    std::vector<std::vector<float>> x (2, std::vector<float> ((size_t) length, 0.0f));
+    std::mt19937 rng (5);
+    std::normal_distribution<float> noise (0.0f, 1.0f);
+    const int beat = (int) (0.25 * fs);
+    for (int i = 0; i < length; ++i)
+    {
+        const double t = i / fs, sinceBeat = (i % beat) / fs;
+        const double thump = 0.7 * std::exp (-sinceBeat * 18.0) * std::sin (2.0 * pi * 55.0 * sinceBeat);
+        const double chord = 0.12 * (std::sin (2.0 * pi * 220.0 * t) + std::sin (2.0 * pi * 277.2 * t) + std::sin (2.0 * pi * 329.6 * t));
+        const double hit = (i / beat) % 2 == 1 ? 0.5 * std::exp (-sinceBeat * 60.0) : 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+            x[(size_t) ch][(size_t) i] = (float) (thump + chord * (ch == 0 ? 1.0 : 0.8) + hit * (double) noise (rng));
+    }
+    return x;
+}
+
+// Where the output is the maximizer's, the output meter reads only where the maximizer's estimates
+// say a peak can be; its readings must be those of reading every segment, block for block.
+TEST (Maximizer, OutputMeterGuidedByItsEstimatesReadsTheSame)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::vector<float>> signal;
+        float liftDb;
+    };
+    const double fs = 48000.0;
+    std::vector<Case> cases;
+    cases.push_back ({ "mix, 9 dB lift", mixSignal (48000, fs), 9.0f });
+    cases.push_back ({ "mix, no lift", mixSignal (24000, fs), 0.0f });
+    for (auto kind : { Hostile::fullScaleNoise, Hostile::nyquistSquare, Hostile::spikes, Hostile::nearNyquistSine, Hostile::nonFinite })
+        cases.push_back ({ nameOf (kind), hostileSignal (kind, 12000, fs), 6.0f });
+
+    constexpr int capacity = 2048;
+    for (const auto& c : cases)
+    {
+        for (int blockSize : { 1, 37, 512, 2048, 4096 })
+        {
+            for (int F : { 1, 4, 8 })
+            {
+                SCOPED_TRACE (testing::Message() << c.name << ", block " << blockSize << ", F " << F);
+                Rig rig (fs);
+                rig.maximizer.prepare (fs, rig.lookahead, capacity);
+                solmere::OutputTruePeakMeter everywhere, guided;
+                everywhere.prepare();
+                guided.prepare();
+
+                auto x = c.signal;
+                const int length = (int) x[0].size();
+                int guidedBlocks = 0;
+                for (int start = 0; start < length; start += blockSize)
+                {
+                    const int n = std::min (blockSize, length - start);
+                    float* block[] = { x[0].data() + start, x[1].data() + start };
+                    rig.maximizer.process (block, 2, n, rig.delay, nullptr, settingsWith (c.liftDb, -1.0f, F, 0.5f));
+
+                    const float* estimates[] = { rig.maximizer.getOutputPeakEstimates (0), rig.maximizer.getOutputPeakEstimates (1) };
+                    ASSERT_EQ (estimates[0] == nullptr, estimates[1] == nullptr);
+                    if (n > capacity || start < rig.lookahead + 24)
+                    {
+                        ASSERT_EQ (estimates[0], nullptr) << "at " << start;
+                    }
+                    guidedBlocks += estimates[0] != nullptr ? 1 : 0;
+
+                    const float* output[] = { block[0], block[1] };
+                    everywhere.process (output, 2, n, F);
+                    guided.process (output, 2, n, F, estimates[0] != nullptr ? estimates : nullptr);
+                    for (int ch = 0; ch < 2; ++ch)
+                    {
+                        ASSERT_EQ (guided.getPeakDb (ch), everywhere.getPeakDb (ch)) << "channel " << ch << " at " << start;
+                    }
+                }
+                if (blockSize <= capacity)
+                {
+                    EXPECT_GT (guidedBlocks, 0);
+                }
+            }
+        }
+    }
+}
+
+// Audio that reached the output without passing the maximizer's reader (the off path, the bypass
+// path) has no estimate: none are given until it has left the delay and the meter's span.
+TEST (Maximizer, GivesNoEstimatesWhileTheDelayHoldsUnreadAudio)
+{
+    Rig rig (48000.0);
+    rig.maximizer.prepare (48000.0, rig.lookahead, 512);
+    std::vector<float> left (512, 0.5f), right (512, -0.5f);
+    float* channels[] = { left.data(), right.data() };
+    const auto settings = settingsWith (0.0f, -1.0f, 4);
+    const int span = rig.lookahead + 24;
+
+    for (int round = 0; round < 3; ++round)
+    {
+        if (round == 1)
+            rig.maximizer.processOff (channels, 2, 16, rig.delay, nullptr);
+        if (round == 2)
+            rig.maximizer.resetGain();
+        int done = 0;
+        for (; done < span; done += 16)
+        {
+            rig.maximizer.process (channels, 2, 16, rig.delay, nullptr, settings);
+            ASSERT_EQ (rig.maximizer.getOutputPeakEstimates (0), nullptr) << round << " after " << done;
+        }
+        rig.maximizer.process (channels, 2, 16, rig.delay, nullptr, settings);
+        EXPECT_NE (rig.maximizer.getOutputPeakEstimates (0), nullptr) << round;
+        EXPECT_NE (rig.maximizer.getOutputPeakEstimates (1), nullptr) << round;
+    }
+
+    // Mono has one channel of estimates; a longer block than prepared for has none.
+    rig.maximizer.process (channels, 1, 16, rig.delay, nullptr, settings);
+    EXPECT_NE (rig.maximizer.getOutputPeakEstimates (0), nullptr);
+    EXPECT_EQ (rig.maximizer.getOutputPeakEstimates (1), nullptr);
+    std::vector<float> longBlock (1024, 0.25f);
+    float* longChannels[] = { longBlock.data(), longBlock.data() };
+    rig.maximizer.process (longChannels, 2, 1024, rig.delay, nullptr, settings);
+    EXPECT_EQ (rig.maximizer.getOutputPeakEstimates (0), nullptr);
+}
+
+// The same on finished music (Debian's game music, installed by the setup script), mastered loud:
+// the limiter works on most peaks, so the gain moves under nearly every segment the meter reads.
+TEST (Maximizer, OutputMeterGuidedByItsEstimatesReadsTheSameOnRecordedMusic)
+{
+    int tracks = 0;
+    for (const char* path : { "/usr/share/games/wesnoth/1.16/data/core/music/battle-epic.ogg",
+                              "/usr/share/games/wesnoth/1.16/data/core/music/frantic.ogg" })
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (path)));
+        if (reader == nullptr || reader->numChannels != 2)
+            continue;
+        ++tracks;
+        const int length = (int) std::min<juce::int64> (reader->lengthInSamples, (juce::int64) (40.0 * reader->sampleRate));
+        juce::AudioBuffer<float> music (2, length);
+        reader->read (&music, 0, length, 0, true, true);
+
+        SCOPED_TRACE (path);
+        Rig rig (reader->sampleRate);
+        rig.maximizer.prepare (reader->sampleRate, rig.lookahead, 512);
+        solmere::OutputTruePeakMeter everywhere, guided;
+        everywhere.prepare();
+        guided.prepare();
+        int guidedBlocks = 0;
+        for (int start = 0; start + 512 <= length; start += 512)
+        {
+            float* block[] = { music.getWritePointer (0, start), music.getWritePointer (1, start) };
+            rig.maximizer.process (block, 2, 512, rig.delay, nullptr, settingsWith (8.0f, -1.5f, 4, 0.5f));
+            const float* estimates[] = { rig.maximizer.getOutputPeakEstimates (0), rig.maximizer.getOutputPeakEstimates (1) };
+            guidedBlocks += estimates[0] != nullptr ? 1 : 0;
+            const float* output[] = { block[0], block[1] };
+            everywhere.process (output, 2, 512, 4);
+            guided.process (output, 2, 512, 4, estimates[0] != nullptr ? estimates : nullptr);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                ASSERT_EQ (guided.getPeakDb (ch), everywhere.getPeakDb (ch)) << "channel " << ch << " at " << start;
+            }
+        }
+        EXPECT_GT (guidedBlocks, length / 512 - 2);
+    }
+    if (tracks == 0)
+        GTEST_SKIP() << "no game music installed";
 }
 } // namespace
