@@ -24,7 +24,7 @@ TEST (ScreenFit, TheLargestWindowFitsTheUsableAreaAtItsAspectRatio)
         // A screen with room to spare: the editor's own maximum.
         { "master, 2560 x 1440", { 0, 0, 2560, 1440 }, { 8, 64 }, { 1120, 630 }, { 1920, 1080 }, 16.0 / 9.0, { 1920, 1080 } },
         // A panel's usable area (a task bar taken off) on a second screen.
-        { "EQ, 1600 x 900 beside", { 1920, 40, 1600, 860 }, { 0, 30 }, { 1150, 750 }, { 1840, 1200 }, 23.0 / 15.0, { 1150, 750 } },
+        { "EQ, 1600 x 900 beside", { 1920, 40, 1600, 860 }, { 0, 30 }, { 1150, 750 }, { 1840, 1200 }, 23.0 / 15.0, { 1272, 829 } },
         // Smaller than the minimum window: the minimum stays (the controls need it).
         { "master, 1024 x 600", { 0, 0, 1024, 600 }, { 8, 64 }, { 1120, 630 }, { 1920, 1080 }, 16.0 / 9.0, { 1120, 630 } },
     };
@@ -92,7 +92,8 @@ TEST (FocusVisibility, AClickGivesFocusSilentlyAKeyShowsIt)
         GTEST_SKIP() << "keyboard focus needs a window on a display (the test run provides one with xvfb-run)";
 
     FocusWindow window;
-    window.addToDesktop (0);
+    // A window as the standalone shell makes one (a bare desktop window asks Xvfb for atoms it lacks).
+    window.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar | juce::ComponentPeer::windowHasTitleBar);
     window.setVisible (true);
     auto* peer = window.getPeer();
     ASSERT_NE (peer, nullptr);

@@ -44,7 +44,18 @@ TEST (MasterEditorWindow, StandaloneWindowIsNamedAndCentredOnTheFirstTick)
         EXPECT_EQ (window.getMinimiseButton() != nullptr, c.prepared);
         EXPECT_EQ (window.getMaximiseButton() != nullptr, c.prepared);
         EXPECT_NE (window.getCloseButton(), nullptr);
-        EXPECT_EQ (window.getBounds().withZeroOrigin(), size);
+        // The window keeps its size unless it did not fit the screen: then it is limited to it.
+        const auto usable = displays.getPrimaryDisplay()->userArea;
+        if (! c.prepared || (size.getWidth() <= usable.getWidth() && size.getHeight() <= usable.getHeight()))
+        {
+            EXPECT_EQ (window.getBounds().withZeroOrigin(), size);
+        }
+        else
+        {
+            EXPECT_LE (window.getWidth(), usable.getWidth());
+            EXPECT_LE (window.getHeight(), usable.getHeight());
+            EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 16.0 / 9.0, 0.01);
+        }
         if (c.prepared)
         {
             const auto centre = displays.getPrimaryDisplay()->userArea.getCentre();
