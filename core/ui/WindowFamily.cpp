@@ -171,8 +171,11 @@ void FocusVisibility::setVisible (bool visible)
 
 bool showsFocusOutline (const juce::Component& component)
 {
-    if (! component.hasKeyboardFocus (false))
-        return false;
+    return component.hasKeyboardFocus (false) && windowShowsFocus (component);
+}
+
+bool windowShowsFocus (const juce::Component& component)
+{
     for (auto* c = &component; c != nullptr; c = c->getParentComponent())
         if (const auto* visible = c->getProperties().getVarPointer (focusVisibleProperty))
             return (bool) *visible;

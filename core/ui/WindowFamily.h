@@ -40,8 +40,8 @@ public:
 /** Keyboard focus is shown only when it came from the keyboard: a click on a control gives it focus
     silently, a key press (Tab, or any key the control does not take) makes the outline appear.
     Attach one to a window; its controls' looks ask showsFocusOutline. */
-class FocusVisibility : private juce::MouseListener,
-                        private juce::KeyListener
+class FocusVisibility : public juce::MouseListener,
+                        public juce::KeyListener
 {
 public:
     explicit FocusVisibility (juce::Component& window);
@@ -50,9 +50,12 @@ public:
     /** Whether the window's focus outline is showing now. */
     bool isShowingOutline() const noexcept;
 
-private:
+    /** A press anywhere in the window: focus that follows it shows no outline. */
     void mouseDown (const juce::MouseEvent&) override;
+    /** A key the focused control did not take (Tab among them): the outline shows. */
     bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+
+private:
     void setVisible (bool visible);
 
     juce::Component& window;
@@ -61,6 +64,9 @@ private:
 /** True when the component has keyboard focus and its window shows focus (see FocusVisibility; a
     component in no such window shows it whenever it has focus). */
 bool showsFocusOutline (const juce::Component& component);
+
+/** Whether the component's window shows focus now, whether or not the component has it. */
+bool windowShowsFocus (const juce::Component& component);
 
 /** The mark of a control the user took from the automatic correction: a small dot in the control's
     colour, ringed in ink. It goes when the control is given back. */

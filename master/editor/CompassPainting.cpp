@@ -102,8 +102,12 @@ void GlowCache::fill (juce::Graphics& g, juce::Point<float> centre, float radius
         imageRadius = radius;
         imageScale = deviceScale;
     }
-    // One image pixel per device pixel, centred where the gradient belongs.
+    // One image pixel per device pixel, centred where the gradient belongs. The canvas scale and
+    // its inverse cancel to within float error: with low resampling quality the framework then
+    // copies the image straight, rounded to whole pixels, instead of resampling every pixel.
     const float half = 0.5f * (float) side / deviceScale;
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / deviceScale).translated (centre.x - half, centre.y - half));
 }
 

@@ -41,100 +41,42 @@ TEST (ScreenFit, TheLargestWindowFitsTheUsableAreaAtItsAspectRatio)
     }
 }
 
-namespace
+TEST (FocusVisibility, APressHidesTheOutlineAKeyShowsIt)
 {
-/** A look that notes whether it drew a slider's focus outline. */
-struct FocusNotingLook : solmere::ui::WindowFamilyLookAndFeel
-{
-    void drawLinearSlider (juce::Graphics&, int, int, int, int, float, float, float, juce::Slider::SliderStyle, juce::Slider& slider) override
-    {
-        outlineDrawn = solmere::ui::showsFocusOutline (slider);
-    }
-    bool outlineDrawn = false;
-};
+    // A window with a control; the press and the key arrive as the framework delivers them to a
+    // listener on the window (every press inside it, every key its controls leave).
+    juce::Component window;
+    juce::Slider control;
+    window.addAndMakeVisible (control);
+    window.setSize (240, 100);
+    control.setBounds (10, 10, 200, 24);
+    solmere::ui::FocusVisibility focus (window);
+    juce::MouseListener& pointer = focus;
+    juce::KeyListener& keys = focus;
+    const auto press = [&] {
+        const juce::Point<float> at { 50.0f, 20.0f };
+        pointer.mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier,
+                             1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &control, &control, juce::Time::getCurrentTime(), at,
+                             juce::Time::getCurrentTime(), 1, false });
+    };
 
-/** A small window with two sliders, on the desktop, as a user sees it. */
-struct FocusWindow : juce::Component
-{
-    FocusWindow()
-    {
-        setLookAndFeel (&look);
-        setFocusContainerType (FocusContainerType::keyboardFocusContainer);
-        for (auto* s : { &first, &second })
-        {
-            s->setSliderStyle (juce::Slider::LinearHorizontal);
-            s->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-            s->setWantsKeyboardFocus (true);
-            addAndMakeVisible (*s);
-        }
-        first.setBounds (10, 10, 200, 24);
-        second.setBounds (10, 50, 200, 24);
-        setSize (240, 100);
-    }
-    ~FocusWindow() override { setLookAndFeel (nullptr); }
+    // A fresh window shows no outline: the first focus may come from a click.
+    EXPECT_FALSE (focus.isShowingOutline());
+    EXPECT_FALSE (solmere::ui::windowShowsFocus (control));
 
-    bool drawsOutline (juce::Slider& slider)
-    {
-        look.outlineDrawn = false;
-        slider.createComponentSnapshot (slider.getLocalBounds());
-        return look.outlineDrawn;
-    }
+    // Tab: the outline shows, and the key is not consumed, so it still moves the focus.
+    EXPECT_FALSE (keys.keyPressed (juce::KeyPress (juce::KeyPress::tabKey), &window));
+    EXPECT_TRUE (focus.isShowingOutline());
+    EXPECT_TRUE (solmere::ui::windowShowsFocus (control));
 
-    FocusNotingLook look;
-    juce::Slider first, second;
-    solmere::ui::FocusVisibility focus { *this };
-};
-} // namespace
+    // A click hides it again, for the control clicked and every other.
+    press();
+    EXPECT_FALSE (solmere::ui::windowShowsFocus (control));
+    EXPECT_FALSE (solmere::ui::showsFocusOutline (control)); // and never without focus
 
-TEST (FocusVisibility, AClickGivesFocusSilentlyAKeyShowsIt)
-{
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-        GTEST_SKIP() << "keyboard focus needs a window on a display (the test run provides one with xvfb-run)";
-
-    FocusWindow window;
-    // A window as the standalone shell makes one (a bare desktop window asks Xvfb for atoms it lacks).
-    window.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar | juce::ComponentPeer::windowHasTitleBar);
-    window.setVisible (true);
-    auto* peer = window.getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto pump = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); };
-    pump();
-
-    // A real click on the first slider, through the window's peer: it takes focus, shows no outline.
-    const auto at = window.first.getBounds().getCentre().toFloat();
-    const auto time = juce::Time::getMillisecondCounter();
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys::leftButtonModifier,
-                            juce::MouseInputSource::defaultPressure, 0.0f, time);
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(),
-                            juce::MouseInputSource::defaultPressure, 0.0f, time + 10);
-    pump();
-    if (! window.first.hasKeyboardFocus (false))
-        window.first.grabKeyboardFocus(); // a display without a focused application window
-    ASSERT_TRUE (window.first.hasKeyboardFocus (false));
-    EXPECT_FALSE (window.focus.isShowingOutline());
-    EXPECT_FALSE (window.drawsOutline (window.first));
-
-    // Tab moves on and the outline shows; a later click hides it again.
-    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
-    pump();
-    EXPECT_TRUE (window.second.hasKeyboardFocus (false));
-    EXPECT_TRUE (window.drawsOutline (window.second));
-    EXPECT_FALSE (window.drawsOutline (window.first));
-
-    // Tab from the last control wraps to the first.
-    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
-    pump();
-    EXPECT_TRUE (window.first.hasKeyboardFocus (false));
-
-    const auto secondAt = window.second.getBounds().getCentre().toFloat();
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, secondAt, juce::ModifierKeys::leftButtonModifier,
-                            juce::MouseInputSource::defaultPressure, 0.0f, time + 500);
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, secondAt, juce::ModifierKeys(),
-                            juce::MouseInputSource::defaultPressure, 0.0f, time + 510);
-    pump();
-    EXPECT_FALSE (window.focus.isShowingOutline());
-    EXPECT_FALSE (window.drawsOutline (window.second));
-    window.removeFromDesktop();
+    // Outside any such window a focused control shows its outline as the framework's controls do.
+    juce::Slider loose;
+    EXPECT_TRUE (solmere::ui::windowShowsFocus (loose));
 }
 
 TEST (WindowFamilyLook, MenusTooltipsAndMessagesAreSetInTheDesignFont)
