@@ -1,7 +1,8 @@
 // Solmere Master's window, painted whole into a software image while the processor is busy: Learn
 // running on 48 kHz stereo music, meters and smoothers moving, one display tick per 1/30 s of audio
 // between paints. "window" is the editor as a host shows it (its paint and every control over it);
-// "backdrop" is its own paint alone. The goal is at most 6 ms per repaint at 1280 x 720 on one core.
+// "backdrop" is its own paint alone (the cached backdrop copied, the moving layer drawn). The goal
+// is at most 2 ms per full repaint at 1280 x 720 on one core.
 #include "MusicSignal.h"
 #include "master/PluginEditor.h"
 #include "master/PluginProcessor.h"

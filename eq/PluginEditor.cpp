@@ -6,6 +6,7 @@
 #include "eq/EditorCommands.h"
 #include "eq/PluginProcessor.h"
 #include "eq/editor/EqReadings.h"
+#include "core/ui/ScreenFit.h"
 
 using namespace solmere::eqeditor;
 
@@ -36,6 +37,12 @@ PellixAudioProcessorEditor::PellixAudioProcessorEditor (PellixAudioProcessor& ow
 
     display.seed (readEqReadings (processor));
 
+    // Tab walks the window's own controls and wraps round, also inside a host's window.
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+    // The controls explain themselves after the same pause as in the master window, in this look.
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 650);
+    tooltipWindow->setLookAndFeel (&lookAndFeel);
+
     setResizable (true, true);
     setResizeLimits (1150, 750, 1840, 1200);
     if (auto* bounds = getConstrainer())
@@ -47,6 +54,7 @@ PellixAudioProcessorEditor::PellixAudioProcessorEditor (PellixAudioProcessor& ow
 PellixAudioProcessorEditor::~PellixAudioProcessorEditor()
 {
     stopTimer();
+    tooltipWindow->setLookAndFeel (nullptr);
     for (auto& s : bandSliders)
         s.setLookAndFeel (nullptr);
     using Components = std::initializer_list<juce::Component*>;
@@ -95,6 +103,8 @@ void PellixAudioProcessorEditor::prepareStandaloneWindow()
     {
         window->setName ("Orivane EQ");
         window->setTitleBarButtonsRequired (juce::DocumentWindow::allButtons, false);
+        // At its largest the window (frame and shell bar included) must still fit the screen.
+        solmere::ui::limitEditorToScreen (*this, *window, { 1150, 750 }, { 1840, 1200 }, 1.5333333333333334);
         // Centring needs a screen; without one (a headless run) the window stays where it is.
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
             window->centreWithSize (window->getWidth(), window->getHeight());
@@ -126,5 +136,42 @@ void PellixAudioProcessorEditor::timerCallback()
     suggestionLabel.setText (processor.getCurrentSuggestionText(), juce::dontSendNotification);
     detailLabel.setText ({}, juce::dontSendNotification);
     updateCorrectionButtons();
-    repaint();
+    repaintWhatMoved (readings);
+}
+
+void PellixAudioProcessorEditor::repaintWhatMoved (const solmere::eqeditor::EqReadings& readings)
+{
+    // A window that is not on screen (minimised, hidden, its host's view closed) costs nothing.
+    if (! isShowing())
+    {
+        changes.invalidate();
+        return;
+    }
+    const auto l = layout();
+    const auto area = [this] (juce::Rectangle<float> r) { repaint (r.getSmallestIntegerContainer().expanded (2)); };
+
+    // The flower and the mode buttons on it move on every tick.
+    area (l.flowerArea());
+
+    const auto& d = display;
+    if (changes.changed (0, { d.inputPeak[0], d.inputPeak[1], d.outputPeak[0], d.outputPeak[1] }))
+    {
+        area (l.inputMeterBounds());
+        area (l.outputMeterBounds());
+    }
+    juce::Array<float> header { (float) d.scorePercent, d.shownScore, d.signalFade < 0.04f ? 0.0f : 1.0f,
+                                readings.held ? 1.0f : 0.0f, readings.follow ? 1.0f : 0.0f, (float) readings.detectedSource,
+                                std::round (100.0f * readings.sourceConfidence), display.scoreMeasured ? 1.0f : 0.0f };
+    if (changes.changed (1, header))
+        area ({ 0.0f, 0.0f, l.width, 72.0f });
+    juce::Array<float> panel { readings.lowCutHz, readings.highCutHz, readings.lowCutManual ? 1.0f : 0.0f,
+                               readings.highCutManual ? 1.0f : 0.0f };
+    for (size_t b = 0; b < readings.amount.size(); ++b)
+    {
+        panel.add (readings.amount[b]);
+        panel.add (readings.frequency[b]);
+        panel.add (readings.bandManual[b] ? 1.0f : 0.0f);
+    }
+    if (changes.changed (2, panel))
+        area ({ 0.0f, l.rowTop - 4.0f, l.width, l.height - l.rowTop + 4.0f });
 }

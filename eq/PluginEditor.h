@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/ChangeTracker.h"
 #include "core/ui/LearnableEqSlider.h"
 #include "eq/editor/EqBackdrop.h"
 #include "eq/editor/EqDisplayState.h"
@@ -10,6 +11,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <memory>
 #include <functional>
 
 class PellixAudioProcessor;
@@ -76,6 +78,8 @@ private:
     bool isSliderHeld (const juce::Slider&) const;
     solmere::eqeditor::EqLayout layout() const;
     double now() const;
+    /** Repaints the moving flower, and any other part whose values changed since it was painted. */
+    void repaintWhatMoved (const solmere::eqeditor::EqReadings& readings);
 
     PellixAudioProcessor& processor;
 
@@ -86,6 +90,9 @@ private:
     std::array<solmere::LearnableEqSlider, 2> cutSliders;
     std::array<solmere::LearnableEqSlider, 14> bandSliders;
     juce::Label detailLabel, suggestionLabel;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    /** Focus outlines only after the keyboard was used. */
+    solmere::ui::FocusVisibility focusVisibility { *this };
 
     int dragControl = -1;
     juce::Point<float> dragStartPosition;
@@ -98,6 +105,7 @@ private:
     bool windowPrepared = false;
     std::function<double()> clock;
     solmere::eqeditor::EqBackdrop backdrop;
+    solmere::ui::ChangeTracker changes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PellixAudioProcessorEditor)
 };

@@ -3,6 +3,7 @@
 #include "core/ui/EditorPalette.h"
 #include "master/PluginProcessor.h"
 #include "master/editor/EditorLayout.h"
+#include "core/ui/ScreenFit.h"
 
 PellixAudioProcessorEditor::PellixAudioProcessorEditor (PellixAudioProcessor& owner)
     : juce::AudioProcessorEditor (owner), audioProcessor (owner)
@@ -64,6 +65,8 @@ void PellixAudioProcessorEditor::prepareStandaloneWindow()
     {
         window->setName ("Orivane Master Processor");
         window->setTitleBarButtonsRequired (juce::DocumentWindow::allButtons, false);
+        // At its largest the window (frame and shell bar included) must still fit the screen.
+        solmere::ui::limitEditorToScreen (*this, *window, { 1120, 630 }, { 1920, 1080 }, 16.0 / 9.0);
         window->centreWithSize (window->getWidth(), window->getHeight());
         windowPrepared = true;
     }

@@ -2,6 +2,7 @@
 
 #include "core/ui/LearnableEqSlider.h"
 #include "master/editor/DisplayState.h"
+#include "master/editor/MasterBackdrop.h"
 #include "master/editor/MasterLookAndFeel.h"
 #include "master/editor/MasterPainting.h"
 
@@ -131,11 +132,17 @@ private:
     solmere::MasterTickReadings readTickReadings() const;
     /** What painting reads: the processor's values, with the controls' values for the lower panel. */
     solmere::MasterPaintReadings readPaintReadings() const;
+    /** What each part of the window outside the always-moving stage showed on this tick. */
+    solmere::MasterRepaintRegions::Values readRegionValues() const;
+    /** Repaints the moving stage, and any other part whose values changed since it was painted. */
+    void repaintWhatMoved();
 
     PellixAudioProcessor& audioProcessor;
 
     MasterLookAndFeel lookAndFeel;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    /** Focus outlines only after the keyboard was used. */
+    solmere::ui::FocusVisibility focusVisibility { *this };
 
     juce::TextButton comparisonAButton { "A" }, comparisonBButton { "B" };
     SymbolButton undoButton { "Undo", SymbolButton::undoSymbol };
@@ -163,9 +170,9 @@ private:
     std::array<solmere::LearnableEqSlider, 7> bandFrequencySliders;
     /** Low cut, high cut, normalised. */
     std::array<solmere::LearnableEqSlider, 2> cutSliders;
-    /** Glue, speed, mix. */
-    std::array<juce::Slider, 3> compressorSliders;
-    juce::Slider widthSlider, liftSlider, ceilingSlider;
+    /** Glue, speed, mix. Like the EQ controls, each can be given back to the correction. */
+    std::array<solmere::LearnableEqSlider, 3> compressorSliders;
+    solmere::LearnableEqSlider widthSlider, liftSlider, ceilingSlider;
 
     /** A, B: full processor states. */
     std::array<juce::MemoryBlock, 2> comparisonSlots;
@@ -182,6 +189,10 @@ private:
     /** The display painting reads, moved only by the tick (editor/EditorDisplay.cpp). */
     solmere::MasterDisplayState display;
     solmere::DisplayClock displayClock = solmere::systemDisplayClock();
+    /** What does not move, drawn once per size. */
+    solmere::MasterBackdrop backdrop;
+    solmere::MasterRepaintRegions regions;
+    solmere::GlowCache glow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PellixAudioProcessorEditor)
 };

@@ -159,6 +159,9 @@ public:
     /** Designs the low-cut and high-cut sections. */
     void updateEdgeFilterCoefficients (float lowCutNormalized, float highCutNormalized) { eq.updateEdgeCoefficients (lowCutNormalized, highCutNormalized); }
     bool isAutoControlManual (AutoControl control) const { return controls.isManual (control); }
+    /** Gives one automatic control (a dynamics, width or maximizer knob, or a cut) back to Learn and
+        Follow: its manual flag clears and the correction moves it on from where it stands. */
+    void allowAutomaticAdjustmentFromEditor (AutoControl control) { controls.resetToParameter (control); }
     float getAutoControlValue (AutoControl control) const { return controls.value (control); }
 
     //============================================================================== editor setters

@@ -261,15 +261,39 @@ void drawEqResponse (juce::Graphics& g, const EqResponse& r, const EqResponseSty
     g.setColour (paper.withAlpha ((style.ribbonAlphaBase + 0.055f * n) * style.breathing * a));
     g.strokePath (ribbon, juce::PathStrokeType (4.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
+    // The coloured segments, each in its band's colour with a weight and alpha that grow with the
+    // intensity there. Neighbouring segments that look alike (same band, intensity within 1/64)
+    // are stroked as one polyline: one edge table for a run instead of one per segment, which is
+    // most of this drawing's cost, and no doubled alpha where two segments would overlap.
+    constexpr float intensitySteps = 64.0f;
+    juce::Path run;
+    int runBand = -1;
+    float runLevel = -1.0f;
+    const auto strokeRun = [&]
+    {
+        if (runBand < 0)
+            return;
+        g.setColour (style.bandColours[(size_t) runBand].withAlpha ((0.13f + 0.36f * runLevel) * a));
+        g.strokePath (run, juce::PathStrokeType (0.9f + 1.9f * runLevel, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        run.clear();
+    };
     float previousY = ribbonY (r, style, 0);
     for (int i = 0; i + 1 < r.numPoints; ++i)
     {
         const float y = ribbonY (r, style, i + 1);
-        const float intensity = r.intensity[(size_t) i + 1];
-        g.setColour (style.bandColours[(size_t) r.dominant[(size_t) i + 1]].withAlpha ((0.13f + 0.36f * intensity) * a));
-        g.drawLine (pointX (r, style, i), previousY, pointX (r, style, i + 1), y, 0.9f + 1.9f * intensity);
+        const int band = r.dominant[(size_t) i + 1];
+        const float level = std::round (juce::jlimit (0.0f, 1.0f, r.intensity[(size_t) i + 1]) * intensitySteps) / intensitySteps;
+        if (band != runBand || level != runLevel)
+        {
+            strokeRun();
+            runBand = band;
+            runLevel = level;
+            run.startNewSubPath (pointX (r, style, i), previousY);
+        }
+        run.lineTo (pointX (r, style, i + 1), y);
         previousY = y;
     }
+    strokeRun();
 
     g.setColour (paper.withAlpha ((0.26f + 0.22f * n) * (0.94f + 0.06f * style.breathing) * a));
     g.strokePath (ribbon, juce::PathStrokeType (0.75f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));

@@ -2,12 +2,32 @@
 
 #include "core/BandModel.h"
 
+#include <cmath>
+
 namespace solmere
 {
 namespace
 {
 constexpr int lowCutControl = 14;
 constexpr int menuItemId = 1;
+
+/** +1 or -1 for a coarse step (Shift with an arrow, Page Up or Page Down), 0 for any other key. */
+int coarseStepDirection (const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+    const auto mods = key.getModifiers();
+    if (code == juce::KeyPress::pageUpKey && ! mods.isAnyModifierKeyDown())
+        return 1;
+    if (code == juce::KeyPress::pageDownKey && ! mods.isAnyModifierKeyDown())
+        return -1;
+    if (! mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
+        return 0;
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
+        return 1;
+    if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
+        return -1;
+    return 0;
+}
 
 bool isArrowKey (const juce::KeyPress& key)
 {
@@ -40,6 +60,8 @@ void LearnableEqSlider::showAutomaticAdjustmentMenu()
 
     juce::PopupMenu menu;
     menu.addItem (menuItemId, automaticAdjustmentMenuText, true, false);
+    // A menu of its own would take the framework's default look; it is drawn in the window's.
+    menu.setLookAndFeel (&getLookAndFeel());
 
     // The menu is modeless and may outlive the slider; its answer is then dropped.
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
@@ -79,6 +101,17 @@ bool LearnableEqSlider::keyPressed (const juce::KeyPress& key)
     const bool plainArrow = isArrowKey (key)
                          && ! (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown());
 
+    const int coarse = coarseStepDirection (key);
+    if (coarse != 0 && getThumbBeingDragged() < 0)
+    {
+        if (onDragStart != nullptr)
+            onDragStart();
+        stepCoarsely (coarse);
+        if (onDragEnd != nullptr)
+            onDragEnd();
+        return true;
+    }
+
     if (! plainArrow || getThumbBeingDragged() >= 0)
         return juce::Slider::keyPressed (key);
 
@@ -91,6 +124,22 @@ bool LearnableEqSlider::keyPressed (const juce::KeyPress& key)
         onDragEnd();
 
     return handled;
+}
+
+void LearnableEqSlider::stepCoarsely (int direction)
+{
+    // A tenth of the travel, rounded outwards onto the slider's interval, so ten steps always
+    // reach the end from anywhere.
+    const double position = juce::jlimit (0.0, 1.0, valueToProportionOfLength (getValue()) + 0.1 * (direction > 0 ? 1.0 : -1.0));
+    double target = proportionOfLengthToValue (position);
+    const auto range = getRange();
+    if (const double interval = getInterval(); interval > 0.0)
+    {
+        const double steps = (target - range.getStart()) / interval;
+        const double snapped = direction > 0 ? std::ceil (steps - 1.0e-6) : std::floor (steps + 1.0e-6);
+        target = range.clipValue (range.getStart() + snapped * interval);
+    }
+    setValue (target, juce::sendNotificationSync);
 }
 
 juce::String eqParameterId (int eqControlIndex)

@@ -9,8 +9,9 @@ namespace solmere
 {
 /** A slider for an EQ control that the automatic correction may also move. Once the user has moved
     it, the correction leaves it alone; this slider offers the one command that hands it back, through
-    a right-click (or Ctrl-click) menu and through Shift+F10. Each arrow-key step is reported as one
-    complete drag, so the host records it as one gesture. */
+    a right-click (or Ctrl-click) menu and through Shift+F10. Each arrow-key step, fine or coarse, is
+    reported as one complete drag, so the host records it as one gesture. The same class serves every
+    knob the correction may take over (the master's dynamics, width and maximizer too). */
 class LearnableEqSlider : public juce::Slider
 {
 public:
@@ -28,7 +29,12 @@ public:
     void showAutomaticAdjustmentMenu();
 
     void mouseDown (const juce::MouseEvent& event) override;
+    /** Arrows step by the slider's interval, Shift with an arrow and Page Up/Down by a tenth of
+        its travel; each step is one complete gesture. Shift+F10 opens the menu. */
     bool keyPressed (const juce::KeyPress& key) override;
+
+    /** One coarse step up (+1) or down (-1): a tenth of the travel, never short of the end after ten. */
+    void stepCoarsely (int direction);
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LearnableEqSlider)

@@ -7,7 +7,11 @@ using namespace solmere::eqeditor;
 
 void PellixAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    const EqPaintFrame frame { layout(), display, motion, readEqReadings (processor), now(), learnProfileBox.getBounds().toFloat() };
+    int hovered = -1;
+    for (const auto& [button, symbol] : { std::pair<const juce::Button*, int> { &learnButton, learnSymbol }, { &followButton, followSymbol }, { &holdButton, holdSymbol } })
+        if (button->isOver())
+            hovered = symbol;
+    const EqPaintFrame frame { layout(), display, motion, readEqReadings (processor), now(), learnProfileBox.getBounds().toFloat(), hovered };
     backdrop.draw (g, frame);
     paintEqLayer (g, frame, EqLayer::live);
 }

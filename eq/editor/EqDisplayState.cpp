@@ -59,6 +59,7 @@ void EqDisplayState::follow (const EqReadings& r) noexcept
         followPeak (outputPeak[ch], r.outputPeakDb[ch]);
     }
 
+    scoreMeasured = scoreMeasured || r.hasSignal();
     smooth (shownScore, r.balanceScore, scoreCoefficient);
     if (scoreTicks++ >= scoreRefreshTicks - 1)
     {

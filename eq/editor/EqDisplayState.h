@@ -40,6 +40,8 @@ struct EqDisplayState
     std::array<float, 2> inputPeak { -100.0f, -100.0f }, outputPeak { -100.0f, -100.0f };
     float shownScore = 0.0f;
     int scorePercent = 0, scoreTicks = 0;
+    /** Set by the first tick with usable signal: before it there is no score to show ("--"). */
+    bool scoreMeasured = false;
     float activityTarget = 0.0f, activity = 0.0f, signalFade = 0.0f;
     std::array<FlowerNode, 7> flowerNodes {}, flowerTargets {};
     std::array<float, 7> shownBandAmount {};

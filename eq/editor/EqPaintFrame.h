@@ -20,6 +20,7 @@ struct EqPaintFrame
     EqReadings readings;
     double seconds = 0.0;                  // wall-clock seconds of the animation clock
     juce::Rectangle<float> learnProfileBox; // where the learn-goal box sits
+    int hoveredSymbol = -1;                 // the mode button under the pointer (0 Learn, 1 Follow, 2 Hold), -1 none
 
     /** The ribbon's and the ripples' time: wall-clock seconds x 0.5. */
     double animationTime() const noexcept { return seconds * 0.5; }
@@ -53,6 +54,10 @@ void paintFooter (juce::Graphics&, const EqPaintFrame&, EqLayer);
     0..1 on a 4.64 rad arc from -2.32 rad (live). */
 void paintKnobBody (juce::Graphics&, juce::Point<float> centre, float radius);
 void paintKnobValue (juce::Graphics&, juce::Point<float> centre, float radius, float value, juce::Colour bandColour);
+
+/** Where the mark of a manual band (beside its gain knob) and of a manual cut (0 low, 1 high) sits. */
+juce::Point<float> manualMarkCentre (const EqLayout&, int displayPosition);
+juce::Point<float> cutManualMarkCentre (const EqLayout&, int cut);
 
 /** What the flower's response curve is computed from, and how this window places and styles it. */
 ui::EqResponseInput responseInput (const EqPaintFrame&);

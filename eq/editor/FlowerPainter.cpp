@@ -72,7 +72,7 @@ ui::EqResponseStyle responseStyle (const EqPaintFrame& f)
     style.baselineAlpha = 0.1f;
     style.baselineThickness = 0.75f;
     style.markerLineAlpha = 0.18f;
-    style.markerLabelAlpha = 0.18f; // labels in the tick colour
+    style.markerLabelAlpha = 0.55f; // brighter than the ticks, so the labels read (over 3:1 on the stage)
     style.bandColours = visuals::zoneColours;
     style.drawMarkerLabel = drawMarkerLabel;
     return style;

@@ -7,7 +7,7 @@ namespace solmere::eqeditor
 {
 void InstrumentLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool, bool)
 {
-    if (! button.hasKeyboardFocus (false))
+    if (! ui::showsFocusOutline (button))
         return;
     g.setColour (palette::paper);
     g.drawEllipse (button.getLocalBounds().toFloat().reduced (1.0f), 2.0f);
@@ -17,7 +17,6 @@ void InstrumentLookAndFeel::drawButtonText (juce::Graphics&, juce::TextButton&, 
 
 juce::Font InstrumentLookAndFeel::getPopupMenuFont() { return ui::editorFont (13.0f).withExtraKerningFactor (0.05f); }
 
-juce::Font InstrumentLookAndFeel::getComboBoxFont (juce::ComboBox&) { return ui::editorFont (13.0f).withExtraKerningFactor (0.08f); }
 
 void InstrumentLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                               float, float, juce::Slider::SliderStyle, juce::Slider& slider)
@@ -29,15 +28,19 @@ void InstrumentLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, i
     g.fillRoundedRectangle (fx, fy + fh / 2.0f - 2.0f, juce::jmax (0.0f, sliderPos - fx), 4.0f, 2.0f);
     g.setColour (palette::ink);
     g.fillRoundedRectangle (sliderPos - 1.5f, fy + fh / 2.0f - 7.0f, 3.0f, 14.0f, 1.5f);
-    if (slider.hasKeyboardFocus (false))
-        g.drawRoundedRectangle (slider.getLocalBounds().toFloat().reduced (1.0f), 3.0f, 2.0f);
+    if (ui::showsFocusOutline (slider))
+        ui::drawFocusOutline (g, slider.getLocalBounds().toFloat(), 3.0f, palette::ink);
 }
 
 void InstrumentLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, int, int, float, float, float, juce::Slider& slider)
 {
-    if (! slider.hasKeyboardFocus (false))
+    if (! ui::showsFocusOutline (slider))
         return;
+    // A ring between the painted knob's body and its value arc (the arc runs 1 px outside the
+    // hit area's inscribed circle), so the focus never cuts through the value.
+    const auto bounds = slider.getLocalBounds().toFloat();
+    const float radius = 0.5f * juce::jmin (bounds.getWidth(), bounds.getHeight()) - 2.0f;
     g.setColour (palette::ink);
-    g.drawRoundedRectangle (slider.getLocalBounds().toFloat().reduced (1.0f), 4.0f, 2.0f);
+    g.drawEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (bounds.getCentre()), 2.0f);
 }
 } // namespace solmere::eqeditor

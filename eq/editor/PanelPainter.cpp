@@ -6,6 +6,7 @@
 #include "core/ui/EditorFont.h"
 #include "core/ui/EditorPalette.h"
 #include "core/ui/TrackedText.h"
+#include "core/ui/WindowFamily.h"
 #include "eq/editor/EqValueText.h"
 #include "core/ui/ValueTexts.h"
 #include "eq/LearnGoals.h"
@@ -16,6 +17,9 @@ namespace solmere::eqeditor
 {
 namespace
 {
+/** Secondary texts on paper: lighter than the values, still 3:1 against the paper. */
+const auto secondaryInk = palette::ink.withAlpha (0.66f);
+
 const char* const upperBandNames[] { "WEIGHT", "BODY", "CLARITY", "PRESENCE", "AIR", "PUNCH", "DEFINITION" };
 
 void text (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> r, float height, juce::Colour colour,
@@ -96,7 +100,15 @@ void paintHeader (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
     }
 
     text (g, statusLineText (f.readings, d.signalFade), { w / 2.0f - 170.0f, 21.0f, 340.0f, 17.0f }, 12.0f,
-          palette::gold.withAlpha (0.76f), 3.4f, juce::Justification::centred);
+          secondaryInk, 3.4f, juce::Justification::centred);
+
+    // No score before the first usable signal: a dimmed "--", as the master window shows it.
+    if (! d.scoreMeasured)
+    {
+        text (g, "--", { w / 2.0f - 80.0f, 37.0f, 160.0f, 30.0f }, 31.0f, palette::ink.withAlpha (0.55f), 0.0f,
+              juce::Justification::centred);
+        return;
+    }
 
     const float score = juce::jlimit (0.0f, 1.0f, d.shownScore);
     const auto scoreColour = palette::coral.interpolatedWith (palette::ink, 0.18f * score * score);
@@ -104,6 +116,19 @@ void paintHeader (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
           scoreColour.withAlpha (0.95f), 0.0f, juce::Justification::centred);
     g.setColour (scoreColour.withAlpha (0.78f));
     g.drawLine (w / 2.0f - 102.0f, 65.0f, w / 2.0f - 102.0f + 204.0f * score, 65.0f, 1.3f);
+}
+
+juce::Point<float> manualMarkCentre (const EqLayout& l, int displayPosition)
+{
+    // Past the top right of the gain knob's value arc (radius 29).
+    return { l.columnX (displayPosition) + l.columnWidth / 2.0f + 30.0f, l.rowTop + 74.0f };
+}
+
+juce::Point<float> cutManualMarkCentre (const EqLayout& l, int cut)
+{
+    // Just past the right end of the cut's fader.
+    const auto fader = l.utilityControlBounds (cut == 0 ? 14 : 15);
+    return { fader.getRight() + 6.0f, fader.getCentreY() };
 }
 
 void paintKnobBody (juce::Graphics& g, juce::Point<float> c, float r)
@@ -161,6 +186,8 @@ void paintBandCards (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
         const float frequency = f.readings.frequency[(size_t) b];
         text (g, gainText (amount), { x, y + 51.0f, d, 20.0f }, 14.0f, palette::ink.withAlpha (0.88f), 0.0f, juce::Justification::centred);
         paintKnobValue (g, gainKnob, 24.0f, amount, colour);
+        if (f.readings.bandManual[(size_t) b])
+            ui::drawManualMark (g, manualMarkCentre (l, p), 4.0f, colour);
         text (g, ui::bandFrequencyText (b, frequency), { x, y + 154.0f, d, 18.0f }, 12.0f, palette::ink.withAlpha (0.9f), 0.0f,
               juce::Justification::centred);
         paintKnobValue (g, frequencyKnob, 15.0f, frequency, colour);
@@ -175,6 +202,10 @@ void paintFooter (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
     {
         const auto value = palette::ink.withAlpha (0.76f);
         text (g, ui::cutCaptionText (f.readings.lowCutHz), { 295.0f, cy - 11.0f, 70.0f, 22.0f }, 10.0f, value, 0.0f, left);
+        if (f.readings.lowCutManual)
+            ui::drawManualMark (g, cutManualMarkCentre (f.layout, 0), 4.0f, palette::aqua);
+        if (f.readings.highCutManual)
+            ui::drawManualMark (g, cutManualMarkCentre (f.layout, 1), 4.0f, palette::violet);
         text (g, ui::cutCaptionText (f.readings.highCutHz), { w - 109.0f, cy - 11.0f, 82.0f, 22.0f }, 10.0f, value, 0.0f, left);
         return;
     }

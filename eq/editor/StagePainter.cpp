@@ -183,7 +183,9 @@ void paintModeButtons (juce::Graphics& g, const EqPaintFrame& f)
         const auto square = f.layout.symbolButtonBounds (b.symbol);
         const float size = square.getWidth();
         const auto colour = b.active ? palette::mint : palette::paper;
-        g.setColour (colour.withAlpha (b.active ? 0.25f : 0.045f));
+        // Under the pointer a button brightens, so it reads as something to press.
+        const bool hovered = f.hoveredSymbol == b.symbol;
+        g.setColour (colour.withAlpha ((b.active ? 0.25f : 0.045f) + (hovered ? 0.1f : 0.0f)));
         g.fillEllipse (square);
         g.setColour (colour.withAlpha (b.active ? 0.92f : 0.52f));
         g.drawEllipse (square, b.active ? 1.8f : 1.0f);

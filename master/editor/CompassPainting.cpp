@@ -43,7 +43,7 @@ void drawFlower (juce::Graphics& g, juce::Point<float> c, float r, float gate, j
     const juce::PathStrokeType stroke (0.75f + 0.3f * gate, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
     for (int k = 0; k < 10; ++k)
     {
-        const float angle = (float) k * twoPi / 10.0f + s.flowTime * (0.025f + 0.018f * s.activity);
+        const float angle = (float) k * twoPi / 10.0f + s.petalTurn;
         const auto colour = visuals::zoneColours[(size_t) ((clampBand (s.dominantBand) + k) % numBands)].interpolatedWith (glow, 0.46f);
         g.setColour (colour.withAlpha (0.022f + 0.02f * s.activity + gate * (k % 2 == 0 ? 0.018f : 0.009f)));
         g.strokePath (petal (c, angle, length, width), stroke);
@@ -86,6 +86,31 @@ void drawSpiral (juce::Graphics& g, juce::Point<float> c, float r, const MasterD
 }
 } // namespace
 
+void GlowCache::fill (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour, float deviceScale)
+{
+    if (! (radius > 0.0f) || ! (deviceScale > 0.0f))
+        return;
+    const int side = juce::jmax (1, (int) std::ceil (2.0f * radius * deviceScale));
+    if (! image.isValid() || colour != imageColour || radius != imageRadius || deviceScale != imageScale)
+    {
+        image = juce::Image (juce::Image::ARGB, side, side, true, juce::SoftwareImageType());
+        juce::Graphics ig (image);
+        const juce::Point<float> mid { 0.5f * (float) side, 0.5f * (float) side };
+        ig.setGradientFill (juce::ColourGradient (colour, mid, colour.withAlpha (0.0f), mid.translated (radius * deviceScale, 0.0f), true));
+        ig.fillEllipse (juce::Rectangle<float> (2.0f * radius * deviceScale, 2.0f * radius * deviceScale).withCentre (mid));
+        imageColour = colour;
+        imageRadius = radius;
+        imageScale = deviceScale;
+    }
+    // One image pixel per device pixel, centred where the gradient belongs. The canvas scale and
+    // its inverse cancel to within float error: with low resampling quality the framework then
+    // copies the image straight, rounded to whole pixels, instead of resampling every pixel.
+    const float half = 0.5f * (float) side / deviceScale;
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / deviceScale).translated (centre.x - half, centre.y - half));
+}
+
 juce::String compassStatusWord (const MasterPaintContext& context)
 {
     const auto& in = context.readings;
@@ -117,9 +142,16 @@ void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const MasterPa
     const auto glow = visuals::zoneColours[(size_t) clampBand (s.dominantBand)]
                           .interpolatedWith (mint, 0.2f * s.scoreFast)
                           .interpolatedWith (gold, juce::jlimit (0.0f, 0.42f, 0.17f * s.scoreFast));
-    g.setGradientFill (juce::ColourGradient (glow.withAlpha (0.055f + 0.035f * s.activity), c,
-                                             glow.withAlpha (0.0f), c.translated (0.68f * r, 0.0f), true));
-    g.fillEllipse (juce::Rectangle<float> (1.36f * r, 1.36f * r).withCentre (c));
+    const auto glowCentre = glow.withAlpha (0.055f + 0.035f * s.activity);
+    if (context.glow != nullptr)
+    {
+        context.glow->fill (g, c, 0.68f * r, glowCentre, context.uiScale * context.pixelScale);
+    }
+    else
+    {
+        g.setGradientFill (juce::ColourGradient (glowCentre, c, glowCentre.withAlpha (0.0f), c.translated (0.68f * r, 0.0f), true));
+        g.fillEllipse (juce::Rectangle<float> (1.36f * r, 1.36f * r).withCentre (c));
+    }
 
     drawFlower (g, c, r, gate, glow, s);
     drawSpiral (g, c, r, s);
@@ -176,14 +208,23 @@ void drawEqResponse (juce::Graphics& g, juce::Rectangle<float>, juce::Point<floa
     ui::drawEqResponse (g, response, style);
 }
 
-void drawLearnColumn (juce::Graphics& g, const MasterPaintContext& context)
+void drawLearnColumn (juce::Graphics& g, const MasterPaintContext& context, MasterLayer layer)
 {
+    if (layer == MasterLayer::backdrop)
+    {
+        g.setColour (paper.withAlpha (0.12f));
+        g.drawEllipse (241.0f, 290.0f, 82.0f, 82.0f, 1.0f);
+        for (const auto& [label, y, alpha] : { std::tuple<const char*, float, float> { "FOLLOW", 229.0f, 0.8f }, { "LEARN", 374.0f, 0.88f }, { "HOLD", 519.0f, 0.7f } })
+            ui::drawTrackedText (g, label, { 227.0f, y, 110.0f, 20.0f }, 9.0f, paper.withAlpha (alpha), 0.18f, juce::Justification::centred, context.uiScale);
+        return;
+    }
+
     const auto& s = context.state;
     const auto& in = context.readings;
     const float gate = glowGate (context);
     const auto c1 = visuals::zoneColours[(size_t) juce::jlimit (0, 4, s.dominantBand)].interpolatedWith (mint, 0.22f * s.scoreFast);
     const auto c2 = c1.interpolatedWith (gold, juce::jlimit (0.0f, 0.45f, 0.18f * s.scoreFast));
-    const float spin = (0.18f + 0.18f * gate) * s.flowTime;
+    const float spin = s.strandPhase;
     const float amplitude = 7.0f + 2.0f * gate + std::sin (s.compassSpin) * (1.2f + 2.8f * gate);
 
     juce::Path first, second;
@@ -215,8 +256,6 @@ void drawLearnColumn (juce::Graphics& g, const MasterPaintContext& context)
     g.setColour (paper.withAlpha (0.1f + 0.11f * gate));
     g.strokePath (second, juce::PathStrokeType (0.85f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
-    g.setColour (paper.withAlpha (0.12f));
-    g.drawEllipse (241.0f, 290.0f, 82.0f, 82.0f, 1.0f);
     if (in.learnCaptureState == 1)
     {
         juce::Path arc;
@@ -224,8 +263,5 @@ void drawLearnColumn (juce::Graphics& g, const MasterPaintContext& context)
         g.setColour (c2.interpolatedWith (mint, 0.8f).withAlpha (0.94f));
         g.strokePath (arc, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
-
-    for (const auto& [label, y, alpha] : { std::tuple<const char*, float, float> { "FOLLOW", 229.0f, 0.8f }, { "LEARN", 374.0f, 0.88f }, { "HOLD", 519.0f, 0.7f } })
-        ui::drawTrackedText (g, label, { 227.0f, y, 110.0f, 20.0f }, 9.0f, paper.withAlpha (alpha), 0.18f, juce::Justification::centred, context.uiScale);
 }
 } // namespace solmere

@@ -90,9 +90,6 @@ void MasterDisplayState::advance (const MasterTickReadings& in)
 {
     const float r = in.monoRms;
 
-    // The petals and the ribbon move faster with a faster compressor.
-    flowTime += (0.014f * in.compressorSpeed + 0.01f) * 0.8f * 0.5f;
-
     followActivity (r);
     followScore (in);
 
@@ -129,6 +126,30 @@ void MasterDisplayState::advance (const MasterTickReadings& in)
 
     followDominantBand (r);
     followMeters (in);
+    advancePhases (in.compressorSpeed, r >= signalRms ? juce::jlimit (0.0f, 1.0f, dominantGlow) : 0.0f);
+}
+
+void MasterDisplayState::advancePhases (float compressorSpeed, float strandGate)
+{
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
+    const auto wrap = [] (float& phase, float period)
+    {
+        phase = std::fmod (phase, period);
+        if (phase < 0.0f)
+            phase += period;
+    };
+
+    // The petals and the ribbon move faster with a faster compressor.
+    const float step = (0.014f * compressorSpeed + 0.01f) * 0.8f * 0.5f;
+    flowTime += step;
+    wrap (flowTime, flowPeriod);
+    petalTurn += step * (0.025f + 0.018f * activity);
+    wrap (petalTurn, twoPi);
+    strandPhase += step * (0.18f + 0.18f * strandGate);
+    wrap (strandPhase, twoPi);
+
+    compassSpin += 0.5f * (0.009f + juce::jlimit (0.0f, 0.009f, 0.009f * dominantGlow));
+    wrap (compassSpin, twoPi);
 }
 
 void MasterDisplayState::followActivity (float r)
@@ -227,7 +248,6 @@ void MasterDisplayState::followDominantBand (float r)
     {
         follow (dominantGlow, 0.0f, glowDecay);
     }
-    compassSpin += 0.5f * (0.009f + juce::jlimit (0.0f, 0.009f, 0.009f * dominantGlow));
 }
 
 void MasterDisplayState::followMeters (const MasterTickReadings& in)

@@ -79,8 +79,22 @@ public:
     /** True when the last advance changed balanceHint (the label's tooltip then follows it). */
     bool hintChanged() const noexcept { return hintChangedOnLastTick; }
 
+    /** flowTime wraps at this period: every fixed rate painting applies to it (0.31, 0.48, 0.24,
+        0.15, 0.025, 0.18) turns a whole number of times over it, so the wrap is invisible and a
+        window left open for weeks keeps its float precision. */
+    static constexpr float flowPeriod = 400.0f * juce::MathConstants<float>::pi;
+
+    /** The phase step of one tick: flowTime by the compressor speed's rate, the petals and the
+        Learn strands by their rates at the present activity and glow, compassSpin by the glow;
+        every phase stays wrapped. The rates that change with the music are integrated here
+        rather than multiplied by the whole running time, so a change of level turns the petals
+        on from where they stand instead of swinging them round. */
+    void advancePhases (float compressorSpeed, float strandGate);
+
     // What painting reads.
     float flowTime = 0.0f;
+    float petalTurn = 0.0f;   // the flower's rotation, radians, wrapped to one turn
+    float strandPhase = 0.0f; // the Learn column strands' phase, radians, wrapped to one turn
     double ringPhase = 0.0;
     float activity = 0.0f, signalFade = 0.0f;
     float scoreFast = 0.0f, scoreSlow = 0.0f;

@@ -5,6 +5,9 @@
 #include "master/PluginProcessor.h"
 #include "master/editor/MasterPainting.h"
 #include "master/editor/ProcessorReadings.h"
+#include "master/editor/EditorLayout.h"
+
+#include <cmath>
 
 namespace
 {
@@ -53,7 +56,9 @@ solmere::MasterPaintReadings PellixAudioProcessorEditor::readPaintReadings() con
 
 void PellixAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    solmere::paintMasterWindow (g, getWidth(), getHeight(), display, readPaintReadings());
+    const auto readings = readPaintReadings();
+    backdrop.draw (g, getWidth(), getHeight(), display, readings);
+    solmere::paintMasterLayer (g, getWidth(), getHeight(), display, readings, solmere::MasterLayer::live, &glow);
 }
 
 void PellixAudioProcessorEditor::timerCallback()
@@ -80,5 +85,44 @@ void PellixAudioProcessorEditor::timerCallback()
     // Every control follows the processor; a finished Learn turns on Hold here.
     syncControlsFromProcessor();
     display.refreshRoundedReadouts (liftSlider.getValue(), ceilingSlider.getValue());
-    repaint();
+    repaintWhatMoved();
+}
+
+solmere::MasterRepaintRegions::Values PellixAudioProcessorEditor::readRegionValues() const
+{
+    const auto paint = readPaintReadings();
+    solmere::MasterRepaintRegions::Values v;
+    v.header = { paint.scoreAvailable ? 1.0f : 0.0f, (float) display.scorePercent };
+    v.meters = { display.inputPeak[0], display.inputPeak[1], display.outputPeak[0], display.outputPeak[1],
+                 display.shownLoudness, display.shownOutputPeak };
+    auto& panel = v.panel;
+    panel.clear();
+    for (size_t b = 0; b < paint.gainDb.size(); ++b)
+    {
+        panel.add (paint.gainDb[b]);
+        panel.add (paint.frequencyNorm[b]);
+    }
+    for (float x : { paint.glue, paint.speed, paint.mix, paint.width, std::round (100.0f * paint.correlation),
+                     display.compressorReduction, display.limiterReduction, display.shownLift, display.shownCeiling,
+                     paint.lowCutHz, paint.highCutHz, std::max (display.outputPeak[0], display.outputPeak[1]) })
+        panel.add (x);
+    for (bool on : { paint.eqOn, paint.compressorOn, paint.stereoOn, paint.maximizerOn })
+        panel.add (on ? 1.0f : 0.0f);
+    for (bool manual : paint.bandManual)
+        panel.add (manual ? 1.0f : 0.0f);
+    for (bool manual : paint.controlManual)
+        panel.add (manual ? 1.0f : 0.0f);
+    return v;
+}
+
+void PellixAudioProcessorEditor::repaintWhatMoved()
+{
+    // A window that is not on screen (minimised, hidden, its host's view closed) costs nothing.
+    if (! isShowing())
+    {
+        regions.invalidate();
+        return;
+    }
+    for (const auto& area : regions.update (readRegionValues()))
+        repaint (solmere::master::scaleToWindow (area, getWidth(), getHeight()).expanded (2));
 }

@@ -88,7 +88,8 @@ void PellixAudioProcessorEditor::configureDynamicsSliders()
 {
     struct KnobRow
     {
-        juce::Slider& slider;
+        solmere::LearnableEqSlider& slider;
+        solmere::AutoControl control;
         const char* name;
         const char* description;
         double minimum, maximum, step;
@@ -100,12 +101,12 @@ void PellixAudioProcessorEditor::configureDynamicsSliders()
     };
     const char* compressorDescription = "Manually adjust this compressor setting";
     const KnobRow knobs[] {
-        { compressorSliders[0], "Compressor Glue", compressorDescription, 0.0, 1.0, 0.01, false, 0.0, aqua, 21, [] (PellixAudioProcessor& p, float v) { p.setCompressorGlueFromEditor (v); } },
-        { compressorSliders[1], "Compressor Speed", compressorDescription, 0.0, 1.0, 0.01, false, 0.0, mint, 22, [] (PellixAudioProcessor& p, float v) { p.setCompressorSpeedFromEditor (v); } },
-        { compressorSliders[2], "Compressor Mix", compressorDescription, 0.0, 1.0, 0.01, false, 0.0, coral, 23, [] (PellixAudioProcessor& p, float v) { p.setCompressorMixFromEditor (v); } },
-        { widthSlider, "Stereo Width", "Mono-safe stereo width; double-click resets to 100 percent", 0.65, 1.35, 0.01, true, 1.0, violet, 24, [] (PellixAudioProcessor& p, float v) { p.setStereoWidthFromEditor (v); } },
-        { liftSlider, "Maximizer Lift", "Adjust maximizer drive in decibels", 0.0, 9.0, 0.1, false, 0.0, orange, 25, [] (PellixAudioProcessor& p, float v) { p.setLimiterDriveDbFromEditor (v); } },
-        { ceilingSlider, "True-Peak Ceiling", "Adjust the output true-peak ceiling in decibels", -6.0, -0.1, 0.1, false, 0.0, aqua, 26, [] (PellixAudioProcessor& p, float v) { p.setLimiterCeilingDbFromEditor (v); } },
+        { compressorSliders[0], solmere::autoCompressorGlue, "Compressor Glue", compressorDescription, 0.0, 1.0, 0.01, false, 0.0, aqua, 21, [] (PellixAudioProcessor& p, float v) { p.setCompressorGlueFromEditor (v); } },
+        { compressorSliders[1], solmere::autoCompressorSpeed, "Compressor Speed", compressorDescription, 0.0, 1.0, 0.01, false, 0.0, mint, 22, [] (PellixAudioProcessor& p, float v) { p.setCompressorSpeedFromEditor (v); } },
+        { compressorSliders[2], solmere::autoCompressorMix, "Compressor Mix", compressorDescription, 0.0, 1.0, 0.01, false, 0.0, coral, 23, [] (PellixAudioProcessor& p, float v) { p.setCompressorMixFromEditor (v); } },
+        { widthSlider, solmere::autoStereoWidth, "Stereo Width", "Mono-safe stereo width; double-click resets to 100 percent", 0.65, 1.35, 0.01, true, 1.0, violet, 24, [] (PellixAudioProcessor& p, float v) { p.setStereoWidthFromEditor (v); } },
+        { liftSlider, solmere::autoLimiterDrive, "Maximizer Lift", "Adjust maximizer drive in decibels", 0.0, 9.0, 0.1, false, 0.0, orange, 25, [] (PellixAudioProcessor& p, float v) { p.setLimiterDriveDbFromEditor (v); } },
+        { ceilingSlider, solmere::autoLimiterCeiling, "True-Peak Ceiling", "Adjust the output true-peak ceiling in decibels", -6.0, -0.1, 0.1, false, 0.0, aqua, 26, [] (PellixAudioProcessor& p, float v) { p.setLimiterCeilingDbFromEditor (v); } },
     };
 
     for (const auto& knob : knobs)
@@ -126,6 +127,12 @@ void PellixAudioProcessorEditor::configureDynamicsSliders()
             captureUndoState();
         };
         slider.onDragEnd = [this] { knobDragInProgress = false; };
+        // The same give-back as the EQ controls: right-click, Ctrl-click or Shift+F10.
+        slider.automaticAdjustmentMenuText = "Allow Learn and Follow to adjust this control";
+        slider.onAllowAutomaticAdjustment = [this, control = knob.control] {
+            captureUndoState();
+            audioProcessor.allowAutomaticAdjustmentFromEditor (control);
+        };
         slider.onValueChange = [this, &slider, set = knob.set] {
             if (syncingControls)
                 return;

@@ -71,7 +71,10 @@ void PellixAudioProcessorEditor::syncControlsFromProcessor()
     ceilingSlider.setAlpha (dimmedUnless (p.isMaximizerSectionEnabled()));
 
     static const char* const checkTexts[] { "CHECK", "MONO", "SMALL", "PHONE" };
-    checkButton.setButtonText (checkTexts[juce::jlimit (0, 3, p.getTranslationMode())]);
+    const int translationMode = juce::jlimit (0, 3, p.getTranslationMode());
+    checkButton.setButtonText (checkTexts[translationMode]);
+    // Lit while a check changes what is heard, so an active check never looks idle.
+    setLit (checkButton, translationMode != 0);
 
     profileBox.setSelectedItemIndex (p.getSourceContext(), juce::dontSendNotification);
     loudnessTargetBox.setSelectedItemIndex (p.getLoudnessTargetChoice(), juce::dontSendNotification);

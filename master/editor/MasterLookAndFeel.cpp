@@ -10,8 +10,7 @@ namespace
 {
 void drawFocusOutline (juce::Graphics& g, juce::Rectangle<float> area, float corner)
 {
-    g.setColour (ink);
-    g.drawRoundedRectangle (area.reduced (1.0f), corner, 2.0f);
+    solmere::ui::drawFocusOutline (g, area, corner, ink);
 }
 } // namespace
 
@@ -47,7 +46,7 @@ void MasterLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& b
         g.fillRoundedRectangle (area, 4.0f);
     }
     g.setColour (ink.withAlpha (isDown ? 0.85f : 0.64f));
-    g.drawRoundedRectangle (area, 4.0f, button.hasKeyboardFocus (false) ? 2.0f : 1.0f);
+    g.drawRoundedRectangle (area, 4.0f, solmere::ui::showsFocusOutline (button) ? 2.0f : 1.0f);
 }
 
 juce::Font MasterLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
@@ -119,7 +118,7 @@ void MasterLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     g.drawFittedText (button.getButtonText(), juce::Rectangle<int> ((int) textX, 0, juce::jmax (0, button.getWidth() - (int) textX), button.getHeight()),
                       juce::Justification::centredLeft, 1);
 
-    if (button.hasKeyboardFocus (false))
+    if (solmere::ui::showsFocusOutline (button))
         drawFocusOutline (g, button.getLocalBounds().toFloat(), 3.0f);
 }
 
@@ -128,9 +127,10 @@ juce::Font MasterLookAndFeel::getPopupMenuFont()
     return solmere::ui::editorFont (12.0f).withExtraKerningFactor (0.12f);
 }
 
-juce::Font MasterLookAndFeel::getComboBoxFont (juce::ComboBox&)
+juce::Font MasterLookAndFeel::comboBoxDesignFont (const juce::ComboBox& box)
 {
-    return solmere::ui::editorFont (12.0f).withExtraKerningFactor (0.12f);
+    // The profile box is 27 px high at 1280 x 720: 12 px there, scaled with the window below it.
+    return solmere::ui::editorFont (juce::jmin (12.0f, 0.44f * (float) box.getHeight())).withExtraKerningFactor (0.12f);
 }
 
 void MasterLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
@@ -147,7 +147,7 @@ void MasterLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int w
     g.setColour (ink);
     g.fillRoundedRectangle (sliderPos - 1.5f, cy - 7.0f, 3.0f, 14.0f, 1.5f);
 
-    if (slider.hasKeyboardFocus (false))
+    if (solmere::ui::showsFocusOutline (slider))
         drawFocusOutline (g, slider.getLocalBounds().toFloat(), 3.0f);
 }
 
@@ -179,6 +179,6 @@ void MasterLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w
     g.drawLine ({ centre, tip }, 1.5f);
     g.fillEllipse (juce::Rectangle<float> (3.6f, 3.6f).withCentre (centre));
 
-    if (slider.hasKeyboardFocus (false))
+    if (solmere::ui::showsFocusOutline (slider))
         drawFocusOutline (g, slider.getLocalBounds().toFloat(), 4.0f);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "core/ui/WindowFamily.h"
 
 /** How Solmere Master draws the framework's widgets: paper, ink and the section colours, with the
     design family throughout. Toggle buttons carrying the component property "sectionSwitch" are
     drawn as a sliding switch in their tick colour. */
-class MasterLookAndFeel : public juce::LookAndFeel_V4
+class MasterLookAndFeel : public solmere::ui::WindowFamilyLookAndFeel
 {
 public:
     MasterLookAndFeel();
@@ -15,7 +15,8 @@ public:
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isHighlighted, bool isDown) override;
     juce::Font getPopupMenuFont() override;
-    juce::Font getComboBoxFont (juce::ComboBox&) override;
+    /** 12 px at the start size, smaller with the window (the family then fits the widest item). */
+    juce::Font comboBoxDesignFont (const juce::ComboBox&) override;
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
                            float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,

@@ -20,6 +20,8 @@ struct MasterPaintReadings
     double sampleRate = 0.0; // 0 before the processor was prepared
     bool eqOn = true, compressorOn = true, stereoOn = true, maximizerOn = true;
     std::array<bool, numBands> bandManual {};
+    /** Manual flags of the glue, speed, mix, width, lift, ceiling, low cut and high cut, in that order. */
+    std::array<bool, 8> controlManual {};
     float lowCutHz = 0.0f, highCutHz = 0.0f;
     std::array<float, numBands> gainDb {};                                              // gain slider values
     std::array<float, numBands> frequencyNorm { 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f }; // frequency slider values
@@ -27,16 +29,47 @@ struct MasterPaintReadings
     float correlation = 1.0f;
 };
 
+/** The compass glow, a large radial gradient that changes only with the music: drawn into an image
+    when its colour or size changes, copied otherwise (at rest it never changes). */
+class GlowCache
+{
+public:
+    /** Fills the circle of the given radius (design units) around centre with the gradient from
+        colour at the centre to transparent at the edge. deviceScale is device pixels per design unit. */
+    void fill (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour, float deviceScale);
+
+private:
+    juce::Image image;
+    juce::Colour imageColour;
+    float imageRadius = 0.0f, imageScale = 0.0f;
+};
+
 /** One paint's inputs: the display state, the readings and the window's scale. */
 struct MasterPaintContext
 {
     const MasterDisplayState& state;
     const MasterPaintReadings& readings;
-    float uiScale = 1.0f; // window width / design width
+    float uiScale = 1.0f;        // window width / design width
+    GlowCache* glow = nullptr;   // the editor's cache; none draws the gradient directly
+    float pixelScale = 1.0f;     // device pixels per window pixel
+};
+
+/** The window is drawn in two layers: the backdrop holds what depends on the size alone (fills,
+    captions, scales, unlit meter segments, the footer) and can be drawn once into an image; the
+    live layer holds everything that moves or follows a value. No live part lies under a backdrop
+    part drawn later, so backdrop then live is the whole drawing. */
+enum class MasterLayer
+{
+    backdrop,
+    live
 };
 
 /** The whole window behind the controls, into a width x height graphics context. */
 void paintMasterWindow (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings);
+
+/** One layer of the window (see MasterLayer); the live layer may take the glow from a cache. */
+void paintMasterLayer (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
+                       const MasterPaintReadings& readings, MasterLayer layer, GlowCache* glow = nullptr);
 
 /** The compass of the stage (design units). */
 void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const MasterPaintContext& context);
@@ -44,21 +77,32 @@ void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const MasterPa
 /** The EQ response over the compass, centred on c with compass radius r. */
 void drawEqResponse (juce::Graphics& g, juce::Rectangle<float> area, juce::Point<float> c, float r, const MasterPaintContext& context);
 
-/** The Learn column beside the Follow, Learn and Hold buttons. */
-void drawLearnColumn (juce::Graphics& g, const MasterPaintContext& context);
+/** The Learn column beside the Follow, Learn and Hold buttons: its ring and captions in the
+    backdrop, the strands and the progress arc live. */
+void drawLearnColumn (juce::Graphics& g, const MasterPaintContext& context, MasterLayer layer);
 
 /** A two-column peak meter with its label and value text. */
 void drawMeter (juce::Graphics& g, const juce::String& label, const juce::String& valueText,
                 juce::Rectangle<float> area, float left, float right, float uiScale);
+/** One layer of a meter: outline, label, scale and unlit segments; or the lit segments and value. */
+void drawMeter (juce::Graphics& g, const juce::String& label, const juce::String& valueText,
+                juce::Rectangle<float> area, float left, float right, float uiScale, MasterLayer layer);
 
 /** A gain-reduction bar: 15 dB fills it, negative values draw nothing. */
 void drawGainReductionMeter (juce::Graphics& g, juce::Rectangle<float> area, float dB);
+/** The bar's fill alone, over its background. */
+void drawGainReductionFill (juce::Graphics& g, juce::Rectangle<float> area, float dB);
 
 /** The quiet petals behind the compass at the display's activity. */
 void drawResonanceField (juce::Graphics& g, juce::Point<float> centre, float radius, float activity);
 
 /** The compass's status word. */
 juce::String compassStatusWord (const MasterPaintContext& context);
+
+/** Where the manual marks sit on the design canvas: band gain knobs by display position, then the
+    glue, speed, mix, width, lift and ceiling knobs and the low and high cut. */
+juce::Point<float> bandManualMarkCentre (int displayPosition);
+juce::Point<float> controlManualMarkCentre (int control);
 
 /** A level as the meters write it: "-inf" at or below -99, else signed with one decimal. */
 juce::String formatLevel (float dB);

@@ -73,6 +73,8 @@ MasterPaintReadings readPaintReadings (const PellixAudioProcessor& p)
         r.gainDb[(size_t) b] = (p.getSmoothedBandAmount (b) - 0.5f) * 18.0f;
         r.frequencyNorm[(size_t) b] = p.getDimensionFrequencyNorm (b);
     }
+    for (int c = 0; c < (int) r.controlManual.size(); ++c)
+        r.controlManual[(size_t) c] = p.isAutoControlManual ((AutoControl) c);
     r.lowCutHz = p.getLowCutHz();
     r.highCutHz = p.getHighCutHz();
     r.glue = p.getCompressorGlue();

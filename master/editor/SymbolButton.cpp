@@ -39,6 +39,7 @@ void SymbolButton::paintButton (juce::Graphics& g, bool isMouseOverButton, bool 
     look.mouseOver = isMouseOverButton;
     look.pressed = isButtonDown;
     look.showFocusRing = showFocusRing;
-    look.keyboardFocus = hasKeyboardFocus (false);
+    // A click gives focus without an outline; Tab or a key shows it (as on every other control).
+    look.keyboardFocus = hasKeyboardFocus (false) && (showFocusRing || solmere::ui::showsFocusOutline (*this));
     solmere::paintSymbolButton (g, getLocalBounds().toFloat(), look);
 }

@@ -19,29 +19,25 @@ juce::PathStrokeType roundStroke (float width)
 
 void drawUndo (juce::Graphics& g, juce::Point<float> c, float d)
 {
-    juce::Path spiral;
-    juce::Point<float> last, beforeLast;
-    for (int i = 0; i < 35; ++i)
-    {
-        const float t = (float) i / 34.0f;
-        const float radius = d * (0.035f + (0.285f - 0.035f) * t);
-        const float angle = -twoPi * 1.45f * t; // unwinds anticlockwise, as an undo arrow turns back
-        const juce::Point<float> p { c.x + radius * std::sin (angle), c.y - radius * std::cos (angle) };
-        if (i == 0)
-            spiral.startNewSubPath (p);
-        else
-            spiral.lineTo (p);
-        beforeLast = last;
-        last = p;
-    }
-    g.strokePath (spiral, roundStroke (1.8f));
+    // The familiar turn-back arrow: an open three-quarter circle whose left end carries a filled
+    // head pointing back, anticlockwise; it reads at 20 px where a spiral did not.
+    const float radius = 0.25f * d;
+    const float start = -1.9f, end = 2.2f; // radians clockwise from 12 o'clock
+    juce::Path arc;
+    arc.addCentredArc (c.x, c.y + 0.03f * d, radius, radius, 0.0f, start, end, true);
+    g.strokePath (arc, roundStroke (juce::jmax (1.6f, 0.075f * d)));
 
-    // Two strokes back from the spiral's end, along its direction there.
-    const auto direction = (last - beforeLast) / std::max (last.getDistanceFrom (beforeLast), 1.0e-3f);
-    const juce::Point<float> normal { -direction.y, direction.x };
-    const float head = 0.12f * d;
-    g.drawLine ({ last, last - direction * head + normal * head * 0.7f }, 1.8f);
-    g.drawLine ({ last, last - direction * head - normal * head * 0.7f }, 1.8f);
+    const juce::Point<float> tip { c.x + radius * std::sin (start), c.y + 0.03f * d - radius * std::cos (start) };
+    // Anticlockwise along the circle at the start: the way back.
+    const juce::Point<float> back { -std::cos (start), -std::sin (start) };
+    const juce::Point<float> side { -back.y, back.x };
+    const float head = 0.17f * d;
+    juce::Path arrow;
+    arrow.startNewSubPath (tip + back * head);
+    arrow.lineTo (tip + side * (0.62f * head));
+    arrow.lineTo (tip - side * (0.62f * head));
+    arrow.closeSubPath();
+    g.fillPath (arrow);
 }
 
 void drawSettings (juce::Graphics& g, juce::Point<float> c, float d)
@@ -87,18 +83,22 @@ void drawHold (juce::Graphics& g, juce::Point<float> c, float d)
 
 void drawLock (juce::Graphics& g, juce::Point<float> c, float d, bool locked)
 {
-    const auto body = juce::Rectangle<float> (0.36f * d, 0.28f * d).withCentre (c.translated (0.0f, 0.08f * d));
-    g.drawRoundedRectangle (body, 0.04f * d, 1.05f);
+    const auto body = juce::Rectangle<float> (0.4f * d, 0.3f * d).withCentre (c.translated (0.0f, 0.09f * d));
+    const float line = juce::jmax (1.3f, 0.055f * d);
+    if (locked)
+        g.fillRoundedRectangle (body, 0.05f * d);
+    else
+        g.drawRoundedRectangle (body, 0.05f * d, line);
 
     // The shackle: seated in the body when locked, lifted and swung open when not.
     const float lift = locked ? 0.0f : 0.08f * d;
-    const float w = 0.22f * d, top = body.getY() - 0.2f * d - lift;
+    const float w = 0.24f * d, top = body.getY() - 0.2f * d - lift;
     juce::Path shackle;
     shackle.startNewSubPath (body.getCentreX() - w / 2.0f, body.getY() - (locked ? 0.0f : lift * 0.25f));
     shackle.lineTo (body.getCentreX() - w / 2.0f, top + w / 2.0f);
     shackle.addCentredArc (body.getCentreX(), top + w / 2.0f, w / 2.0f, w / 2.0f, 0.0f, -twoPi / 4.0f, twoPi / 4.0f);
     shackle.lineTo (body.getCentreX() + w / 2.0f, locked ? body.getY() : top + w);
-    g.strokePath (shackle, juce::PathStrokeType (1.05f));
+    g.strokePath (shackle, juce::PathStrokeType (line));
 }
 } // namespace
 
@@ -142,7 +142,8 @@ void paintSymbolButton (juce::Graphics& g, juce::Rectangle<float> bounds, const 
         case ButtonSymbol::follow: drawFollow (g, c, d); break;
         case ButtonSymbol::hold: drawHold (g, c, d); break;
         case ButtonSymbol::sectionLock:
-            g.setColour (look.on ? orange.withAlpha (look.pressed ? 0.72f : 0.96f) : ink.withAlpha (look.mouseOver ? 0.42f : 0.24f));
+            // Unlocked stays quieter than locked, yet above 3:1 against the paper.
+            g.setColour (look.on ? orange.withAlpha (look.pressed ? 0.72f : 0.96f) : ink.withAlpha (look.mouseOver ? 0.82f : 0.64f));
             drawLock (g, c, d, look.on);
             break;
         default: break;

@@ -166,8 +166,8 @@ TEST_F (LearnableEqSliderTest, EachPlainArrowStepIsOneCompleteGesture)
 
 TEST_F (LearnableEqSliderTest, ArrowsWithAModifierAreNotWrappedInAGesture)
 {
-    for (const auto mods : { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier,
-                             juce::ModifierKeys::altModifier, juce::ModifierKeys::commandModifier })
+    // Shift is the coarse step (below); the other modifiers leave the key to the plain slider.
+    for (const auto mods : { juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::altModifier, juce::ModifierKeys::commandModifier })
     {
         SCOPED_TRACE (mods);
         log.lines.clear();
@@ -175,6 +175,80 @@ TEST_F (LearnableEqSliderTest, ArrowsWithAModifierAreNotWrappedInAGesture)
         EXPECT_TRUE (log.lines.empty());
         EXPECT_DOUBLE_EQ (slider->getValue(), 0.5);
     }
+}
+
+TEST_F (LearnableEqSliderTest, CoarseStepsReachEitherEndInTenPressesEachOneGesture)
+{
+    struct Range
+    {
+        double low, high, interval, start;
+    };
+    // The frequency slider's travel, the master's gain knob (-9..9 dB in 0.1) and its ceiling knob,
+    // whose tenth (0.59 dB) does not fall on its 0.1 dB grid, each from an awkward starting point.
+    const Range ranges[] { { 0.0, 1.0, 0.001, 0.5 }, { -9.0, 9.0, 0.1, 0.3 }, { -6.0, -0.1, 0.1, -3.3 } };
+    struct Key
+    {
+        juce::KeyPress press;
+        int direction;
+    };
+    const Key keys[] { { juce::KeyPress (juce::KeyPress::rightKey, juce::ModifierKeys::shiftModifier, 0), 1 },
+                       { juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0), 1 },
+                       { juce::KeyPress (juce::KeyPress::pageUpKey), 1 },
+                       { juce::KeyPress (juce::KeyPress::leftKey, juce::ModifierKeys::shiftModifier, 0), -1 },
+                       { juce::KeyPress (juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0), -1 },
+                       { juce::KeyPress (juce::KeyPress::pageDownKey), -1 } };
+    for (const auto& range : ranges)
+        for (const auto& key : keys)
+            // From the far end, so that all ten presses are needed; then from inside the range.
+            for (const double start : { key.direction > 0 ? range.low : range.high, range.start })
+            {
+                SCOPED_TRACE (juce::String (start) + " in " + juce::String (range.low) + ".." + juce::String (range.high) + " "
+                              + key.press.getTextDescription());
+                slider->setRange (range.low, range.high, range.interval);
+                slider->setValue (start, juce::dontSendNotification);
+                log.lines.clear();
+
+                const double end = key.direction > 0 ? range.high : range.low;
+                double previous = slider->getValue();
+                for (int press = 0; press < 10; ++press)
+                {
+                    EXPECT_TRUE (slider->keyPressed (key.press));
+                    const bool moved = (slider->getValue() - previous) * key.direction > 0.0;
+                    EXPECT_TRUE (moved || slider->getValue() == end) << "press " << press;
+                    previous = slider->getValue();
+                }
+                EXPECT_DOUBLE_EQ (slider->getValue(), end);
+                // Every press is its own complete gesture.
+                EXPECT_EQ (countOf ("before"), 10);
+                EXPECT_EQ (countOf ("begin presenceAmount"), 10);
+                EXPECT_EQ (countOf ("end presenceAmount"), 10);
+            }
+}
+
+TEST_F (LearnableEqSliderTest, TheMenuIsDrawnInTheSlidersOwnLook)
+{
+    if (menusNeedADisplay())
+        GTEST_SKIP() << "no display to open a menu on";
+    // The window's look is set on the slider (or inherited from the window), not the default one:
+    // the menu must open in that look, as the slider's other drawing does.
+    InlineMenuLookAndFeel windowLook;
+    windowLook.host.setBounds (0, 0, 800, 600);
+    slider->setLookAndFeel (&windowLook);
+    giveBackCommand();
+
+    slider->keyPressed (juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0));
+    pumpMessages();
+
+    juce::Component* menu = nullptr;
+    for (auto* child : windowLook.host.getChildren())
+        if (child->getName() == "menu" && child->isVisible())
+            menu = child;
+    ASSERT_NE (menu, nullptr);
+    EXPECT_EQ (&menu->getLookAndFeel(), &windowLook);
+    EXPECT_EQ (openMenu(), nullptr);
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMessages();
+    slider->setLookAndFeel (nullptr);
 }
 
 TEST_F (LearnableEqSliderTest, ArrowDuringAMouseDragStaysInsideTheDragsGesture)

@@ -2,6 +2,13 @@
 // operations, and follow what the processor publishes.
 #include "EditorFixture.h"
 
+#include "core/ui/EditorPalette.h"
+#include "core/ui/Visuals.h"
+#include "core/ui/WindowFamily.h"
+#include "eq/editor/EqPaintFrame.h"
+
+#include <functional>
+
 using namespace solmere::eqtest;
 
 using EqEditorControls = EditorFixture;
@@ -250,4 +257,88 @@ TEST_F (EqEditorControls, TheStandaloneWindowIsNamedOnTheFirstTick)
     EXPECT_NE (window.getMinimiseButton(), nullptr);
     EXPECT_NE (window.getMaximiseButton(), nullptr);
     window.clearContentComponent();
+}
+
+TEST_F (EqEditorControls, EveryGoalNameIsWholeInItsBoxAtEverySize)
+{
+    auto& box = child<juce::ComboBox> ("Learn Profile");
+    for (const auto size : { juce::Point<int> (1150, 750), juce::Point<int> (1840, 1200) })
+    {
+        editor->setSize (size.x, size.y);
+        auto* label = dynamic_cast<juce::Label*> (box.getChildComponent (0));
+        ASSERT_NE (label, nullptr);
+        const auto font = label->getFont();
+        const float room = (float) label->getBorderSize().subtractedFrom (label->getLocalBounds()).getWidth();
+        EXPECT_GE (font.getHeight(), 9.0f);
+        ASSERT_GE (box.getNumItems(), 16);
+        for (int i = 0; i < box.getNumItems(); ++i)
+            EXPECT_LE (font.getStringWidthFloat (box.getItemText (i)), room) << box.getItemText (i) << " at " << size.x;
+    }
+}
+
+TEST_F (EqEditorControls, AManualControlIsMarkedInItsColourUntilGivenBack)
+{
+    using solmere::eqeditor::EqLayout;
+    struct Case
+    {
+        const char* name;
+        std::function<juce::Point<float> (const EqLayout&)> mark;
+        juce::Colour colour;
+    };
+    // PRESENCE is at display position 5, WEIGHT at 0.
+    const Case cases[] {
+        { "PRESENCE frequency", [] (const EqLayout& l) { return solmere::eqeditor::manualMarkCentre (l, 5); }, solmere::visuals::zoneColours[3] },
+        { "WEIGHT gain", [] (const EqLayout& l) { return solmere::eqeditor::manualMarkCentre (l, 0); }, solmere::visuals::zoneColours[0] },
+        { "Low Cut", [] (const EqLayout& l) { return solmere::eqeditor::cutManualMarkCentre (l, 0); }, solmere::palette::aqua },
+        { "High Cut", [] (const EqLayout& l) { return solmere::eqeditor::cutManualMarkCentre (l, 1); }, solmere::palette::violet },
+    };
+    const auto pixel = [this] (juce::Point<float> at) {
+        tick();
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), false, 1.0f);
+        return image.getPixelAt (juce::roundToInt (at.x), juce::roundToInt (at.y));
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto at = c.mark (EqLayout ((float) editor->getWidth(), (float) editor->getHeight()));
+        EXPECT_NE (pixel (at), c.colour);
+        auto& slider = child<solmere::LearnableEqSlider> (c.name);
+        slider.setValue (0.7, juce::sendNotificationSync);
+        EXPECT_EQ (pixel (at), c.colour);
+        slider.onAllowAutomaticAdjustment();
+        EXPECT_NE (pixel (at), c.colour);
+    }
+}
+
+TEST_F (EqEditorControls, TheWindowExplainsItselfAndShowsNoScoreBeforeOne)
+{
+    // Tooltips in the window's look after the master window's pause; every control carries one.
+    juce::TooltipWindow* tips = nullptr;
+    for (auto* c : editor->getChildren())
+        if (auto* t = dynamic_cast<juce::TooltipWindow*> (c))
+            tips = t;
+    ASSERT_NE (tips, nullptr);
+    EXPECT_NE (dynamic_cast<solmere::ui::WindowFamilyLookAndFeel*> (&tips->getLookAndFeel()), nullptr);
+    for (const auto* name : { "learn", "follow", "hold", "Low Cut", "High Cut", "AIR gain", "Learn Profile" })
+        EXPECT_TRUE (dynamic_cast<juce::SettableTooltipClient&> (child<juce::Component> (name)).getTooltip().isNotEmpty()) << name;
+
+    // Before any signal the score reads "--" in dimmed ink, not a coral "0%".
+    const auto coralPixels = [this] {
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), false, 1.0f);
+        const int w = editor->getWidth();
+        int count = 0;
+        for (int y = 37; y < 67; ++y)
+            for (int x = w / 2 - 80; x < w / 2 + 80; ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+                count += (p.getRed() > p.getBlue() + 60 && p.getRed() > 180) ? 1 : 0;
+            }
+        return count;
+    };
+    tick (3);
+    EXPECT_FALSE (editor->getDisplayState().scoreMeasured);
+    EXPECT_EQ (coralPixels(), 0);
+    play (1.0);
+    EXPECT_TRUE (editor->getDisplayState().scoreMeasured);
+    EXPECT_GT (coralPixels(), 20);
 }

@@ -296,3 +296,21 @@ TEST (EqEditorRipples, FlatBandsDrawCirclesAndTheWeightBandATwofoldRipple)
     }
     EXPECT_NEAR (deepest, 0.012 * R * 0.5 / 2.0, 0.01 * 0.012 * R); // (a - 0.5) / 2 of the 0.012 R bulge
 }
+
+TEST_F (EqEditorSnapshot, SnapshotForReview)
+{
+    const auto directory = juce::SystemStats::getEnvironmentVariable ("SOLMERE_SNAPSHOT_DIR", {});
+    if (directory.isEmpty())
+        GTEST_SKIP() << "set SOLMERE_SNAPSHOT_DIR to write the window's picture";
+    solmere::pressLearn (processor());
+    play (2.0);
+    const juce::File folder (directory);
+    ASSERT_TRUE (folder.createDirectory());
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    const auto file = folder.getChildFile ("eq-editor-1150x750.png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    juce::PNGImageFormat png;
+    ASSERT_TRUE (png.writeImageToStream (image, out));
+}

@@ -295,3 +295,43 @@ TEST (MasterDisplayTick, ABandUnderTheMouseMovesAsAManualOne)
             EXPECT_GT (shift, 1.0);
     }
 }
+
+TEST (MasterDisplayTick, PhasesKeepMovingAfterAWeekOpen)
+{
+    // A week of 30 Hz ticks at the slowest and the fastest compressor, with the petals and strands
+    // at their busiest: every tick must still move each phase by its own step, and every phase stays
+    // inside its wrap, so nothing is lost to float precision however long the window stays open.
+    constexpr long long weekOfTicks = 7LL * 24 * 3600 * 30;
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
+    for (const float speed : { 0.0f, 1.0f })
+    {
+        MasterDisplayState state;
+        state.activity = 1.0f;
+        for (long long i = 0; i < weekOfTicks; ++i)
+            state.advancePhases (speed, 1.0f);
+
+        const float step = (0.014f * speed + 0.01f) * 0.4f;
+        const auto before = state;
+        state.advancePhases (speed, 1.0f);
+        const auto moved = [] (float after, float from, float period)
+        { return std::remainder (after - from, period); };
+        EXPECT_NEAR (moved (state.flowTime, before.flowTime, MasterDisplayState::flowPeriod), step, 1.0e-4f) << speed;
+        EXPECT_NEAR (moved (state.petalTurn, before.petalTurn, twoPi), step * 0.043f, 2.0e-6f) << speed;
+        EXPECT_NEAR (moved (state.strandPhase, before.strandPhase, twoPi), step * 0.36f, 2.0e-6f) << speed;
+        EXPECT_NEAR (moved (state.compassSpin, before.compassSpin, twoPi), 0.0045f, 2.0e-6f) << speed;
+        for (const float phase : { state.petalTurn, state.strandPhase, state.compassSpin })
+        {
+            EXPECT_GE (phase, 0.0f);
+            EXPECT_LT (phase, twoPi);
+        }
+        EXPECT_LT (state.flowTime, MasterDisplayState::flowPeriod);
+    }
+}
+
+TEST (MasterDisplayTick, FlowTimeWrapsWhereEveryPaintedRateTurnsWhole)
+{
+    // The wrap is invisible: each fixed rate painting applies to flowTime gives the same sine just
+    // before and just after the period.
+    for (const float rate : { 0.31f, 0.48f, 0.24f, 0.15f, 0.025f, 0.18f })
+        EXPECT_NEAR (std::sin (rate * (double) MasterDisplayState::flowPeriod), 0.0, 1.0e-4) << rate;
+}

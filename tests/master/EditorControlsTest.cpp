@@ -566,3 +566,26 @@ TEST_F (EditorControls, TabWalksTheControlsInTheirOrder)
         walked.add (c->getName());
     EXPECT_EQ (walked, expected);
 }
+
+TEST_F (EditorControls, CheckIsLitExactlyWhileACheckChangesWhatIsHeard)
+{
+    struct Case
+    {
+        int mode;
+        const char* text;
+        bool lit;
+    };
+    for (const auto& c : { Case { 1, "MONO", true }, Case { 2, "SMALL", true }, Case { 3, "PHONE", true }, Case { 0, "CHECK", false } })
+    {
+        processor().setTranslationModeFromEditor (c.mode);
+        editor->syncControlsFromProcessor();
+        EXPECT_EQ (button ("CHECK").getButtonText(), c.text);
+        EXPECT_EQ (button ("CHECK").getToggleState(), c.lit) << c.text;
+
+        // Lit means drawn lit: the mint fill of a lit button against the paper of an idle one.
+        auto& check = button ("CHECK");
+        const auto image = check.createComponentSnapshot (check.getLocalBounds(), true, 1.0f);
+        const auto inside = image.getPixelAt (4, check.getHeight() / 2);
+        EXPECT_EQ (inside.getGreen() > inside.getRed() + 8, c.lit) << c.text << " " << inside.toDisplayString (true);
+    }
+}

@@ -145,3 +145,23 @@ TEST_F (EditorLayout, LocksFollowTheirSwitchText)
         }
     }
 }
+
+TEST_F (EditorLayout, EveryProfileNameIsWholeInItsBoxAtEverySize)
+{
+    // Each item's width in the font the box's label uses, against the room inside the label: no
+    // name may be cut short or squeezed, from the smallest window to the largest.
+    auto& box = control<juce::ComboBox> ("Dynamic Profile");
+    for (const auto size : { juce::Point<int> (1120, 630), juce::Point<int> (1280, 720), juce::Point<int> (1920, 1080) })
+    {
+        editor->setSize (size.x, size.y);
+        auto* label = dynamic_cast<juce::Label*> (box.getChildComponent (0));
+        ASSERT_NE (label, nullptr);
+        const auto font = label->getFont();
+        const float room = (float) label->getBorderSize().subtractedFrom (label->getLocalBounds()).getWidth();
+        EXPECT_GE (font.getHeight(), 9.0f) << size.x;
+        ASSERT_EQ (box.getNumItems(), 8);
+        for (int i = 0; i < box.getNumItems(); ++i)
+            EXPECT_LE (font.getStringWidthFloat (box.getItemText (i)), room) << box.getItemText (i) << " at " << size.x;
+        EXPECT_EQ (label->getMinimumHorizontalScale(), 1.0f); // whole, never squeezed to fit
+    }
+}

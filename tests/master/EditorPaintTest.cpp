@@ -37,14 +37,30 @@ TEST_F (EditorPaint, SnapshotForReview)
     if (directory.isEmpty())
         GTEST_SKIP() << "set SOLMERE_SNAPSHOT_DIR to write the window's picture";
 
-    editor->timerCallback();
-    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    // Two seconds of noise with Learn running, ticking as the timer would, so the picture shows a
+    // window at work; then the start size and the smallest size.
+    double clock = 10.0;
+    editor->setDisplayClock ([&clock] { return clock; });
+    processor().setCorrectEnabledFromEditor (true);
+    processor().setCorrectionModeFromEditor (0);
+    processor().beginLearnPassageFromEditor();
+    for (int i = 0; i < 60; ++i)
+    {
+        play (1.0 / 30.0);
+        clock += 1.0 / 30.0;
+        editor->timerCallback();
+    }
     const juce::File folder (directory);
     ASSERT_TRUE (folder.createDirectory());
-    const auto file = folder.getChildFile ("master-editor-1280x720.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    juce::PNGImageFormat png;
-    ASSERT_TRUE (png.writeImageToStream (image, out));
+    for (const auto size : { juce::Point<int> (1280, 720), juce::Point<int> (1120, 630) })
+    {
+        editor->setSize (size.x, size.y);
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+        const auto file = folder.getChildFile ("master-editor-" + juce::String (size.x) + "x" + juce::String (size.y) + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        juce::PNGImageFormat png;
+        ASSERT_TRUE (png.writeImageToStream (image, out));
+    }
 }

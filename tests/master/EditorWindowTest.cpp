@@ -2,6 +2,10 @@
 // centres itself on its first tick; inside a plug-in host it leaves the host's window alone.
 #include "EditorHarness.h"
 
+#include "core/ui/EditorPalette.h"
+#include "core/ui/WindowFamily.h"
+#include "master/editor/MasterPainting.h"
+
 namespace
 {
 std::unique_ptr<PellixAudioProcessor> processorFor (juce::AudioProcessor::WrapperType wrapper)
@@ -40,7 +44,18 @@ TEST (MasterEditorWindow, StandaloneWindowIsNamedAndCentredOnTheFirstTick)
         EXPECT_EQ (window.getMinimiseButton() != nullptr, c.prepared);
         EXPECT_EQ (window.getMaximiseButton() != nullptr, c.prepared);
         EXPECT_NE (window.getCloseButton(), nullptr);
-        EXPECT_EQ (window.getBounds().withZeroOrigin(), size);
+        // The window keeps its size unless it did not fit the screen: then it is limited to it.
+        const auto usable = displays.getPrimaryDisplay()->userArea;
+        if (! c.prepared || (size.getWidth() <= usable.getWidth() && size.getHeight() <= usable.getHeight()))
+        {
+            EXPECT_EQ (window.getBounds().withZeroOrigin(), size);
+        }
+        else
+        {
+            EXPECT_LE (window.getWidth(), usable.getWidth());
+            EXPECT_LE (window.getHeight(), usable.getHeight());
+            EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 16.0 / 9.0, 0.01);
+        }
         if (c.prepared)
         {
             const auto centre = displays.getPrimaryDisplay()->userArea.getCentre();
@@ -138,13 +153,9 @@ TEST (MasterEditorWindow, ShiftF10OnABandGivesItBackThroughItsMenu)
 
     PellixAudioProcessor processor;
     MenusInsideTheWindow menus;
-    struct DefaultLook
-    {
-        ~DefaultLook() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
-    } restoreDefaultLook;
     auto editor = std::make_unique<PellixAudioProcessorEditor> (processor);
     menus.host = editor.get();
-    juce::LookAndFeel::setDefaultLookAndFeel (&menus); // the slider's menu takes the default look
+    editor->setLookAndFeel (&menus); // the slider's menu takes the window's look, as its drawing does
 
     juce::Slider* clarityFrequency = nullptr;
     for (auto* child : editor->getChildren())
@@ -166,4 +177,70 @@ TEST (MasterEditorWindow, ShiftF10OnABandGivesItBackThroughItsMenu)
     // Giving a band back is one undo step.
     editor->restoreUndoState();
     EXPECT_TRUE (processor.isBandManual (solmere::clarity));
+}
+
+TEST (MasterEditorWindow, ADynamicsKnobIsMarkedManualAndGivenBackThroughItsMenu)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display (xvfb-run)";
+
+    PellixAudioProcessor processor;
+    MenusInsideTheWindow menus;
+    auto editor = std::make_unique<PellixAudioProcessorEditor> (processor);
+    menus.host = editor.get();
+    editor->setLookAndFeel (&menus);
+    editor->setSize (1680, 945); // one pixel per design unit
+
+    const auto markPixel = [&] (int control) {
+        juce::Image image (juce::Image::RGB, editor->getWidth(), editor->getHeight(), true);
+        juce::Graphics g (image);
+        editor->paint (g);
+        const auto at = solmere::controlManualMarkCentre (control).roundToInt();
+        return image.getPixelAt (at.x, at.y);
+    };
+
+    struct Case
+    {
+        const char* name;
+        solmere::AutoControl control;
+        juce::Colour colour;
+    };
+    for (const auto& c : { Case { "Compressor Mix", solmere::autoCompressorMix, solmere::palette::coral },
+                           Case { "Stereo Width", solmere::autoStereoWidth, solmere::palette::violet },
+                           Case { "True-Peak Ceiling", solmere::autoLimiterCeiling, solmere::palette::aqua } })
+    {
+        SCOPED_TRACE (c.name);
+        juce::Slider* knob = nullptr;
+        for (auto* child : editor->getChildren())
+            if (child->getName() == c.name)
+                knob = dynamic_cast<juce::Slider*> (child);
+        ASSERT_NE (knob, nullptr);
+
+        EXPECT_NE (markPixel ((int) c.control), c.colour);
+        knob->setValue (knob->getMinimum(), juce::sendNotificationSync);
+        ASSERT_TRUE (processor.isAutoControlManual (c.control));
+        EXPECT_EQ (markPixel ((int) c.control), c.colour);
+
+        EXPECT_TRUE (knob->keyPressed (juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0)));
+        auto* menu = openMenu (*editor);
+        ASSERT_NE (menu, nullptr);
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        solmere::test::EditorTest::pumpMessages();
+        EXPECT_FALSE (processor.isAutoControlManual (c.control));
+        EXPECT_NE (markPixel ((int) c.control), c.colour);
+    }
+}
+
+TEST (MasterEditorWindow, TooltipsAreDrawnInTheWindowsLook)
+{
+    PellixAudioProcessor processor;
+    PellixAudioProcessorEditor editor (processor);
+    juce::TooltipWindow* tips = nullptr;
+    for (auto* child : editor.getChildren())
+        if (auto* t = dynamic_cast<juce::TooltipWindow*> (child))
+            tips = t;
+    ASSERT_NE (tips, nullptr);
+    EXPECT_EQ (&tips->getLookAndFeel(), &editor.getLookAndFeel());
+    EXPECT_NE (dynamic_cast<solmere::ui::WindowFamilyLookAndFeel*> (&tips->getLookAndFeel()), nullptr);
 }

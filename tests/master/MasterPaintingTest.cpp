@@ -1,11 +1,13 @@
 #include "core/ui/EditorPalette.h"
 #include "core/ui/TrackedText.h"
+#include "master/editor/MasterBackdrop.h"
 #include "master/editor/MasterPainting.h"
 #include "core/ui/ValueTexts.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace solmere;
 using namespace solmere::palette;
@@ -213,4 +215,76 @@ TEST (MasterPaintingText, LevelsReadAsTheMetersWriteThem)
     EXPECT_EQ (formatLevel (1.5f), "+1.5");
     EXPECT_EQ (formatLevel (-2.0f), "-2.0");
     EXPECT_EQ (formatLevel (0.0f), "0.0");
+}
+
+TEST_F (MasterWindowPaint, TheCachedBackdropDrawsWhatTheFullDrawingDraws)
+{
+    // A busy window: meters lit, score shown, a section off, manual marks, Learn running.
+    state.activity = 0.7f;
+    state.signalFade = 1.0f;
+    state.inputPeak = { -6.0f, -9.0f };
+    state.outputPeak = { -1.0f, -2.0f };
+    state.compressorReduction = 4.0f;
+    state.limiterReduction = 2.0f;
+    state.scorePercent = 83;
+    readings.scoreAvailable = true;
+    readings.learnCaptureState = 1;
+    readings.learnProgress = 0.4f;
+    readings.monoRms = 0.1f;
+    readings.stereoOn = false;
+    readings.bandManual[2] = true;
+    readings.controlManual[4] = true;
+
+    for (const auto size : { juce::Point<int> (1120, 630), juce::Point<int> (1280, 720), juce::Point<int> (1920, 1080) })
+    {
+        juce::Image whole (juce::Image::RGB, size.x, size.y, true);
+        {
+            juce::Graphics g (whole);
+            paintMasterWindow (g, size.x, size.y, state, readings);
+        }
+        MasterBackdrop backdrop;
+        for (int paint = 0; paint < 2; ++paint) // drawn into the cache, then copied from it
+        {
+            juce::Image cached (juce::Image::RGB, size.x, size.y, true);
+            {
+                juce::Graphics g (cached);
+                backdrop.draw (g, size.x, size.y, state, readings);
+                paintMasterLayer (g, size.x, size.y, state, readings, MasterLayer::live);
+            }
+            int differing = 0;
+            for (int y = 0; y < size.y; ++y)
+                for (int x = 0; x < size.x; ++x)
+                    differing += whole.getPixelAt (x, y) != cached.getPixelAt (x, y) ? 1 : 0;
+            EXPECT_EQ (differing, 0) << size.toString() << " paint " << paint;
+        }
+    }
+}
+
+TEST_F (MasterWindowPaint, AManualControlCarriesAMarkInItsColourThatGoesWhenGivenBack)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool&(MasterPaintReadings&)> flag;
+        juce::Point<float> centre;
+        juce::Colour colour;
+    };
+    const Case cases[] {
+        { "weight band", [] (MasterPaintReadings& r) -> bool& { return r.bandManual[weight]; }, bandManualMarkCentre (0), visuals::zoneColours[weight] },
+        { "air band", [] (MasterPaintReadings& r) -> bool& { return r.bandManual[air]; }, bandManualMarkCentre (6), visuals::zoneColours[air] },
+        { "glue", [] (MasterPaintReadings& r) -> bool& { return r.controlManual[0]; }, controlManualMarkCentre (0), aqua },
+        { "mix", [] (MasterPaintReadings& r) -> bool& { return r.controlManual[2]; }, controlManualMarkCentre (2), coral },
+        { "width", [] (MasterPaintReadings& r) -> bool& { return r.controlManual[3]; }, controlManualMarkCentre (3), violet },
+        { "lift", [] (MasterPaintReadings& r) -> bool& { return r.controlManual[4]; }, controlManualMarkCentre (4), orange },
+        { "high cut", [] (MasterPaintReadings& r) -> bool& { return r.controlManual[7]; }, controlManualMarkCentre (7), violet },
+    };
+    for (const auto& c : cases)
+    {
+        c.flag (readings) = true;
+        const auto marked = at (paint(), c.centre);
+        c.flag (readings) = false;
+        const auto given = at (paint(), c.centre);
+        EXPECT_LE (channelDistance (marked, c.colour), 12) << c.name << ": " << marked.toDisplayString (false);
+        EXPECT_GT (channelDistance (given, c.colour), 40) << c.name << ": " << given.toDisplayString (false);
+    }
 }

@@ -1,0 +1,54 @@
+#include "master/editor/MasterBackdrop.h"
+
+namespace solmere
+{
+void MasterBackdrop::draw (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings)
+{
+    if (width <= 0 || height <= 0)
+        return;
+
+    // Drawn at the target's own pixel density, so a high-resolution screen gets a sharp copy.
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (! image.isValid() || width != imageWidth || height != imageHeight || pixelScale != scale)
+    {
+        // Opaque: the backdrop starts with full fills, so the copy needs no blending.
+        image = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt ((float) width * pixelScale)),
+                             juce::jmax (1, juce::roundToInt ((float) height * pixelScale)), false, juce::SoftwareImageType());
+        juce::Graphics ig (image);
+        ig.addTransform (juce::AffineTransform::scale (pixelScale));
+        paintMasterLayer (ig, width, height, state, readings, MasterLayer::backdrop);
+        imageWidth = width;
+        imageHeight = height;
+        scale = pixelScale;
+    }
+    if (scale == 1.0f)
+        g.drawImageAt (image, 0, 0);
+    else
+        g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
+}
+
+juce::Array<juce::Rectangle<float>> MasterRepaintRegions::update (const Values& values)
+{
+    juce::Array<juce::Rectangle<float>> areas;
+    if (! known)
+    {
+        areas.add ({ 0.0f, 0.0f, 1680.0f, 945.0f });
+    }
+    else
+    {
+        areas.add (stage());
+        if (values.header != last.header)
+            areas.add ({ 760.0f, 6.0f, 130.0f, 56.0f });
+        if (values.meters != last.meters)
+        {
+            areas.add ({ 26.0f, 89.0f, 132.0f, 486.0f });
+            areas.add ({ 1522.0f, 89.0f, 132.0f, 486.0f });
+        }
+        if (values.panel != last.panel)
+            areas.add ({ 0.0f, 614.0f, 1680.0f, 331.0f });
+    }
+    last = values;
+    known = true;
+    return areas;
+}
+} // namespace solmere

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "master/editor/MasterPainting.h"
+
+namespace solmere
+{
+/** The window's backdrop layer, drawn once per size into an image and copied on every paint: the
+    fills, captions, scales and unlit meter segments do not change between frames. */
+class MasterBackdrop
+{
+public:
+    /** Draws the backdrop for a width x height window, redrawing the cached image only when the
+        size or the target's pixel scale changed. */
+    void draw (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings);
+
+    /** True once an image is cached (tests: the second paint of a size draws nothing anew). */
+    bool hasImage() const noexcept { return image.isValid(); }
+
+private:
+    juce::Image image;
+    int imageWidth = 0, imageHeight = 0;
+    float scale = 0.0f;
+};
+
+/** Which parts of the window a tick must repaint. The compass and the Learn column move on every
+    tick; the header's score, the two meters and the lower panel only when what they show changed. */
+class MasterRepaintRegions
+{
+public:
+    /** What each part shows, as plain numbers. */
+    struct Values
+    {
+        juce::Array<float> header, meters, panel;
+    };
+
+    /** The design rectangles to repaint for this tick's values. After invalidate (or at first)
+        every part is returned. */
+    juce::Array<juce::Rectangle<float>> update (const Values& values);
+    /** Forgets what was painted: the next update repaints everything. */
+    void invalidate() noexcept { known = false; }
+
+    /** Always repainted: the compass and the Learn column beside it. */
+    static juce::Rectangle<float> stage() noexcept { return { 190.0f, 68.0f, 1170.0f, 546.0f }; }
+
+private:
+    Values last;
+    bool known = false;
+};
+} // namespace solmere
