@@ -333,5 +333,5 @@ TEST (MasterDisplayTick, FlowTimeWrapsWhereEveryPaintedRateTurnsWhole)
     // The wrap is invisible: each fixed rate painting applies to flowTime gives the same sine just
     // before and just after the period.
     for (const float rate : { 0.31f, 0.48f, 0.24f, 0.15f, 0.025f, 0.18f })
-        EXPECT_NEAR (std::sin (rate * (double) MasterDisplayState::flowPeriod), 0.0, 1.0e-4) << rate;
+        EXPECT_NEAR (std::sin ((double) rate * (double) MasterDisplayState::flowPeriod), 0.0, 1.0e-4) << rate;
 }
