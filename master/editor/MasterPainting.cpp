@@ -292,18 +292,25 @@ void paintMasterLayer (juce::Graphics& g, int width, int height, const MasterDis
     const MasterPaintContext context { state, readings, uiScale, glow, g.getInternalContext().getPhysicalPixelScaleFactor() };
     const Painter painter { g, context, layer };
 
-    if (layer == MasterLayer::live)
-    {
+    // Every panel on the design canvas, in painting order; the compass only moves, so only the live
+    // layer has it.
+    const auto paintPanels = [&] (bool withCompass) {
         g.addTransform (juce::AffineTransform::scale (uiScale, yScale));
         painter.header();
         painter.meters();
-        drawCompass (g, { 320, 92, 1030, 520 }, context);
+        if (withCompass)
+            drawCompass (g, { 320, 92, 1030, 520 }, context);
         drawLearnColumn (g, context, layer);
         painter.bandColumns();
         painter.compressor();
         painter.stereo();
         painter.maximizer();
         painter.cutsVeilsAndFooter();
+    };
+
+    if (layer == MasterLayer::live)
+    {
+        paintPanels (true);
         return;
     }
 
@@ -319,14 +326,6 @@ void paintMasterLayer (juce::Graphics& g, int width, int height, const MasterDis
     g.fillRect (0, row (67.0f), width, std::max (1, row (68.0f) - row (67.0f)));
     g.fillRect (0, row (613.0f), width, std::max (1, row (614.0f) - row (613.0f)));
 
-    g.addTransform (juce::AffineTransform::scale (uiScale, yScale));
-    painter.header();
-    painter.meters();
-    drawLearnColumn (g, context, layer);
-    painter.bandColumns();
-    painter.compressor();
-    painter.stereo();
-    painter.maximizer();
-    painter.cutsVeilsAndFooter();
+    paintPanels (false);
 }
 } // namespace solmere

@@ -95,19 +95,38 @@ juce::Button* buttonNamed (juce::Component& parent, const juce::String& name)
             return dynamic_cast<juce::Button*> (child);
     return nullptr;
 }
-} // namespace
-
-TEST (MasterEditorWindow, MenusOpenFromTheirButtonsAndAChoiceReachesTheProcessor)
+/** A window whose menus open inside it (a test has no desktop to put them on), over its processor. */
+class MasterWindowWithMenus : public ::testing::Test
 {
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-        GTEST_SKIP() << "needs a display (xvfb-run)";
+protected:
+    void SetUp() override
+    {
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            GTEST_SKIP() << "needs a display (xvfb-run)";
+        editor = std::make_unique<PellixAudioProcessorEditor> (processor);
+        menus.host = editor.get();
+        editor->setLookAndFeel (&menus); // a slider's menu takes the window's look, as its drawing does
+    }
+
+    /** Shift+F10 on the control, then the menu's first item: "give back". */
+    void giveBackThroughMenu (juce::Slider& control)
+    {
+        EXPECT_TRUE (control.keyPressed (juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0)));
+        auto* menu = openMenu (*editor);
+        ASSERT_NE (menu, nullptr);
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        solmere::test::EditorTest::pumpMessages();
+    }
 
     PellixAudioProcessor processor;
     MenusInsideTheWindow menus;
-    auto editor = std::make_unique<PellixAudioProcessorEditor> (processor);
-    menus.host = editor.get();
-    editor->setLookAndFeel (&menus);
+    std::unique_ptr<PellixAudioProcessorEditor> editor; // declared last: goes before its look and processor
+};
+} // namespace
 
+TEST_F (MasterWindowWithMenus, MenusOpenFromTheirButtonsAndAChoiceReachesTheProcessor)
+{
     // CHECK, then down to "Phone" and return: the translation check is on Phone and CHECK says so.
     auto* check = buttonNamed (*editor, "CHECK");
     ASSERT_NE (check, nullptr);
@@ -146,17 +165,8 @@ TEST (MasterEditorWindow, MenusOpenFromTheirButtonsAndAChoiceReachesTheProcessor
     EXPECT_EQ (processor.getTranslationMode(), 3);
 }
 
-TEST (MasterEditorWindow, ShiftF10OnABandGivesItBackThroughItsMenu)
+TEST_F (MasterWindowWithMenus, ShiftF10OnABandGivesItBackThroughItsMenu)
 {
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-        GTEST_SKIP() << "needs a display (xvfb-run)";
-
-    PellixAudioProcessor processor;
-    MenusInsideTheWindow menus;
-    auto editor = std::make_unique<PellixAudioProcessorEditor> (processor);
-    menus.host = editor.get();
-    editor->setLookAndFeel (&menus); // the slider's menu takes the window's look, as its drawing does
-
     juce::Slider* clarityFrequency = nullptr;
     for (auto* child : editor->getChildren())
         if (child->getName() == "CLARITY frequency")
@@ -166,12 +176,7 @@ TEST (MasterEditorWindow, ShiftF10OnABandGivesItBackThroughItsMenu)
     clarityFrequency->setValue (0.8, juce::sendNotificationSync);
     ASSERT_TRUE (processor.isBandManual (solmere::clarity));
 
-    EXPECT_TRUE (clarityFrequency->keyPressed (juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0)));
-    auto* menu = openMenu (*editor);
-    ASSERT_NE (menu, nullptr);
-    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    solmere::test::EditorTest::pumpMessages();
+    giveBackThroughMenu (*clarityFrequency);
     EXPECT_FALSE (processor.isBandManual (solmere::clarity));
 
     // Giving a band back is one undo step.
@@ -179,16 +184,8 @@ TEST (MasterEditorWindow, ShiftF10OnABandGivesItBackThroughItsMenu)
     EXPECT_TRUE (processor.isBandManual (solmere::clarity));
 }
 
-TEST (MasterEditorWindow, ADynamicsKnobIsMarkedManualAndGivenBackThroughItsMenu)
+TEST_F (MasterWindowWithMenus, ADynamicsKnobIsMarkedManualAndGivenBackThroughItsMenu)
 {
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-        GTEST_SKIP() << "needs a display (xvfb-run)";
-
-    PellixAudioProcessor processor;
-    MenusInsideTheWindow menus;
-    auto editor = std::make_unique<PellixAudioProcessorEditor> (processor);
-    menus.host = editor.get();
-    editor->setLookAndFeel (&menus);
     editor->setSize (1680, 945); // one pixel per design unit
 
     const auto markPixel = [&] (int control) {
@@ -221,12 +218,7 @@ TEST (MasterEditorWindow, ADynamicsKnobIsMarkedManualAndGivenBackThroughItsMenu)
         ASSERT_TRUE (processor.isAutoControlManual (c.control));
         EXPECT_EQ (markPixel ((int) c.control), c.colour);
 
-        EXPECT_TRUE (knob->keyPressed (juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0)));
-        auto* menu = openMenu (*editor);
-        ASSERT_NE (menu, nullptr);
-        menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-        menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        solmere::test::EditorTest::pumpMessages();
+        giveBackThroughMenu (*knob);
         EXPECT_FALSE (processor.isAutoControlManual (c.control));
         EXPECT_NE (markPixel ((int) c.control), c.colour);
     }
