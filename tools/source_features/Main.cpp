@@ -1,10 +1,12 @@
 // solmere-source-features: what Solmere EQ's source detection hears in recordings, for calibrating its
 // class table. Runs each file through the EQ's own block analysis and source estimation (the path the
 // processor takes with the source on Auto, at 0 dB overall gain) and prints, as tab-separated lines:
-//   A <file> <seconds> <eleven averaged features>   the running averages every half second from 7 s on
+//   A <file> <seconds> <twelve averaged features>   the running averages every half second from 7 s on
+//   E <file> <seconds> <context> <confidence>       what the classifier makes of those averages
+//   C <file> <seconds> <context> <confidence>       each change of the detected source
 //   D <file> <final context> <confidence> <first decision s or -> <changes> <switches in any 60 s>
 // Features: the shares weight body clarity presence air punch definition, crest, flux, zero-crossing
-// rate, side ratio.
+// rate, side ratio, share of level dips.
 #include "eq/BlockAnalysis.h"
 #include "eq/LearnGoals.h"
 #include "tools/render/AudioSources.h"
