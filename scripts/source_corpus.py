@@ -35,6 +35,8 @@ import numpy as np
 RATE = 48000
 SOUNDFONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 DRUMKITS = "/usr/share/hydrogen/data/drumkits"
+# Changed whenever a recording would come out differently, so older corpora are made again.
+RECIPE = "2: voices trimmed of room tone, twice as long"
 KLETTRES = "/usr/share/klettres"
 LIBRIVOX = "/usr/share/pocketsphinx/test/data/librivox"
 MUSIC = [
@@ -294,6 +296,13 @@ def main():
     args = parser.parse_args()
     only = set(filter(None, args.only.split(",")))
     os.makedirs(args.out, exist_ok=True)
+    # Recordings made by an older recipe (say, untrimmed voices) are made again, not reused.
+    stamp = os.path.join(args.out, "recipe")
+    if not os.path.exists(stamp) or open(stamp).read().strip() != RECIPE:
+        for old in glob.glob(os.path.join(args.out, "*.wav")):
+            os.remove(old)
+        with open(stamp, "w") as f:
+            f.write(RECIPE + "\n")
 
     lines, counts, taken = [], {}, {}
     for kind, source, make in recordings(args.seconds):
