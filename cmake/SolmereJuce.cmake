@@ -61,10 +61,12 @@ set_target_properties(solmere_juce PROPERTIES
 # only when instantiated lets clang (the realtime-safety build) compile JUCE unchanged.
 target_compile_options(solmere_juce PUBLIC $<$<COMPILE_LANG_AND_ID:CXX,Clang>:-fdelayed-template-parsing>)
 
-# Under the undefined-behaviour sanitizer a finding in JUCE's graphics module may be excused one by
-# one (tests/sanitizers/ubsan.supp): only a check that can recover honours a suppression, and
-# halt_on_error still stops the test on any bounds finding that is not excused.
+# Under the undefined-behaviour sanitizer a finding in JUCE's graphics and audio-format modules may be
+# excused one by one (tests/sanitizers/ubsan.supp): only a check that can recover honours a
+# suppression, and halt_on_error still stops the test on any such finding that is not excused.
 if(SOLMERE_SANITIZE MATCHES "undefined")
     set_source_files_properties(${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp
         PROPERTIES COMPILE_OPTIONS -fsanitize-recover=bounds)
+    set_source_files_properties(${JUCE_MODULES_DIR}/juce_audio_formats/juce_audio_formats.cpp
+        PROPERTIES COMPILE_OPTIONS -fsanitize-recover=shift-base)
 endif()
