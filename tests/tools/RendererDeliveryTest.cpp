@@ -271,47 +271,61 @@ TEST (RendererDelivery, CodecSafeKeepsEveryDecodedFileUnderTheCeiling)
     }
     writeWav (scratch.file ("bright.wav"), audio, rate);
 
-    const auto output = scratch.file ("out.wav");
-    const auto json = renderJson ({ "master", scratch.file ("bright.wav").getFullPathName(), "-o", output.getFullPathName(), "--integrated",
-                                    "-11", "--codec-safe", "aac", "--codec-safe", "opus", "--codec", "mp3", "--json" });
-    const auto codecs = json["codecs"];
-    ASSERT_TRUE (codecs.isObject()) << juce::JSON::toString (json);
-    EXPECT_TRUE ((bool) codecs["safe"]) << codecs["reason"].toString();
-    EXPECT_EQ ((double) codecs["requestedCeilingDb"], -1.5);
-    EXPECT_LT ((double) codecs["finalCeilingDb"], -1.5);
-    EXPECT_GE ((int) codecs["extraRenders"], 1) << "the codecs overshot the ceiling asked for, so it came down";
-    const auto* before = codecs["before"].getArray();
-    ASSERT_NE (before, nullptr);
-    EXPECT_GT ((double) (*before)[0]["truePeakDb"], -1.5) << "the first render's AAC file overshoots";
-    const auto* after = codecs["after"].getArray();
-    ASSERT_NE (after, nullptr);
-    ASSERT_EQ (after->size(), 3);
-    for (const auto& reading : *after)
+    // With --integrated the lift keeps the loudness asked for; without it, the loudness of the first
+    // render, so a lower ceiling costs the master next to nothing either way.
+    for (const juce::StringArray loudness : { juce::StringArray { "--integrated", "-11" }, juce::StringArray() })
     {
-        if (reading["codec"].toString() != "mp3")
+        SCOPED_TRACE (loudness.isEmpty() ? "the learned loudness" : "--integrated -11");
+        const auto output = scratch.file ("out.wav");
+        juce::StringArray args { "master", scratch.file ("bright.wav").getFullPathName(), "-o", output.getFullPathName() };
+        args.addArray (loudness);
+        args.addArray ({ "--codec-safe", "aac", "--codec-safe", "opus", "--codec", "mp3", "--json" });
+        const auto json = renderJson (args);
+        const auto codecs = json["codecs"];
+        ASSERT_TRUE (codecs.isObject()) << juce::JSON::toString (json);
+        EXPECT_TRUE ((bool) codecs["safe"]) << codecs["reason"].toString();
+        EXPECT_EQ ((double) codecs["requestedCeilingDb"], -1.5);
+        EXPECT_LT ((double) codecs["finalCeilingDb"], -1.5);
+        EXPECT_GE ((int) codecs["extraRenders"], 1) << "the codecs overshot the ceiling asked for, so it came down";
+        const auto* before = codecs["before"].getArray();
+        ASSERT_NE (before, nullptr);
+        EXPECT_GT ((double) (*before)[0]["truePeakDb"], -1.5) << "the first render's AAC file overshoots";
+        const auto* after = codecs["after"].getArray();
+        ASSERT_NE (after, nullptr);
+        ASSERT_EQ (after->size(), 3);
+        for (const auto& reading : *after)
         {
-            EXPECT_LE ((double) reading["truePeakDb"], -1.5) << reading["codec"].toString();
+            if (reading["codec"].toString() != "mp3")
+            {
+                EXPECT_LE ((double) reading["truePeakDb"], -1.5) << reading["codec"].toString();
+            }
         }
-    }
 
-    // ffmpeg agrees, encoding, decoding and reading the true peak on its own (to the 0.1 dB it prints).
-    for (const auto& [encoder, file] : { std::pair<const char*, const char*> { "aac", "x.m4a" }, { "libopus", "x.opus" } })
-    {
-        const auto encoded = scratch.file (file);
-        juce::ChildProcess encode;
-        ASSERT_TRUE (encode.start (juce::StringArray { "ffmpeg", "-v", "error", "-y", "-i", output.getFullPathName(), "-c:a", encoder, "-b:a",
-                                                       juce::String (encoder) == "aac" ? "128k" : "96k", encoded.getFullPathName() }));
-        encode.waitForProcessToFinish (60000);
-        juce::ChildProcess read;
-        ASSERT_TRUE (read.start (juce::StringArray { "ffmpeg", "-nostats", "-hide_banner", "-i", encoded.getFullPathName(), "-af", "ebur128=peak=true",
-                                                     "-f", "null", "-" },
-                                 juce::ChildProcess::wantStdErr));
-        double peak = 100.0;
-        for (const auto& line : juce::StringArray::fromLines (read.readAllProcessOutput()))
-            if (line.trim().startsWith ("Peak:"))
-                peak = line.fromFirstOccurrenceOf ("Peak:", false, false).getDoubleValue();
-        EXPECT_LE (peak, -1.45) << encoder;
+        // ffmpeg agrees, encoding, decoding and reading the true peak on its own (to the 0.1 dB it prints).
+        for (const auto& [encoder, file] : { std::pair<const char*, const char*> { "aac", "x.m4a" }, { "libopus", "x.opus" } })
+        {
+            const auto encoded = scratch.file (file);
+            juce::ChildProcess encode;
+            ASSERT_TRUE (encode.start (juce::StringArray { "ffmpeg", "-v", "error", "-y", "-i", output.getFullPathName(), "-c:a", encoder, "-b:a",
+                                                           juce::String (encoder) == "aac" ? "128k" : "96k", encoded.getFullPathName() }));
+            encode.waitForProcessToFinish (60000);
+            juce::ChildProcess read;
+            ASSERT_TRUE (read.start (juce::StringArray { "ffmpeg", "-nostats", "-hide_banner", "-i", encoded.getFullPathName(), "-af", "ebur128=peak=true",
+                                                         "-f", "null", "-" },
+                                     juce::ChildProcess::wantStdErr));
+            double peak = 100.0;
+            for (const auto& line : juce::StringArray::fromLines (read.readAllProcessOutput()))
+                if (line.trim().startsWith ("Peak:"))
+                    peak = line.fromFirstOccurrenceOf ("Peak:", false, false).getDoubleValue();
+            EXPECT_LE (peak, -1.45) << encoder;
+        }
+        EXPECT_LT ((double) codecs["integratedLufsBefore"] - (double) codecs["integratedLufsAfter"], 0.5) << "the loudness it cost";
+        EXPECT_TRUE ((bool) codecs["loudnessHeld"]);
+        const auto* manual = json["manual"].getArray();
+        ASSERT_NE (manual, nullptr);
+        EXPECT_FALSE (manual->contains ("limiterCeiling")) << "the codecs lowered the ceiling, not the user";
+        EXPECT_FALSE (manual->contains ("limiterDrive"));
+        EXPECT_EQ (json["delivery"].isObject(), ! loudness.isEmpty()) << "a delivery is reported only when --integrated asked for one";
+        EXPECT_TRUE (output.existsAsFile());
     }
-    EXPECT_LT ((double) codecs["integratedLufsBefore"] - (double) codecs["integratedLufsAfter"], 0.5) << "the loudness it cost";
-    EXPECT_TRUE (output.existsAsFile());
 }

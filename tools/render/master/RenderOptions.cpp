@@ -123,8 +123,9 @@ namespace
               into (parseCodecCheck) },
             { { "--codec-safe" }, "CODEC[:KBPS]",
               "as --codec, and lower the ceiling (in 0.1 dB steps, rendering again) until\n"
-              "the decoded file's true peak is at or under the ceiling asked for; the\n"
-              "summary gives both ceilings and the loudness it cost",
+              "the decoded file's true peak is at or under the ceiling asked for, the\n"
+              "lift keeping the loudness (or a quieter master where the encoder's own\n"
+              "overshoot does not fall); the summary gives both ceilings and the cost",
               into (parseCodecSafe) },
             { { "--reference" }, "FILE",
               "capture a reference track's tonal balance (8 s of its loudest passage)\n"

@@ -35,6 +35,7 @@ namespace
         float requestedCeilingDb = 0.0f;
         float userGainDb = 0.0f;               // the overall gain before any delivery moved it
         std::optional<float> ceilingOverride;  // a ceiling lowered for the codecs
+        std::optional<double> heldLufs;        // the loudness kept while the ceiling comes down for the codecs
         juce::String ffmpeg;
         std::unique_ptr<WavSink> sink; // the output of the next pass
 
@@ -158,6 +159,8 @@ namespace
         search.reset();
         if (options.integrated)
             search.emplace (*options.integrated, r.userGainDb);
+        else if (r.heldLufs)
+            search.emplace (*r.heldLufs, r.userGainDb);
 
         const int plannedPasses = search ? DeliverySearch::maxPasses : 1;
         for (int pass = 0;; ++pass)
@@ -200,6 +203,8 @@ namespace
                 record.picture = window->snapshot();
             window.reset();
             record.settled.liftForDelivery = settings.has_value();
+            record.settled.liftHeldLoudness = settings.has_value() && ! options.integrated;
+            record.settled.ceilingForCodecs = r.ceilingOverride.has_value();
             if (! search)
             {
                 kept = std::move (record);
@@ -267,38 +272,58 @@ namespace
 
         float ceiling = kept->settled.ceilingDb;
         float lastOvershoot = 100.0f;
+        bool quieterTried = false;
         while (outcome.safeAsked && worstOvershoot (r, outcome.after) > 0.0f)
         {
             // An overshoot the last lowering did not reduce comes from passages the maximizer does not
-            // touch; a lower ceiling cannot reach it, only a quieter master can.
+            // touch, or from the encoder's own noise, which rides on the loudness: a lower ceiling
+            // cannot reach it, only a quieter master can. Without --integrated the master may give up
+            // that much loudness, once; a loudness the user asked for is kept and the miss reported.
             const float overshoot = worstOvershoot (r, outcome.after);
-            if (overshoot >= lastOvershoot)
+            const float overshootStep = std::ceil (overshoot * 10.0f - 1.0e-3f) / 10.0f;
+            const bool quieter = overshoot >= lastOvershoot && r.heldLufs && ! quieterTried;
+            if (overshoot >= lastOvershoot && ! quieter)
             {
                 outcome.safe = false;
                 outcome.reason = "lowering the ceiling left the overshoot at " + juce::String (overshoot, 2)
                                  + " dB: it comes from passages the maximizer does not touch, or from the encoder itself; a master "
-                                 + juce::String (std::ceil (overshoot * 10.0f) / 10.0f, 1) + " dB quieter would stay under it";
+                                 + juce::String (std::max (0.1f, overshootStep), 1) + " dB quieter would stay under it";
                 break;
             }
             lastOvershoot = overshoot;
-            if (outcome.extraRenders == maxExtraRenders || ceiling <= lowestCeilingDb + 0.05f)
+            if (outcome.extraRenders == maxExtraRenders || (! quieter && ceiling <= lowestCeilingDb + 0.05f))
             {
                 outcome.safe = false;
-                outcome.reason = ceiling <= lowestCeilingDb + 0.05f ? "the ceiling is at its -6 dB minimum"
-                                                                     : "the closest of " + juce::String (maxExtraRenders) + " more renders";
+                outcome.reason = outcome.extraRenders < maxExtraRenders ? "the ceiling is at its -6 dB minimum"
+                                                                         : "the closest of " + juce::String (maxExtraRenders) + " more renders";
                 break;
             }
-            // A codec's overshoot rides on the file's own true peak, which may lie below the ceiling
-            // (a master the maximizer barely touched): bring the ceiling under the peak the file may
-            // have, by the worst overshoot, rounded down to the ceiling's 0.1 dB steps.
-            const float allowedPeak = std::min (ceiling, kept->figures.truePeakDb) - worstOvershoot (r, outcome.after);
-            const float step = std::max (0.1f, std::ceil (overshoot * 10.0f - 1.0e-3f) / 10.0f);
-            ceiling = std::max (lowestCeilingDb, std::min (std::round ((ceiling - step) * 10.0f) / 10.0f,
-                                                           std::floor (allowedPeak * 10.0f + 1.0e-3f) / 10.0f));
-            r.ceilingOverride = ceiling;
+            if (quieter)
+            {
+                quieterTried = true;
+                // The encoders' overshoot wanders by a few tenths from render to render: a margin.
+                r.heldLufs = *r.heldLufs - (double) (overshootStep + 0.2f);
+            }
+            else
+            {
+                // A codec's overshoot rides on the file's own true peak, which may lie below the ceiling
+                // (a master the maximizer barely touched): bring the ceiling under the peak the file may
+                // have, by the worst overshoot, rounded down to the ceiling's 0.1 dB steps.
+                const float allowedPeak = std::min (ceiling, kept->figures.truePeakDb) - overshoot;
+                const float step = std::max (0.1f, overshootStep);
+                ceiling = std::max (lowestCeilingDb, std::min (std::round ((ceiling - step) * 10.0f) / 10.0f,
+                                                               std::floor (allowedPeak * 10.0f + 1.0e-3f) / 10.0f));
+                r.ceilingOverride = ceiling;
+                // A lower ceiling alone would cost the master its loudness; the lift keeps the loudness
+                // the first render had, as --integrated keeps the one asked for.
+                if (! r.options.integrated && ! r.heldLufs && outcome.lufsBefore > -70.0f && maximizerAvailable (*r.processor))
+                    r.heldLufs = outcome.lufsBefore;
+            }
+            outcome.loudnessHeld = r.options.integrated.has_value() || r.heldLufs.has_value();
+            outcome.quieterForCodecs = quieterTried;
 
             std::optional<DeliverySettings> start;
-            if (r.options.integrated)
+            if (outcome.loudnessHeld)
                 start = DeliverySettings { kept->settled.liftDb, kept->overallGainDb }; // the last delivery is a close start
             kept.reset();
             if (auto result = renderPasses (r, search, kept, progress, start, true); result.exitCode != 0)
@@ -319,7 +344,9 @@ namespace
     RenderResult finish (const Render& r, const std::optional<DeliverySearch>& search, const PassRecord& kept, const CodecOutcome& codecs)
     {
         const auto& options = r.options;
-        const auto summary = summarise (options, *r.source, r.passage, kept, search ? &*search : nullptr, codecs);
+        // A search that only held the loudness for the codecs is no delivery the user asked for.
+        const auto* delivery = search && options.integrated ? &*search : nullptr;
+        const auto summary = summarise (options, *r.source, r.passage, kept, delivery, codecs);
 
         if (options.saveState != juce::File() && ! writeAtomically (options.saveState, kept.state.getData(), kept.state.getSize()))
             return failed ("could not write the state file '" + options.saveState.getFullPathName() + "'");

@@ -35,7 +35,9 @@ namespace
     juce::String mark (const RenderSummary::Settled& s, const char* id)
     {
         if (juce::String (id) == "limiterDrive" && s.liftForDelivery)
-            return " (set for --integrated)";
+            return s.liftHeldLoudness ? " (set to keep the loudness for the codecs)" : " (set for --integrated)";
+        if (juce::String (id) == "limiterCeiling" && s.ceilingForCodecs)
+            return " (lowered for the codecs)";
         return isManual (s, id) ? " (set by you)" : "";
     }
 
@@ -45,6 +47,9 @@ namespace
         const auto target = juce::String ((int) s.loudnessTargetLufs) + " LUFS";
         const auto reached = "the whole file reads " + formatLufs (s.loudness.integratedLufs) + " integrated, "
                              + difference (s.loudness.integratedLufs, s.loudnessTargetLufs) + " it";
+        if (s.settled.liftForDelivery)
+            return target + ", not in use: the lift was set " + (s.settled.liftHeldLoudness ? "to keep the loudness for the codecs" : "for --integrated")
+                   + " (" + reached + ")";
         if (isManual (s.settled, "limiterDrive"))
             return target + ", not in use: you set the lift (" + reached + ")";
 
@@ -96,6 +101,10 @@ namespace
              << c.extraRenders << (c.extraRenders == 1 ? " more render" : " more renders") << "), decoded true peak now " << peaksLine (c.after)
              << "; loudness " << formatLufs (c.lufsBefore) << " -> " << formatLufs (c.lufsAfter) << ", a cost of "
              << juce::String (c.lufsBefore - c.lufsAfter, 2) << " LU";
+        if (c.quieterForCodecs)
+            text << " (the encoders' overshoot did not fall with the ceiling, so the master was made quieter)";
+        else if (c.loudnessHeld)
+            text << " (the lift held the loudness)";
         if (! c.safe)
             text << "; still above: " << c.reason;
         return text << "\n";
@@ -268,6 +277,8 @@ juce::String formatJson (const RenderSummary& s)
         c->setProperty ("safeAsked", s.codecs.safeAsked);
         c->setProperty ("safe", s.codecs.safe);
         c->setProperty ("extraRenders", s.codecs.extraRenders);
+        c->setProperty ("loudnessHeld", s.codecs.loudnessHeld);
+        c->setProperty ("quieter", s.codecs.quieterForCodecs);
         c->setProperty ("integratedLufsBefore", lufsJson (s.codecs.lufsBefore));
         c->setProperty ("integratedLufsAfter", lufsJson (s.codecs.lufsAfter));
         c->setProperty ("before", readingsJson (s.codecs.before));
@@ -312,7 +323,7 @@ juce::String formatJson (const RenderSummary& s)
 
     juce::Array<juce::var> manual;
     for (const auto& id : s.settled.manual)
-        if (! (id == "limiterDrive" && s.settled.liftForDelivery))
+        if (! (id == "limiterDrive" && s.settled.liftForDelivery) && ! (id == "limiterCeiling" && s.settled.ceilingForCodecs))
             manual.add (id);
     object->setProperty ("manual", manual);
 

@@ -35,6 +35,8 @@ struct CodecOutcome
     float finalCeilingDb = 0.0f;          // the ceiling the kept file was rendered with
     float lufsBefore = -100.0f, lufsAfter = -100.0f; // integrated loudness at the two ceilings
     int extraRenders = 0;
+    bool loudnessHeld = false;            // the lift kept the loudness while the ceiling came down
+    bool quieterForCodecs = false;        // ... until the encoders' own overshoot asked for a quieter master
     std::vector<CodecReading> before, after; // decoded true peaks at the ceiling asked for, and at the final one
     juce::String reason;                  // why a --codec-safe request could not be met
 };
@@ -68,6 +70,8 @@ struct RenderSummary : RenderedFile
         float glue = 0.0f, speed = 0.0f, mix = 0.0f, width = 1.0f, liftDb = 0.0f, ceilingDb = 0.0f;
         juce::StringArray manual; // identifiers, as manualControls() names them
         bool liftForDelivery = false; // the lift was set by --integrated, not by the user
+        bool liftHeldLoudness = false; // ... or set to keep the loudness while the ceiling came down for the codecs
+        bool ceilingForCodecs = false; // the ceiling was lowered for the codecs, not by the user
     } settled;
 
     DeliveryOutcome delivery;
