@@ -273,7 +273,7 @@ TEST (RendererDelivery, CodecSafeKeepsEveryDecodedFileUnderTheCeiling)
 
     // With --integrated the lift keeps the loudness asked for; without it, the loudness of the first
     // render, so a lower ceiling costs the master next to nothing either way.
-    for (const juce::StringArray loudness : { juce::StringArray { "--integrated", "-11" }, juce::StringArray() })
+    for (const auto& loudness : { juce::StringArray { "--integrated", "-11" }, juce::StringArray() })
     {
         SCOPED_TRACE (loudness.isEmpty() ? "the learned loudness" : "--integrated -11");
         const auto output = scratch.file ("out.wav");
