@@ -38,6 +38,15 @@ void EqBlockAnalysis::prepare (double newSampleRate) noexcept
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     frameLength = analysisFrameLength (sampleRate);
     coefficients = splitCoefficients (sampleRate);
+    detectionStages = 0;
+    double detectionRate = sampleRate;
+    while (detectionRate > 64000.0 && detectionStages < (int) detectionDecimators.size())
+    {
+        detectionDecimators[(size_t) detectionStages++].prepare();
+        detectionRate /= 2.0;
+    }
+    detectionCoefficients = splitCoefficients (detectionRate);
+    detectionLowPass.fill (0.0f);
     loudRmsRelease = (float) std::pow (10.0, -6.0 / 20.0 * frameLength / sampleRate);
     lowPass.fill (0.0f);
     subShare = topShare = 0.0f;
@@ -48,7 +57,7 @@ void EqBlockAnalysis::prepare (double newSampleRate) noexcept
 
 void EqBlockAnalysis::resetHistory() noexcept
 {
-    previousMono = 0.0f;
+    crossingPositive = true;
     previousShares.fill (0.0f);
     previousFrameShares.fill (0.0f);
     recentLoudRms = 0.0f;
@@ -95,18 +104,45 @@ const EqBlockFeatures& EqBlockAnalysis::analyse (const float* const* channels, i
         std::copy (std::begin (sums.split.band), std::end (sums.split.band), bandBefore);
         const float monoBefore = sums.split.mono;
         splitMono (mono, n, coefficients.data(), lowPass.data(), sums.split);
-        for (int b = 0; b < numBands; ++b)
-            frame.band[b] += sums.split.band[b] - bandBefore[b];
+        if (detectionStages == 0)
+        {
+            for (int b = 0; b < numBands; ++b)
+                frame.band[b] += sums.split.band[b] - bandBefore[b];
+        }
+        else
+        {
+            float low[chunk];
+            int m = detectionDecimators[0].process (mono, n, low);
+            for (int stage = 1; stage < detectionStages; ++stage)
+                m = detectionDecimators[(size_t) stage].process (low, m, low);
+            if (m > 0)
+            {
+                SplitSums detection;
+                splitMono (low, m, detectionCoefficients.data(), detectionLowPass.data(), detection);
+                for (int b = 0; b < numBands; ++b)
+                    frame.band[b] += detection.band[b];
+                frame.shapePeak = std::max (frame.shapePeak, largestMagnitude (low, m));
+            }
+        }
         frame.mono += sums.split.mono - monoBefore;
         frame.peak = std::max (frame.peak, largestMagnitude (mono, n));
+        if (detectionStages == 0)
+            frame.shapePeak = frame.peak;
 
-        // A crossing is a change of sign class (>= 0 or not) from the previous sample, across blocks too.
-        int crossings = (previousMono >= 0.0f) != (mono[0] >= 0.0f) ? 1 : 0;
-        for (int i = 1; i < n; ++i)
-            crossings += (mono[i - 1] >= 0.0f) != (mono[i] >= 0.0f) ? 1 : 0;
+        // A crossing counts when the signal passes from one side of a dead band of about one 16-bit step
+        // to the other, across blocks too: ripple under a step around zero (a resampler's residue,
+        // dither) would otherwise count, and more of it the higher the sample rate.
+        int crossings = 0;
+        bool positive = crossingPositive;
+        for (int i = 0; i < n; ++i)
+        {
+            const bool flip = positive ? mono[i] < -crossingDeadBand : mono[i] > crossingDeadBand;
+            crossings += flip ? 1 : 0;
+            positive = positive != flip;
+        }
+        crossingPositive = positive;
         sums.crossings += crossings;
         frame.crossings += crossings;
-        previousMono = mono[n - 1];
 
         // Side energy once per stretch, for the block and for the frame.
         if (numChannels != 1)
@@ -134,10 +170,15 @@ const EqBlockFeatures& EqBlockAnalysis::analyse (const float* const* channels, i
     bool finite = isFinite (sums);
     for (float y : lowPass)
         finite = finite && std::isfinite (y);
+    for (float y : detectionLowPass)
+        finite = finite && std::isfinite (y);
     if (! finite)
     {
         // Bad samples read as a silent block: nothing usable, no history, no smoothed share moved.
         lowPass.fill (0.0f);
+        detectionLowPass.fill (0.0f);
+        for (auto& decimator : detectionDecimators)
+            decimator.reset();
         const int frames = numSourceFrames;
         resetHistory();
         // The frames this block completed read as silence too.
@@ -204,7 +245,7 @@ void EqBlockAnalysis::finishSourceFrame() noexcept
         }
         previousFrameShares = source.shares;
         source.spectralFlux = flux;
-        source.crestFactor = sums.peak / std::max (rms, 1.0e-6f);
+        source.crestFactor = sums.shapePeak / std::max (rms, 1.0e-6f);
         source.zeroCrossingRate = (float) ((double) sums.crossings / (double) frameLength * sampleRate / 44100.0);
         source.stereoSideRatio = std::min (2.0f, std::sqrt (sums.side / (std::max (sums.mono, 0.0f) + 1.0e-9f)));
         result.usable = rms >= 0.006f && sums.peak <= 0.96f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BandSplit.h"
+#include "core/HalfbandDecimator.h"
 #include "core/Profiles.h"
 #include "eq/SourceEstimation.h"
 
@@ -75,6 +76,7 @@ private:
     {
         float band[numBands] {};
         float mono = 0.0f, peak = 0.0f, side = 0.0f;
+        float shapePeak = 0.0f; // the peak the crest factor reads: at the rate detection hears
         int crossings = 0;
     };
     void finishSourceFrame() noexcept;
@@ -90,7 +92,15 @@ private:
     int numSourceFrames = 0;
     SplitCoefficients coefficients {};
     std::array<float, numSplitFilters> lowPass {};
-    float previousMono = 0.0f;
+    // Above 64 kHz detection hears the split at half the rate (or a quarter, or an eighth): the split's
+    // one-poles weigh the top bands differently at 96 kHz than at 48 kHz, and a source must not change
+    // kind with the session's rate.
+    int detectionStages = 0;
+    std::array<HalfbandDecimator, 3> detectionDecimators;
+    SplitCoefficients detectionCoefficients {};
+    std::array<float, numSplitFilters> detectionLowPass {};
+    static constexpr float crossingDeadBand = 3.0e-5f; // about one step of 16-bit audio
+    bool crossingPositive = true;                       // which side of the dead band the signal was last on
     BandValues previousShares {};
     float subShare = 0.0f, topShare = 0.0f;
     BandValues dimensions {};

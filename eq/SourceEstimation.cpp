@@ -63,23 +63,32 @@ bool isPlausible (int context, const SourceFeatures& f) noexcept
     const float mids = s[clarity] + s[definition];
     switch (context)
     {
-        // A bass is low, dark and hardly crosses zero; a stereo spread that wide is a mix.
-        case contextBass: return f.zeroCrossingRate <= 0.03f && lows >= 0.45f && highs <= 0.08f && f.stereoSideRatio < 0.4f;
+        // A bass is low, dark and hardly crosses zero; a stereo spread that wide is a mix, and a low part
+        // that keeps falling silent is a kit.
+        case contextBass:
+            return f.zeroCrossingRate <= 0.03f && lows >= 0.45f && highs <= 0.08f && f.stereoSideRatio < 0.3f && f.levelDips < 0.35f;
         // A guitar sustains: a part that keeps falling silent is speech or a kit.
         case contextGuitar:
             return s[weight] < 0.3f && mids >= 0.25f && mids <= 0.65f && f.stereoSideRatio < 0.3f && highs >= 0.02f && f.levelDips < 0.2f;
-        // Drums are bright or noisy, they move, and they fall back between hits: a steady spectrum or a
-        // level that never drops is not a kit.
+        // Drums move and fall back between hits, and leave the midrange to others: a steady spectrum, a
+        // level that never drops or a full midrange (speech, even under hiss) is not a kit. A kit is
+        // bright and changes fast, or (an electronic or hand-drum kit without cymbals) falls silent
+        // for much of the time; a voice over room rumble is neither.
         case contextDrums:
-            return (f.zeroCrossingRate >= 0.06f || s[air] >= 0.04f) && f.spectralFlux >= 0.07f && f.levelDips >= 0.15f;
-        // A voice is recorded in the middle of the stereo image, pauses between words and phrases, and
-        // carries consonants (presence and air, and the zero crossings of their hiss, though not the
-        // constant wash of cymbals); room rumble may fill its lows.
+            return f.spectralFlux >= 0.06f && f.levelDips >= 0.15f && mids < 0.25f
+                && (((f.zeroCrossingRate >= 0.065f || s[air] >= 0.045f) && f.spectralFlux >= 0.095f) || f.levelDips >= 0.35f);
+        // A voice pauses between words and phrases and carries consonants (presence and air, and the
+        // zero crossings of their hiss, though not the constant wash of cymbals); room rumble may fill
+        // its lows, and a room recorded in stereo may spread it, though not as wide as a mix.
         case contextVocals:
-            return s[weight] < 0.75f && lows < 0.85f && mids > 0.1f && f.spectralFlux < 0.1f && f.stereoSideRatio < 0.35f
+            return s[weight] < 0.75f && lows < 0.85f && mids > 0.1f && f.spectralFlux < 0.1f && f.stereoSideRatio < 0.75f
                 && f.levelDips >= 0.08f && highs >= 0.05f && f.zeroCrossingRate >= 0.03f && f.zeroCrossingRate <= 0.2f;
+        // A mix is spread in stereo; a mono one (old game music, a mono bounce) still sounds its bass
+        // and its upper harmonics at once, at a level that never drops away.
         case contextMix:
-            return lows >= 0.15f && lows <= 0.95f && mids >= 0.02f && mids <= 0.6f && f.stereoSideRatio > 0.12f && f.spectralFlux < 0.2f;
+            return lows >= 0.15f && lows <= 0.95f && mids >= 0.02f && mids <= 0.6f && f.spectralFlux < 0.2f
+                && (f.stereoSideRatio > 0.16f
+                    || (f.stereoSideRatio < 0.01f && f.levelDips < 0.06f && f.zeroCrossingRate >= 0.04f && lows >= 0.5f && highs >= 0.03f));
         default: return false;
     }
 }

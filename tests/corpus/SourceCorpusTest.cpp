@@ -164,7 +164,7 @@ TEST (EqSourceCorpus, RealRecordingsAreHeardAsWhatTheyAre)
         }
     }
     // Basses, guitars, voices and mixes are found on two of three held-out recordings at least; drum
-    // kits on some (a kit whose level seldom drops, or one as dark as a bass, stays General).
+    // kits on some (in these 12 s excerpts a kit that pauses a lot has not yet heard enough to decide).
     for (const auto& kind : { "bass", "guitar", "vocals", "mix" })
     {
         const auto [right, total] = rightOfKind[kind];
@@ -200,10 +200,6 @@ TEST (EqSourceCorpus, TheDecisionDoesNotDependOnBlockSizeOrRate)
             ASSERT_TRUE (d.firstDecision.has_value()) << "block " << blockSize;
             EXPECT_NEAR (*d.firstDecision, *reference.firstDecision, 0.5) << "block " << blockSize;
         }
-        // A voice decided late, near the edge of a class, may go another way at 88.2 or 96 kHz: the band
-        // split's top bands weigh air differently there (about 0.03 more of a voice's energy at 96 kHz).
-        if (r.kind == "vocals")
-            continue;
         for (double rate : { 44100.0, 88200.0, 96000.0 })
         {
             const auto resampled = loadAtRate (r.file, rate);

@@ -167,4 +167,107 @@ TEST (EqBlockAnalysis, LevelDipsMarkFramesFarUnderTheRecentLoudLevel)
     }
 }
 
+namespace
+{
+/** Mean shares and zero-crossing rate of the detection frames over a stretch of mono signal. */
+struct FrameMeans
+{
+    BandValues shares {};
+    BandValues blockShares {};
+    float zcr = 0.0f;
+};
+
+FrameMeans detectionMeans (const std::vector<float>& x, double rate, int block)
+{
+    EqBlockAnalysis analysis;
+    analysis.prepare (rate);
+    FrameMeans means;
+    int frames = 0, blocks = 0;
+    const int skip = (int) (0.2 * rate); // the filters settle
+    for (int start = 0; start + block <= (int) x.size(); start += block)
+    {
+        const float* pointers[1] { x.data() + start };
+        const auto& f = analysis.analyse (pointers, 1, block);
+        if (start < skip)
+            continue;
+        for (int b = 0; b < numBands; ++b)
+            means.blockShares[(size_t) b] += f.source.shares[(size_t) b];
+        ++blocks;
+        for (int i = 0; i < analysis.getNumSourceFrames(); ++i, ++frames)
+        {
+            const auto& frame = analysis.getSourceFrame (i).source;
+            for (int b = 0; b < numBands; ++b)
+                means.shares[(size_t) b] += frame.shares[(size_t) b];
+            means.zcr += frame.zeroCrossingRate;
+        }
+    }
+    for (int b = 0; b < numBands; ++b)
+    {
+        means.shares[(size_t) b] /= (float) std::max (frames, 1);
+        means.blockShares[(size_t) b] /= (float) std::max (blocks, 1);
+    }
+    means.zcr /= (float) std::max (frames, 1);
+    return means;
+}
+
+/** One second of a voice-like blend of partials up to 11 kHz, computed at any rate. */
+std::vector<float> partials (double rate)
+{
+    const double hz[] { 130.0, 390.0, 910.0, 2300.0, 4100.0, 7300.0, 11000.0 };
+    const double level[] { 0.3, 0.2, 0.15, 0.06, 0.04, 0.02, 0.015 };
+    std::vector<float> x ((size_t) rate);
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        double sum = 0.0;
+        for (int k = 0; k < 7; ++k)
+            sum += level[k] * std::sin (2.0 * juce::MathConstants<double>::pi * hz[k] * (double) i / rate + k);
+        x[i] = (float) sum;
+    }
+    return x;
+}
+} // namespace
+
+TEST (EqBlockAnalysis, DetectionHearsTheSameBalanceAtEveryRate)
+{
+    // The split's one-poles weigh the top bands differently at 96 kHz than at 48 kHz (the block's own
+    // shares show it); detection listens at half the rate above 64 kHz, so its frames agree.
+    const auto reference = detectionMeans (partials (48000.0), 48000.0, 512);
+    struct Case { double rate; int block; };
+    const Case cases[] { { 44100.0, 441 }, { 88200.0, 1000 }, { 96000.0, 64 }, { 96000.0, 4096 }, { 192000.0, 512 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.rate) + " Hz, block " + juce::String (c.block));
+        const auto m = detectionMeans (partials (c.rate), c.rate, c.block);
+        for (int b = 0; b < numBands; ++b)
+        {
+            EXPECT_NEAR (m.shares[(size_t) b], reference.shares[(size_t) b], 0.0015f) << "band " << b;
+        }
+        if (c.rate > 64000.0)
+        {
+            EXPECT_GT (m.blockShares[air] - reference.blockShares[air], 0.003f) << "the split at the session's rate hears more air";
+        }
+    }
+}
+
+TEST (EqBlockAnalysis, ZeroCrossingsIgnoreRippleUnderOneStep)
+{
+    // A 2 kHz tone in the first three quarters of every frame, then a pause: exact silence, or the ripple
+    // a resampler leaves (alternating 1e-5). The ripple must not count, at any rate.
+    for (double rate : { 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        const int frame = analysisFrameLength (rate);
+        std::vector<float> silent ((size_t) rate), ripple ((size_t) rate);
+        for (size_t i = 0; i < silent.size(); ++i)
+        {
+            const bool sounding = (int) (i % (size_t) frame) < frame * 3 / 4;
+            silent[i] = sounding ? 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 2000.0 * (double) i / rate) : 0.0f;
+            ripple[i] = sounding ? silent[i] : (i % 2 == 0 ? 1.0e-5f : -1.0e-5f);
+        }
+        const float clean = detectionMeans (silent, rate, 512).zcr;
+        EXPECT_NEAR (clean, 2.0f * 2000.0f * 0.75f / 44100.0f, 0.01f);
+        EXPECT_NEAR (detectionMeans (ripple, rate, 512).zcr, clean, 0.001f);
+    }
+}
+
 } // namespace solmere::eqtest

@@ -64,8 +64,20 @@ TEST (EstimateSource, RecognisesEachClassAndScoresConfidence)
         { "a kit's spectrum whose level never drops", withDips (drumsLike, 0.05f), contextDrums, 0.0f, 0.0f },
         { "a muted guitar: pauses, but neither a guitar's sustain nor a voice's consonants",
           features ({ 0.259f, 0.216f, 0.234f, 0.042f, 0.014f, 0.175f, 0.059f }, 2.86f, 0.054f, 0.025f, 0.0f, 0.4f), contextGuitar, 0.0f, 0.0f },
-        { "a voice's balance spread across the stereo image is a mix",
-          features (vocalsLike.shares, 2.55f, 0.0551f, 0.0449f, 0.5f, 0.2f), contextMix, 1.0f, 1.0e-6f },
+        { "a voice's balance spread wider than any recorded voice is a mix",
+          features (vocalsLike.shares, 2.55f, 0.0551f, 0.0449f, 0.9f, 0.2f), contextMix, 1.0f, 1.0e-6f },
+        // Recorded sources near the edges of their kinds (mean features of corpus recordings); 0.5 tolerance
+        // around 1 means "confident enough to be adopted".
+        { "a mono mix: its bass and upper harmonics at once, at a steady level",
+          features ({ 0.502f, 0.146f, 0.131f, 0.028f, 0.041f, 0.128f, 0.024f }, 2.23f, 0.111f, 0.064f, 0.0f, 0.049f), contextMix, 1.0f, 0.5f },
+        { "a dark electronic kit, no cymbals, silent between hits",
+          features ({ 0.748f, 0.077f, 0.037f, 0.003f, 0.003f, 0.130f, 0.004f }, 1.75f, 0.090f, 0.010f, 0.0f, 0.404f), contextDrums, 1.0f, 0.5f },
+        { "a voice over room rumble is no kit",
+          features ({ 0.51f, 0.127f, 0.11f, 0.04f, 0.05f, 0.135f, 0.027f }, 2.25f, 0.080f, 0.058f, 0.0f, 0.32f), contextVocals, 1.0f, 0.5f },
+        { "a voice recorded wide in stereo is still a voice",
+          features ({ 0.085f, 0.194f, 0.345f, 0.117f, 0.055f, 0.087f, 0.118f }, 2.69f, 0.033f, 0.062f, 0.685f, 0.165f), contextVocals, 1.0f, 0.5f },
+        { "speech under loud hiss: no kind fits, a kit least of all",
+          features ({ 0.273f, 0.112f, 0.210f, 0.078f, 0.195f, 0.072f, 0.061f }, 2.53f, 0.127f, 0.242f, 0.025f, 0.64f), -1, 0.0f, 0.0f },
         { "nothing near any class", features (bassLike.shares, 2.13f, 0.0485f, 0.8f, 0.0f, 0.05f), -1, 0.0f, 1.0e-6f },
     };
     for (const auto& c : cases)
