@@ -123,7 +123,7 @@ TEST (EqRendererMessages, AutoOnAFileTooShortToDecideLearnsAsGeneralAndSaysWhy)
     EXPECT_EQ (result.summary.learnedSource, solmere::contextGeneral);
     EXPECT_FALSE (result.summary.learnedSourceDetected);
     const auto text = formatEqSummary (result.summary);
-    EXPECT_TRUE (text.contains ("nothing was detected before Learn")) << text;
+    EXPECT_TRUE (text.contains ("no source was detected in the whole file")) << text;
     EXPECT_TRUE (text.contains ("source detection needs at least")) << text;
     const auto json = juce::JSON::parse (formatEqJson (result.summary));
     EXPECT_EQ (json["learnedSource"].toString(), "General");

@@ -78,21 +78,6 @@ namespace
         return {};
     }
 
-    /** The source Learn should use for a passage ending at passageEnd: what detection had adopted by
-        then, or, when it had adopted nothing yet, its first decision after; General when it never
-        decided. */
-    int sourceOfPassage (const SourceTimeline& heard, double passageEnd)
-    {
-        int context = contextGeneral;
-        for (const auto& change : heard.getChanges())
-            if (change.seconds <= passageEnd)
-                context = change.context;
-        if (context == contextGeneral)
-            if (const auto first = heard.getFirstDecision())
-                context = first->context;
-        return context;
-    }
-
     /** Seconds of audio the source detection needs before it can decide: four of usable signal,
         then the confidence ramp and a stable candidate. */
     constexpr double detectionSeconds = 4.0 + 1.5;
@@ -217,7 +202,8 @@ EqRenderResult renderEq (const EqRenderOptions& options, const ProgressCallback&
                          + " s); render it with --set correct=off or --load-state");
 
     // With the source on Auto, detection listens to the whole file first, and Learn then learns with
-    // the source it heard in the passage, as a user would press Learn once the window names it.
+    // what it decided at the end: the file holds one source, and by its end detection has heard the
+    // most of it (an early guess, a guitar for a voice's first words, is not what Learn should use).
     int learnedSource = -1;
     bool learnedSourceDetected = false;
     if (options.correction == CorrectionRun::learnThenHold && processor->getSelectedSourceContext() == contextAuto)
@@ -225,7 +211,7 @@ EqRenderResult renderEq (const EqRenderOptions& options, const ProgressCallback&
         SourceTimeline heard;
         if (auto problem = listenForSource (options, *source, savedState, heard); problem.isNotEmpty())
             return badInput (problem);
-        learnedSource = sourceOfPassage (heard, (double) (passage.start + passage.length) / sampleRate);
+        learnedSource = heard.getChanges().empty() ? contextGeneral : heard.getChanges().back().context;
         learnedSourceDetected = learnedSource != contextGeneral;
     }
 

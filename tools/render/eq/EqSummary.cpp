@@ -34,8 +34,8 @@ namespace
             text << "no source detected with confidence; General throughout";
         text << ";\n             at the end " << contextName (final.context) << " with confidence " << confidence (final.confidence);
         if (s.learnedSource >= 0)
-            text << ";\n             " << (s.learnedSourceDetected ? "the EQ was learned as " + contextName (s.learnedSource) + ", the source detected in the passage"
-                                                                    : juce::String ("nothing was detected before Learn: the EQ was learned as General"));
+            text << ";\n             " << (s.learnedSourceDetected ? "the EQ was learned as " + contextName (s.learnedSource) + ", the source detected over the whole file"
+                                                                    : juce::String ("no source was detected in the whole file: the EQ was learned as General"));
         return text;
     }
 
