@@ -3,7 +3,12 @@
 #include "core/DimensionState.h"
 #include "core/DspMath.h"
 
+#include <array>
 #include <cmath>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace solmere
 {
@@ -21,6 +26,68 @@ float largestMagnitude (const float* data, int numSamples) noexcept
 {
     const auto range = juce::FloatVectorOperations::findMinAndMax (data, numSamples);
     return std::max (-range.getStart(), range.getEnd());
+}
+
+// What four samples do to the side of the dead band the signal is on, for every side it starts on and
+// every pattern of the four lying above or below the band: the crossings they make and the side they
+// leave it on. Four at a time, the only chain from sample to sample is one table lookup.
+struct CrossingStep
+{
+    unsigned char crossings, positive;
+};
+
+constexpr std::array<CrossingStep, 512> makeCrossingSteps() noexcept
+{
+    std::array<CrossingStep, 512> steps {};
+    for (unsigned start = 0; start < 2; ++start)
+        for (unsigned above = 0; above < 16; ++above)
+            for (unsigned below = 0; below < 16; ++below)
+            {
+                unsigned positive = start, crossings = 0;
+                for (unsigned k = 0; k < 4; ++k)
+                {
+                    const unsigned next = ((above >> k) & 1u) | (positive & (((below >> k) & 1u) ^ 1u));
+                    crossings += positive ^ next;
+                    positive = next;
+                }
+                steps[start << 8 | above << 4 | below] = { (unsigned char) crossings, (unsigned char) positive };
+            }
+    return steps;
+}
+
+constexpr auto crossingSteps = makeCrossingSteps();
+
+/** Counts the signal's passages from one side of the dead band to the other, carrying the side. */
+int countCrossings (const float* x, int n, float band, bool& positiveSide) noexcept
+{
+    unsigned positive = positiveSide ? 1u : 0u;
+    int crossings = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 upper = _mm_set1_ps (band), lower = _mm_set1_ps (-band);
+#endif
+    for (; i + 4 <= n; i += 4)
+    {
+#if defined(__SSE2__)
+        const __m128 v = _mm_loadu_ps (x + i);
+        const auto above = (unsigned) _mm_movemask_ps (_mm_cmpgt_ps (v, upper));
+        const auto below = (unsigned) _mm_movemask_ps (_mm_cmplt_ps (v, lower));
+#else
+        const unsigned above = (x[i] > band ? 1u : 0u) | (x[i + 1] > band ? 2u : 0u) | (x[i + 2] > band ? 4u : 0u) | (x[i + 3] > band ? 8u : 0u);
+        const unsigned below = (x[i] < -band ? 1u : 0u) | (x[i + 1] < -band ? 2u : 0u) | (x[i + 2] < -band ? 4u : 0u) | (x[i + 3] < -band ? 8u : 0u);
+#endif
+        const auto step = crossingSteps[positive << 8 | above << 4 | below];
+        crossings += step.crossings;
+        positive = step.positive;
+    }
+    for (; i < n; ++i)
+    {
+        const unsigned next = (x[i] > band ? 1u : 0u) | (positive & (x[i] < -band ? 0u : 1u));
+        crossings += (int) (positive ^ next);
+        positive = next;
+    }
+    positiveSide = positive != 0u;
+    return crossings;
 }
 
 bool isFinite (const BlockSums& s) noexcept
@@ -132,15 +199,7 @@ const EqBlockFeatures& EqBlockAnalysis::analyse (const float* const* channels, i
         // A crossing counts when the signal passes from one side of a dead band of about one 16-bit step
         // to the other, across blocks too: ripple under a step around zero (a resampler's residue,
         // dither) would otherwise count, and more of it the higher the sample rate.
-        int crossings = 0;
-        bool positive = crossingPositive;
-        for (int i = 0; i < n; ++i)
-        {
-            const bool flip = positive ? mono[i] < -crossingDeadBand : mono[i] > crossingDeadBand;
-            crossings += flip ? 1 : 0;
-            positive = positive != flip;
-        }
-        crossingPositive = positive;
+        const int crossings = countCrossings (mono, n, crossingDeadBand, crossingPositive);
         sums.crossings += crossings;
         frame.crossings += crossings;
 
