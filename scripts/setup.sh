@@ -27,7 +27,7 @@ packages=(
     jackd2 jalv lilv-utils lv2-dev sordi lv2file
     ardour
     clang-22 libclang-rt-22-dev llvm-22
-    python3-numpy hydrogen-drumkits fluid-soundfont-gm fluidsynth klettres-data pocketsphinx-testdata
+    python3-numpy hydrogen-drumkits fluid-soundfont-gm timgm6mb-soundfont fluidsynth klettres-data pocketsphinx-testdata
     wesnoth-1.16-music supertux-data freedroidrpg-data
 )
 

@@ -6,8 +6,9 @@ Debian packages, written as 48 kHz stereo WAV files with a manifest.
 
 Kinds and where they come from:
   drums   a drum pattern played with the samples of each Hydrogen kit (hydrogen-drumkits)
-  bass    bass lines through the FluidR3 General MIDI soundfont's eight basses (fluid-soundfont-gm, fluidsynth)
-  guitar  chords and lines through the soundfont's eight guitars
+  bass    bass lines through the eight basses of two General MIDI soundfonts, FluidR3 and TimGM6mb
+          (fluid-soundfont-gm, timgm6mb-soundfont, fluidsynth)
+  guitar  chords and lines through the two soundfonts' eight guitars
   vocals  recorded speech: KLettres' letters and syllables per language (klettres-data) and the LibriVox
           readings of pocketsphinx-testdata, the clips of one speaker trimmed of their room tone and
           joined with short pauses, twice as long as the others: detection hears a voice only while it
@@ -34,6 +35,8 @@ import numpy as np
 
 RATE = 48000
 SOUNDFONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
+# A second General MIDI set with its own samples, for more basses and guitars to calibrate and test on.
+SECOND_SOUNDFONT = "/usr/share/sounds/sf2/TimGM6mb.sf2"
 DRUMKITS = "/usr/share/hydrogen/data/drumkits"
 # Changed whenever a recording would come out differently, so older corpora are made again.
 RECIPE = "2: voices trimmed of room tone, twice as long"
@@ -101,12 +104,12 @@ def midi_file(notes, program, path, channel=0):
         f.write(b"MTrk" + struct.pack(">I", len(track)) + track)
 
 
-def render_midi(notes, program, seconds):
+def render_midi(notes, program, seconds, soundfont=SOUNDFONT):
     """A dry render (no reverb or chorus): a source track as recorded, before any mix effects."""
     with tempfile.TemporaryDirectory() as tmp:
         mid, wav = os.path.join(tmp, "in.mid"), os.path.join(tmp, "out.wav")
         midi_file(notes, program, mid)
-        subprocess.run(["fluidsynth", "-ni", "-q", "-R", "0", "-C", "0", "-g", "0.6", "-r", str(RATE), "-F", wav, SOUNDFONT, mid],
+        subprocess.run(["fluidsynth", "-ni", "-q", "-R", "0", "-C", "0", "-g", "0.6", "-r", str(RATE), "-F", wav, soundfont, mid],
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return fit(decode(wav), seconds)
 
@@ -249,11 +252,11 @@ def recordings(seconds):
     else:
         print("source_corpus: hydrogen-drumkits is not installed: no drums", file=sys.stderr)
 
+    basses = ["acoustic", "finger", "pick", "fretless", "slap 1", "slap 2", "synth 1", "synth 2"]
+    guitars = ["nylon", "steel", "jazz", "clean", "muted", "overdrive", "distortion", "harmonics"]
     if os.path.exists(SOUNDFONT):
-        basses = ["acoustic", "finger", "pick", "fretless", "slap 1", "slap 2", "synth 1", "synth 2"]
         for k, name in enumerate(basses):
             items.append(("bass", "GM bass " + name, lambda k=k: render_midi(bass_line(k), 32 + k, seconds)))
-        guitars = ["nylon", "steel", "jazz", "clean", "muted", "overdrive", "distortion", "harmonics"]
         for k, name in enumerate(guitars):
             items.append(("guitar", "GM guitar " + name, lambda k=k: render_midi(guitar_part(k), 24 + k, seconds)))
         for program, name in [(0, "piano"), (4, "electric piano"), (16, "organ"), (19, "church organ"),
@@ -261,6 +264,16 @@ def recordings(seconds):
             items.append(("other", "GM " + name, lambda p=program: render_midi(keys_part(), p, seconds)))
     else:
         print("source_corpus: fluid-soundfont-gm is not installed: no bass, guitar or keys", file=sys.stderr)
+    # After the first set, so every earlier recording keeps its place and its half.
+    if os.path.exists(SECOND_SOUNDFONT):
+        for k, name in enumerate(basses):
+            items.append(("bass", "TimGM6mb bass " + name,
+                          lambda k=k: render_midi(bass_line(k + 1), 32 + k, seconds, SECOND_SOUNDFONT)))
+        for k, name in enumerate(guitars):
+            items.append(("guitar", "TimGM6mb guitar " + name,
+                          lambda k=k: render_midi(guitar_part(k + 1), 24 + k, seconds, SECOND_SOUNDFONT)))
+    else:
+        print("source_corpus: timgm6mb-soundfont is not installed: fewer basses and guitars", file=sys.stderr)
 
     if os.path.isdir(KLETTRES):
         for lang in sorted(os.listdir(KLETTRES)):
