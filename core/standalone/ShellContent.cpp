@@ -207,6 +207,17 @@ void ShellContent::showError (const juce::String& text)
     fitToEditor();
 }
 
+void ShellContent::loadState (const juce::File& file)
+{
+    juce::MemoryBlock state;
+    if (! file.loadFileAsData (state) || state.getSize() == 0)
+    {
+        showError ("Could not read the state file '" + file.getFullPathName() + "'");
+        return;
+    }
+    host.getProcessor().setStateInformation (state.getData(), (int) state.getSize());
+}
+
 //============================================================================== transport
 void ShellContent::togglePlay()
 {

@@ -54,6 +54,9 @@ public:
     /** Waits for a read in progress and takes its result (tests, and the command line's --play). */
     void finishLoading();
 
+    /** Gives the processor a state saved by a host, the renderer (--save-state) or "Save current state...". */
+    void loadState (const juce::File& file);
+
     void togglePlay();
     void toggleMixMaster();
     /** Hear the mix (true) or the master (false); the choice is kept in the settings. */

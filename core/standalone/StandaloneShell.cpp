@@ -277,9 +277,9 @@ void ShellApplication::initialise (const juce::String& commandLine)
     window = std::make_unique<ShellWindow> (getApplicationName(), settings, makeExportFunction());
     window->setVisible (true);
 
-    // [FILE] [--play] [--export OUTPUT [--bits 16|24|32f]]
+    // [FILE] [--load-state STATE] [--play] [--export OUTPUT [--bits 16|24|32f]]
     const auto args = juce::StringArray::fromTokens (commandLine, true);
-    juce::File file, exportTarget;
+    juce::File file, exportTarget, state;
     bool play = false;
     auto format = render::SampleFormat::int24;
     for (int i = 0; i < args.size(); ++i)
@@ -287,6 +287,8 @@ void ShellApplication::initialise (const juce::String& commandLine)
         const auto arg = args[i].unquoted();
         if (arg == "--play")
             play = true;
+        else if (arg == "--load-state" && i + 1 < args.size())
+            state = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i].unquoted());
         else if (arg == "--export" && i + 1 < args.size())
             exportTarget = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i].unquoted());
         else if (arg == "--bits" && i + 1 < args.size())
@@ -297,6 +299,9 @@ void ShellApplication::initialise (const juce::String& commandLine)
         else if (! arg.startsWith ("-") && file == juce::File())
             file = juce::File::getCurrentWorkingDirectory().getChildFile (arg);
     }
+    if (state != juce::File())
+        if (auto* content = window->getContent())
+            content->loadState (state);
     if (file != juce::File())
         if (auto* content = window->getContent())
         {

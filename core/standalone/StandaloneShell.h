@@ -14,7 +14,7 @@ class ShellWindow;
 /** The standalone application both programs share: the framework's plug-in holder (audio and MIDI
     settings, input protection, state files) in a window of our own that puts the file bar above the
     editor and plays files into the processor. Each program derives its own application from it.
-    Command line: [FILE] [--play] [--export OUTPUT [--bits 16|24|32f]]. */
+    Command line: [FILE] [--load-state STATE] [--play] [--export OUTPUT [--bits 16|24|32f]]. */
 class ShellApplication : public juce::JUCEApplication
 {
 public:

@@ -106,7 +106,9 @@ TEST (FilePlayback, LoopsTheRegionAndStopsAtTheEndOfTheFile)
         {
             const auto frame = std::lround (out.getSample (1, i) / 1.0e-6f);
             if (out.getSample (1, i) != 0.0f && b > 0)
+            {
                 ASSERT_TRUE (frame >= 5000 && frame < 5600) << "frame " << frame << " outside the loop";
+            }
         }
         ASSERT_GE (playback.getPosition(), 5000);
         ASSERT_LE (playback.getPosition(), 5600);

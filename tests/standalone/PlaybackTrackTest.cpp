@@ -44,7 +44,7 @@ namespace
     {
         double sum = 0.0;
         for (int i = start; i < start + length; ++i)
-            sum += (double) x[i] * x[i];
+            sum += (double) x[i] * (double) x[i];
         return std::sqrt (sum / length);
     }
 } // namespace

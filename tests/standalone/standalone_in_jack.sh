@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # A standalone program as a user runs it against an audio server: a private JACK server on the dummy
-# driver, the program opening a file from its command line with --play and --export, jack_rec taking
-# five seconds of its output. Then checks that the recording is the file through the processor (it
-# lines up with the exported master, sample for sample in shape and level), that the export is
-# complete, and that the program quits cleanly on SIGTERM.
+# driver, the program opening a file from its command line with a state the renderer learned from it
+# (--load-state), --play and --export, jack_rec taking five seconds of its output. Then checks that
+# the recording is the file through the processor (it lines up with the exported master in shape and
+# level, and is not the mix), that the export is the renderer's file for the same state, and that the
+# program quits cleanly on SIGTERM.
 #
-# usage: standalone_in_jack.sh APP "SETTINGS NAME" PYTHON
+# usage: standalone_in_jack.sh APP "SETTINGS NAME" RENDERER PROGRAM PYTHON
 set -euo pipefail
-app="$1" name="$2" python="$3"
+app="$1" name="$2" renderer="$3" program="$4" python="$5"
 if [ -z "${DISPLAY:-}" ]; then
     echo "no display: skipped" >&2
     exit 77
@@ -59,6 +60,10 @@ with wave.open(sys.argv[1], 'wb') as w:
     w.setnchannels(2); w.setsampwidth(2); w.setframerate(rate); w.writeframes(pcm.tobytes())
 PY
 
+# The master (or EQ) the renderer learns from the mix, as a user would load it in the program.
+"$renderer" "$program" "$work/mix.wav" -o "$work/learned.wav" --save-state "$work/learned.state" --no-progress >/dev/null \
+    || fail "the renderer could not learn from the mix"
+
 # The program's settings: the JACK server's ports as its device, as a user would choose them.
 home="$work/home"
 mkdir -p "$home/.config"
@@ -67,17 +72,17 @@ cat >"$home/.config/$name.settings" <<XML
 <PROPERTIES>
   <VALUE name="audioSetup">
     <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
-                 audioDeviceRate="48000" audioDeviceBufferSize="256"/>
+                 audioDeviceRate="48000" audioDeviceBufferSize="1024"/>
   </VALUE>
 </PROPERTIES>
 XML
 
-jackd --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+jackd --no-realtime -d dummy -r 48000 -p 1024 >"$work/jackd.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
 jack_lsp >/dev/null 2>&1 || fail "jackd did not start: $(cat "$work/jackd.log")"
 
-HOME="$home" "$app" "$work/mix.wav" --play --export "$work/master.wav" --bits 32f >"$work/app.log" 2>&1 &
+HOME="$home" "$app" "$work/mix.wav" --load-state "$work/learned.state" --play --export "$work/master.wav" --bits 32f >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=($app_pid)
 
@@ -97,6 +102,11 @@ jack_rec -f "$work/heard.wav" -d 5 -b 32 "$client:out_1" "$client:out_2" >"$work
 
 for _ in $(seq 600); do [ -f "$work/master.wav" ] && break; sleep 0.1; done
 [ -f "$work/master.wav" ] || fail "no export after 60 s"
+
+# The state was held, so the export is the renderer's render of the loaded state, bit for bit.
+"$renderer" "$program" "$work/mix.wav" -o "$work/rendered.wav" --load-state "$work/learned.state" --bits 32f --no-progress >/dev/null \
+    || fail "the renderer could not render the loaded state"
+cmp -s "$work/master.wav" "$work/rendered.wav" || fail "the export differs from the renderer's --load-state render"
 
 kill -TERM "$app_pid"
 status=0
@@ -145,19 +155,25 @@ def similarity(a, b):
     return float(np.dot(a, b) / (np.linalg.norm(a) * np.linalg.norm(b) + 1e-12))
 
 lag = locate(rec[start:start + span], ref)
-# Window by window, each allowed to slip a little (a busy machine makes the dummy driver skip).
+# Period by period (1024 frames), each allowed to slip a little: without realtime scheduling a busy
+# machine makes the program miss a period now and then, and JACK then plays what its buffer held.
 scores, levels = [], []
-w = 12000
+w = 1024
 for i in range(start, start + span - w, w):
     base = lag + (i - start)
-    best = max((similarity(rec[i:i + w], ref[j:j + w]), j) for j in range(max(0, base - 2400), min(len(ref) - w, base + 2400), 12))
-    j = max(range(max(0, best[1] - 12), min(len(ref) - w, best[1] + 12)), key=lambda j: similarity(rec[i:i + w], ref[j:j + w]))
+    js = range(max(0, base - 256), min(len(ref) - w, base + 256))
+    j = max(js, key=lambda j: similarity(rec[i:i + w], ref[j:j + w]))
     scores.append(similarity(rec[i:i + w], ref[j:j + w]))
     levels.append(20 * np.log10(np.sqrt(np.mean(rec[i:i + w] ** 2)) / np.sqrt(np.mean(ref[j:j + w] ** 2))))
-score, level = float(np.median(scores)), float(np.median(levels))
-print(f"recording lines up with the master {lag / 48000:.2f} s into the file: median correlation {score:.4f}, "
-      f"level {level:+.2f} dB (the unprocessed mix there: {similarity(rec[start:start + span], dry[lag:lag + span]):.4f})")
-assert score > 0.98, f"the recording does not follow the master (median correlation {score:.3f})"
+scores = np.array(scores)
+matching = float(np.mean(scores > 0.98))
+level = float(np.median(levels))
+print(f"recording lines up with the master {lag / 48000:.2f} s into the file: {100 * matching:.0f} % of its periods match "
+      f"(median correlation {np.median(scores):.4f}), level {level:+.2f} dB; the unprocessed mix there: "
+      f"{similarity(rec[start:start + span], dry[lag:lag + span]):.4f}")
+assert matching > 0.6, f"the recording does not follow the master ({100 * matching:.0f} % of periods match)"
 assert abs(level) < 1.0, f"the recording is {level:+.2f} dB from the master"
+dry_score = similarity(rec[start:start + span], dry[lag:lag + span])
+assert dry_score < 0.99, f"the recording is the unprocessed mix (correlation {dry_score:.4f})"
 PY
 echo "played into JACK, exported, quit with status 0"
