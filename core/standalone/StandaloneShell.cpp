@@ -174,6 +174,14 @@ public:
         juce::JUCEApplicationBase::quit();
     }
 
+    /** Keys no control took, wherever the focus was (or none): the space bar plays and pauses. */
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        if (auto* content = getContent(); content != nullptr && content->keyPressed (key))
+            return true;
+        return juce::DocumentWindow::keyPressed (key);
+    }
+
     void resized() override
     {
         juce::DocumentWindow::resized();
