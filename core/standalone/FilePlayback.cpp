@@ -77,9 +77,13 @@ const float* const* FilePlayback::nextInput (int numSamples) noexcept
         return nullptr;
     }
 
+    // A new track starts at its beginning, whatever the last callback of the old one left behind;
+    // a seek asked for with it follows below.
+    juce::int64 pos = position.load();
     if (track != lastTrack)
     {
         lastTrack = track;
+        pos = 0;
         playGain = 0.0f;
         mixDelay.clear();
         delayWrite = 0;
@@ -87,7 +91,15 @@ const float* const* FilePlayback::nextInput (int numSamples) noexcept
         mixLoudness.requestReset();
     }
 
-    juce::int64 pos = position.load();
+    // A track read for another rate (the device changed, and the file is being read again) would
+    // play at the wrong pitch: silence until the new one arrives.
+    if (track->playRate != rate.load (std::memory_order_relaxed))
+    {
+        input.clear();
+        playGain = 0.0f;
+        return input.getArrayOfReadPointers();
+    }
+
     if (const auto target = seekRequest.exchange (-1); target >= 0)
         pos = target;
     const auto length = track->getNumFrames();

@@ -124,6 +124,26 @@ TEST (FilePlayback, LoopsTheRegionAndStopsAtTheEndOfTheFile)
     EXPECT_EQ (out.getMagnitude (0, block), 0.0f) << "silence once stopped";
 }
 
+TEST (FilePlayback, ATrackReadForAnotherRateStaysSilentUntilItIsReadAgain)
+{
+    FilePlayback playback;
+    playback.prepare (rate, block);
+    ToyProcessor identity;
+    juce::AudioBuffer<float> out (2, block);
+    playback.setTrack (indexTrack (48000));
+    playback.seek (20000);
+    playback.setPlaying (true);
+    runCallback (playback, identity, out);
+    EXPECT_GT (out.getMagnitude (0, block), 0.0f);
+
+    playback.prepare (44100.0, block); // the device now runs at 44.1 kHz
+    for (int b = 0; b < 4; ++b)
+    {
+        ASSERT_TRUE (runCallback (playback, identity, out)) << "the file, not the live input, feeds the processor";
+        EXPECT_EQ (out.getMagnitude (0, block), 0.0f) << "a 48 kHz track would play 9 % sharp";
+    }
+}
+
 TEST (FilePlayback, ThePlaybackPathMakesNoHeapCall)
 {
     FilePlayback playback;

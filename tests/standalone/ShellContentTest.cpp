@@ -172,6 +172,29 @@ TEST (ShellContent, TheLoopTheComparisonAndTheFolderAreKept)
     EXPECT_FALSE (host.playback.isLooping()) << "another file does not take this one's loop";
 }
 
+TEST (ShellContent, ANewDeviceRateReadsTheFileAgainAndGoesOnWhereItWas)
+{
+    ScratchDir dir;
+    StandInHost host;
+    host.playback.prepare (48000.0, 256);
+    ShellContent content (host, {});
+    content.openFile (writeSong (dir, "song.wav", 3.0));
+    content.finishLoading();
+    host.playback.seek (96000); // 2 s in
+    host.playback.setPlaying (true);
+
+    host.playback.prepare (44100.0, 512); // the user picked another rate in the audio settings
+    for (int i = 0; i < 100 && ! content.isLoading(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10); // the window's tick notices
+    ASSERT_TRUE (content.isLoading());
+    content.finishLoading();
+    ASSERT_NE (host.playback.getTrack(), nullptr);
+    EXPECT_EQ (host.playback.getTrack()->playRate, 44100.0);
+    EXPECT_EQ (host.playback.getTrack()->getNumFrames(), 3 * 44100);
+    EXPECT_EQ (host.playback.getPosition(), 88200) << "2 s in, at the new rate";
+    EXPECT_TRUE (host.playback.isPlaying());
+}
+
 TEST (ShellContent, ExportRendersTheOpenFileWithTheProcessorsStateAndShowsTheFigures)
 {
     ScratchDir dir;
