@@ -127,16 +127,22 @@ std::unique_ptr<PlaybackTrack> loadPlaybackTrack (const juce::File& file, double
     track->fileChannels = source->getNumChannels();
     track->warning = source->getWarning();
 
-    juce::AudioBuffer<float> resampled;
-    if (! resampleChannels (decoded, track->fileRate, playRate, resampled, shouldStop))
+    // At most two copies of the song at once: the file's, and the one at the device rate.
+    if (track->fileRate == playRate)
+        track->audio = std::move (decoded);
+    else if (! resampleChannels (decoded, track->fileRate, playRate, track->audio, shouldStop))
     {
         if (! (shouldStop && shouldStop()))
             error = "could not resample '" + file.getFileName() + "' to " + juce::String (playRate) + " Hz";
         return nullptr;
     }
-    track->audio.setSize (2, resampled.getNumSamples());
-    track->audio.copyFrom (0, 0, resampled, 0, 0, resampled.getNumSamples());
-    track->audio.copyFrom (1, 0, resampled, resampled.getNumChannels() > 1 ? 1 : 0, 0, resampled.getNumSamples());
+    decoded.setSize (0, 0);
+    if (track->audio.getNumChannels() == 1)
+    {
+        const int n = track->audio.getNumSamples();
+        track->audio.setSize (2, n, true);
+        track->audio.copyFrom (1, 0, track->audio, 0, 0, n);
+    }
     return track;
 }
 } // namespace solmere::standalone

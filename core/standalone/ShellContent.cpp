@@ -64,7 +64,13 @@ ShellContent::ShellContent (ShellHost& h, ExportFunction f)
 
     fileBar.onOpen = [this] { chooseFile(); };
     fileBar.onPlayPause = [this] { togglePlay(); };
-    fileBar.onSeek = [this] (double s) { host.getPlayback().seek ((juce::int64) std::llround (s * host.getPlayback().getSampleRate())); refresh(); };
+    fileBar.onSeek = [this] (double seconds)
+    {
+        auto& playback = host.getPlayback();
+        if (playback.hasTrack())
+            playback.seek ((juce::int64) std::llround (seconds * playback.getTrack()->playRate));
+        refresh();
+    };
     fileBar.onLoopToggled = [this] { toggleLoop(); };
     fileBar.onLoopMarked = [this] (double a, double b) { setLoopSeconds (a, b); };
     fileBar.onListenChosen = [this] (bool mix) { setListenToMix (mix); };

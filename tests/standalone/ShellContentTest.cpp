@@ -172,6 +172,29 @@ TEST (ShellContent, TheLoopTheComparisonAndTheFolderAreKept)
     EXPECT_FALSE (host.playback.isLooping()) << "another file does not take this one's loop";
 }
 
+TEST (ShellContent, TheStripAndTheSpaceBarDriveTheTransport)
+{
+    ScratchDir dir;
+    StandInHost host; // no device yet: the file is read at 48 kHz
+    ShellContent content (host, {});
+    EXPECT_FALSE (content.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey))) << "no file: the space bar is left to others";
+    content.openFile (writeSong (dir, "song.wav", 3.0));
+    content.finishLoading();
+
+    content.getFileBar().setBounds (0, 0, 1280, FileBar::height);
+    auto& strip = content.getFileBar().getStrip();
+    EXPECT_NEAR (strip.secondsAt ((float) strip.getWidth() / 2.0f), 1.5, 1e-9);
+    content.getFileBar().onSeek (1.5);
+    EXPECT_EQ (host.playback.getPosition(), 72000);
+    EXPECT_EQ (content.getFileBar().getTimeText(), "0:01 / 0:03");
+
+    EXPECT_TRUE (content.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_TRUE (host.playback.isPlaying());
+    EXPECT_EQ (content.getFileBar().getPlayButton().getButtonText(), "Pause");
+    EXPECT_TRUE (content.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_FALSE (host.playback.isPlaying());
+}
+
 TEST (ShellContent, ANewDeviceRateReadsTheFileAgainAndGoesOnWhereItWas)
 {
     ScratchDir dir;
