@@ -96,6 +96,7 @@ FileBar::FileBar()
     loopButton.onClick = [this] { if (onLoopToggled) onLoopToggled(); };
     mixButton.onClick = [this] { if (onListenChosen) onListenChosen (true); };
     masterButton.onClick = [this] { if (onListenChosen) onListenChosen (false); };
+    mixButton.addMouseListener (this, false);
     exportButton.onClick = [this] { if (onExport) onExport(); };
     strip.onSeek = [this] (double s) { if (onSeek) onSeek (s); };
     strip.onLoopMarked = [this] (double a, double b) { if (onLoopMarked) onLoopMarked (a, b); };
@@ -103,10 +104,16 @@ FileBar::FileBar()
     openButton.setTooltip ("Open an audio file to play through the processor (or drop one on the window)");
     playButton.setTooltip ("Play or pause the file (space bar)");
     loopButton.setTooltip ("Loop the marked region; Shift-drag on the strip to mark one");
-    mixButton.setTooltip ("Hear the unprocessed mix, played at the master's loudness");
+    mixButton.setTooltip ("Hear the unprocessed mix, played at the master's loudness (right-click: without matching)");
     masterButton.setTooltip ("Hear the master: the mix through the processor");
     exportButton.setTooltip ("Render the whole file with the current settings and save the master");
     setState ({});
+}
+
+void FileBar::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == &mixButton && e.mods.isPopupMenu() && onMixOptions)
+        onMixOptions();
 }
 
 juce::String FileBar::getTimeText() const
@@ -123,6 +130,7 @@ void FileBar::setState (const FileBarState& s)
     loopButton.setEnabled (loaded);
     loopButton.setToggleState (s.looping, juce::dontSendNotification);
     mixButton.setToggleState (s.mix, juce::dontSendNotification);
+    mixButton.setButtonText (s.matched ? "Mix" : "Mix*");
     masterButton.setToggleState (! s.mix, juce::dontSendNotification);
     mixButton.setEnabled (loaded);
     masterButton.setEnabled (loaded);

@@ -16,6 +16,7 @@ struct FileBarState
     bool looping = false;
     double loopStart = 0.0, loopEnd = 0.0; // seconds
     bool mix = false;                      // "Mix" is heard rather than "Master"
+    bool matched = true;                   // the mix is played at the master's loudness
     bool exporting = false;
 };
 
@@ -58,6 +59,8 @@ public:
     std::function<void()> onOpen, onPlayPause, onLoopToggled, onExport;
     /** "Mix" (true) or "Master" (false) was chosen. */
     std::function<void (bool mix)> onListenChosen;
+    /** A right-click on "Mix": the comparison's options. */
+    std::function<void()> onMixOptions;
     std::function<void (double seconds)> onSeek;
     std::function<void (double start, double end)> onLoopMarked;
 
@@ -75,6 +78,9 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    /** Also hears "Mix"'s clicks: a right-click there asks for its options. */
+    void mouseDown (const juce::MouseEvent&) override;
 
 private:
     FileBarState state;

@@ -74,10 +74,25 @@ ShellContent::ShellContent (ShellHost& h, ExportFunction f)
     fileBar.onLoopToggled = [this] { toggleLoop(); };
     fileBar.onLoopMarked = [this] (double a, double b) { setLoopSeconds (a, b); };
     fileBar.onListenChosen = [this] (bool mix) { setListenToMix (mix); };
+    fileBar.onMixOptions = [this]
+    {
+        juce::PopupMenu menu;
+        menu.setLookAndFeel (&look);
+        menu.addItem ("Play the mix at the master's loudness", true, host.getPlayback().isLoudnessMatched(),
+                      [safe = juce::Component::SafePointer<ShellContent> (this)]
+                      {
+                          if (auto* self = safe.getComponent())
+                              self->setLoudnessMatched (! self->host.getPlayback().isLoudnessMatched());
+                      });
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&fileBar.getMixButton()));
+    };
     fileBar.onExport = [this] { chooseExport(); };
 
     if (auto* settings = host.getSettings())
+    {
         host.getPlayback().setListenToMix (settings->getBoolValue (settingsKeys::listenToMix, false));
+        host.getPlayback().setLoudnessMatched (settings->getBoolValue (settingsKeys::matchLoudness, true));
+    }
 
     muteValue.referTo (host.getMuteInputValue());
     muteValue.addListener (this);
@@ -239,6 +254,14 @@ void ShellContent::setListenToMix (bool mix)
     playback.setListenToMix (mix);
     if (auto* settings = host.getSettings())
         settings->setValue (settingsKeys::listenToMix, playback.isListeningToMix());
+    refresh();
+}
+
+void ShellContent::setLoudnessMatched (bool matched)
+{
+    host.getPlayback().setLoudnessMatched (matched);
+    if (auto* settings = host.getSettings())
+        settings->setValue (settingsKeys::matchLoudness, matched);
     refresh();
 }
 
@@ -426,6 +449,7 @@ void ShellContent::refresh()
         s.loopEnd = (double) playback.getLoopEnd() / rate;
     }
     s.mix = playback.isListeningToMix();
+    s.matched = playback.isLoudnessMatched();
     s.exporting = isExporting();
     fileBar.setState (s);
 

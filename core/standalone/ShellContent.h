@@ -61,6 +61,8 @@ public:
     void toggleMixMaster();
     /** Hear the mix (true) or the master (false); the choice is kept in the settings. */
     void setListenToMix (bool mix);
+    /** Plays the mix at the master's measured loudness (the default) or as it is; kept in the settings. */
+    void setLoudnessMatched (bool matched);
     void toggleLoop();
     void setLoopSeconds (double start, double end);
     /** Renders the open file with the processor's state to the target file in the background. */

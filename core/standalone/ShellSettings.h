@@ -14,6 +14,7 @@ inline constexpr const char* loopStart = "shellLoopStart";     // seconds
 inline constexpr const char* loopEnd = "shellLoopEnd";         // seconds
 inline constexpr const char* loopOn = "shellLoopOn";
 inline constexpr const char* listenToMix = "shellListenToMix"; // the A/B choice: true hears the mix
+inline constexpr const char* matchLoudness = "shellMatchLoudness"; // the mix at the master's loudness
 inline constexpr const char* exportBits = "shellExportBits";   // 16, 24 or 32 (float)
 } // namespace settingsKeys
 

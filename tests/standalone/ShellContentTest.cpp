@@ -152,15 +152,19 @@ TEST (ShellContent, TheLoopTheComparisonAndTheFolderAreKept)
         content.finishLoading();
         content.setLoopSeconds (0.5, 1.25);
         content.setListenToMix (true);
+        content.setLoudnessMatched (false);
     }
     EXPECT_EQ (host.settings.getValue (settingsKeys::lastFolder), dir.dir.getFullPathName());
 
     // A new session: the A/B choice comes back at once, the loop with its file.
     host.playback.setTrack (nullptr);
     host.playback.setListenToMix (false);
+    host.playback.setLoudnessMatched (true);
     ShellContent content (host, {});
     EXPECT_TRUE (host.playback.isListeningToMix());
     EXPECT_TRUE (content.getFileBar().getMixButton().getToggleState());
+    EXPECT_FALSE (host.playback.isLoudnessMatched()) << "matching was turned off";
+    EXPECT_EQ (content.getFileBar().getMixButton().getButtonText(), "Mix*");
     content.openFile (song);
     content.finishLoading();
     EXPECT_TRUE (host.playback.isLooping());
