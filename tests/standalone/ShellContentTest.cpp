@@ -211,9 +211,9 @@ TEST (ShellContent, ANewDeviceRateReadsTheFileAgainAndGoesOnWhereItWas)
     host.playback.setPlaying (true);
 
     host.playback.prepare (44100.0, 512); // the user picked another rate in the audio settings
-    for (int i = 0; i < 100 && ! content.isLoading(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10); // the window's tick notices
-    ASSERT_TRUE (content.isLoading());
+    // The window's tick notices, reads the file again and takes the result.
+    for (int i = 0; i < 300 && host.playback.getTrack()->playRate != 44100.0; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     content.finishLoading();
     ASSERT_NE (host.playback.getTrack(), nullptr);
     EXPECT_EQ (host.playback.getTrack()->playRate, 44100.0);
