@@ -123,6 +123,9 @@ juce::String FileBar::getTimeText() const
 
 void FileBar::setState (const FileBarState& s)
 {
+    if (s == state && initialised)
+        return;
+    initialised = true;
     state = s;
     const bool loaded = s.fileName.isNotEmpty() && ! s.loading;
     playButton.setButtonText (s.playing ? "Pause" : "Play");

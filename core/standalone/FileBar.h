@@ -18,6 +18,14 @@ struct FileBarState
     bool mix = false;                      // "Mix" is heard rather than "Master"
     bool matched = true;                   // the mix is played at the master's loudness
     bool exporting = false;
+
+    bool operator== (const FileBarState& o) const noexcept
+    {
+        return fileName == o.fileName && loading == o.loading && playing == o.playing && seconds == o.seconds
+               && totalSeconds == o.totalSeconds && looping == o.looping && loopStart == o.loopStart && loopEnd == o.loopEnd
+               && mix == o.mix && matched == o.matched && exporting == o.exporting;
+    }
+    bool operator!= (const FileBarState& o) const noexcept { return ! (*this == o); }
 };
 
 /** "0:07" or "1:02:03": a time as the transport shows it (whole seconds, rounded down). */
@@ -64,6 +72,7 @@ public:
     std::function<void (double seconds)> onSeek;
     std::function<void (double start, double end)> onLoopMarked;
 
+    /** Shows the state; nothing is repainted when it has not changed (the shell sends it 30 times a second). */
     void setState (const FileBarState& s);
     const FileBarState& getState() const noexcept { return state; }
 
@@ -84,6 +93,7 @@ public:
 
 private:
     FileBarState state;
+    bool initialised = false;
     juce::TextButton openButton { juce::String::fromUTF8 ("Open\xe2\x80\xa6") }, playButton, loopButton { "Loop" },
                      mixButton { "Mix" }, masterButton { "Master" }, exportButton { juce::String::fromUTF8 ("Export\xe2\x80\xa6") };
     PositionStrip strip;

@@ -251,4 +251,39 @@ TEST (ShellContent, ExportRendersTheOpenFileWithTheProcessorsStateAndShowsTheFig
     EXPECT_TRUE (shown.contains ("-9.8 LUFS") && shown.contains ("4.1 LU") && shown.contains ("-1.0 dBTP")) << shown;
     EXPECT_EQ (content.getMessage().getFirstAction().getButtonText(), "Show in folder");
 }
+
+TEST (ShellContent, CancelStopsTheExportAndSaysNothingWasWritten)
+{
+    ScratchDir dir;
+    StandInHost host;
+    std::atomic<bool> started { false };
+    ShellContent content (host, [&started] (const render::StateRenderRequest&, const std::function<void (double)>& progress)
+    {
+        // As the renderer does on the export thread: block by block until the thread is asked to stop.
+        started.store (true);
+        while (! juce::Thread::currentThreadShouldExit())
+        {
+            progress (0.3);
+            juce::Thread::sleep (1);
+        }
+        ExportOutcome outcome;
+        outcome.error = "cancelled";
+        return outcome;
+    });
+    content.openFile (writeSong (dir, "song.wav"));
+    content.finishLoading();
+    content.startExport (dir.file ("master.wav"), render::SampleFormat::int24);
+    while (! started.load())
+        juce::Thread::sleep (1);
+    EXPECT_TRUE (content.getMessage().getMessage().startsWith ("Exporting 'master.wav'"));
+    EXPECT_FALSE (content.getFileBar().getExportButton().isEnabled()) << "one export at a time";
+    ASSERT_EQ (content.getMessage().getFirstAction().getButtonText(), "Cancel");
+
+    content.getMessage().getFirstAction().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    content.finishExport();
+    EXPECT_FALSE (content.isExporting());
+    EXPECT_EQ (content.getMessage().getMessage(), "Export cancelled: no file was written");
+    EXPECT_TRUE (content.getFileBar().getExportButton().isEnabled());
+}
 } // namespace solmere::standalone
