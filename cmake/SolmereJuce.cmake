@@ -56,6 +56,10 @@ set_target_properties(solmere_juce PROPERTIES
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden)
 
+# The standalone programs can play through a JACK server (the framework loads libjack at run time and
+# lists JACK beside ALSA). Only the device module reads the switch, so only it is compiled with it.
+set_property(SOURCE ${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp APPEND PROPERTY COMPILE_DEFINITIONS JUCE_JACK=1)
+
 # JUCE 7.0.5's AudioPluginInstance has a constructor template whose body newer clang (19 and later)
 # checks before any instantiation, and rejects; nothing instantiates it. Parsing template bodies
 # only when instantiated lets clang (the realtime-safety build) compile JUCE unchanged.

@@ -9,9 +9,10 @@
 # runtime libraries are for the realtime-safety run (RealtimeSanitizer; llvm-22 brings the symbolizer
 # that names its stack frames); Debian 12 has them in bookworm-security. fonts-league-spartan is the
 # geometric sans-serif the windows embed (SIL Open Font License) for where the design family is not
-# installed. The drum kits, the General MIDI soundfont with fluidsynth, the recorded speech and the
-# game music are the real recordings scripts/source_corpus.py cuts the source-detection corpus from
-# (with python3-numpy).
+# installed. libsamplerate resamples files the standalone plays at another rate than the device's;
+# libjack-jackd2-dev lets the standalone play through a JACK server. The drum kits, the General MIDI
+# soundfont with fluidsynth, the recorded speech and the game music are the real recordings
+# scripts/source_corpus.py cuts the source-detection corpus from (with python3-numpy).
 set -euo pipefail
 
 packages=(
@@ -20,6 +21,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     libxcomposite-dev libxrender-dev
+    libsamplerate0-dev libjack-jackd2-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth
     fonts-league-spartan

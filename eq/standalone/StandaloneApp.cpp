@@ -1,78 +1,34 @@
-// Solmere EQ's standalone application: the framework's standalone shell (window, audio settings, state
-// files), except that it always starts from the processor's defaults. The shell keeps the last state
-// in its settings file and would restore it at start-up; this application drops that copy first, so
-// the processor never has to guess whether a state comes from start-up or from the user's own "Load
-// a saved state...", which therefore simply works.
-#include <juce_core/system/juce_TargetPlatform.h>
-#include <juce_audio_plugin_client/utility/juce_CheckSettingMacros.h>
-#include <juce_audio_plugin_client/utility/juce_IncludeSystemHeaders.h>
-#include <juce_audio_plugin_client/utility/juce_IncludeModuleHeaders.h>
-
-#include <juce_audio_devices/juce_audio_devices.h>
-#include <juce_audio_utils/juce_audio_utils.h>
-#include <juce_gui_extra/juce_gui_extra.h>
-
-#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+// Solmere EQ's standalone application: the shared shell (file bar, playback, export) with the EQ's
+// renderer behind Export…, except that it always starts from the processor's defaults. The shell
+// keeps the last state in its settings file and would restore it at start-up; this application drops
+// that copy first, so the processor never has to guess whether a state comes from start-up or from the
+// user's own "Load a saved state...", which therefore simply works.
+#include "core/standalone/StandaloneShell.h"
+#include "tools/render/eq/EqStateExport.h"
 
 namespace
 {
-class EqStandaloneApp : public juce::JUCEApplication
+class EqStandaloneApp : public solmere::standalone::ShellApplication
 {
-public:
-    EqStandaloneApp()
+    void prepareSettings (juce::PropertiesFile& settings) override
     {
-        // The shell's own settings file: "Solmere EQ.settings" in the user's application-support folder.
-        juce::PropertiesFile::Options options;
-        options.applicationName = getApplicationName();
-        options.filenameSuffix = ".settings";
-        options.osxLibrarySubFolder = "Application Support";
-       #if JUCE_LINUX || JUCE_BSD
-        options.folderName = "~/.config";
-       #else
-        options.folderName = "";
-       #endif
-        properties.setStorageParameters (options);
+        settings.removeValue ("filterState"); // the shell's saved copy of the last session's state
+        settings.saveIfNeeded();
     }
 
-    const juce::String getApplicationName() override { return juce::CharPointer_UTF8 (JucePlugin_Name); }
-    const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
-    bool moreThanOneInstanceAllowed() override { return true; }
-    void anotherInstanceStarted (const juce::String&) override {}
-
-    void initialise (const juce::String&) override
+    solmere::standalone::ExportFunction makeExportFunction() override
     {
-        auto* settings = properties.getUserSettings();
-        settings->removeValue ("filterState"); // the shell's saved copy of the last session's state
-        settings->saveIfNeeded();
-        window = std::make_unique<juce::StandaloneFilterWindow> (
-            getApplicationName(),
-            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            settings, false);
-        window->setVisible (true);
-    }
-
-    void shutdown() override
-    {
-        window = nullptr;
-        properties.saveIfNeeded();
-    }
-
-    void systemRequestedQuit() override
-    {
-        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+        return [] (const solmere::render::StateRenderRequest& request, const std::function<void (double)>& progress)
         {
-            juce::Timer::callAfterDelay (100, [] {
-                if (auto* app = juce::JUCEApplicationBase::getInstance())
-                    app->systemRequestedQuit();
-            });
-            return;
-        }
-        quit();
+            const auto result = solmere::render::renderEqState (request, progress);
+            solmere::standalone::ExportOutcome outcome;
+            outcome.ok = result.exitCode == 0;
+            outcome.error = result.error;
+            if (outcome.ok)
+                outcome.figures = solmere::render::formatExportFigures (result.summary);
+            return outcome;
+        };
     }
-
-private:
-    juce::ApplicationProperties properties;
-    std::unique_ptr<juce::StandaloneFilterWindow> window;
 };
 } // namespace
 

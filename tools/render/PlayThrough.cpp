@@ -60,6 +60,10 @@ juce::String playThrough (juce::AudioProcessor& processor, InputSource& source, 
         }
         read += fromInput;
 
+        // A render on a thread of its own (the standalone's export) stops when that thread is asked to.
+        if (auto* thread = juce::Thread::getCurrentThread(); thread != nullptr && thread->threadShouldExit())
+            return "cancelled";
+
         processor.processBlock (buffer, midi);
         if (hooks.afterBlock)
             hooks.afterBlock (read);

@@ -34,8 +34,8 @@ juce::String setChannelLayout (juce::AudioProcessor& processor, int numChannels)
 /** Plays the whole source through the processor from its first sample, removes the processor's
     latency (so output sample n lines up with input sample n) and writes every sample to the sink,
     measuring loudness and true peak as it goes. The processor must be prepared for the source's
-    rate and the block size. Progress goes from 0 to 1. Returns an error (writing failed) or an
-    empty string. */
+    rate and the block size. Progress goes from 0 to 1. Returns an error (writing failed, or the
+    thread running the render was asked to exit) or an empty string. */
 juce::String playThrough (juce::AudioProcessor& processor, InputSource& source, WavSink& sink, int blockSize,
                           const PassHooks& hooks, PassLevels& levels, const std::function<void (double)>& progress);
 } // namespace solmere::render
