@@ -21,6 +21,23 @@ struct ExportOutcome
     Runs on the export thread; progress goes from 0 to 1. */
 using ExportFunction = std::function<ExportOutcome (const render::StateRenderRequest&, const std::function<void (double)>& progress)>;
 
+/** The ExportFunction of a program's state render (its renderer's renderMasterState or renderEqState):
+    the outcome and, when it worked, the figures of the file written. */
+template <typename StateRender>
+ExportFunction exportThrough (StateRender renderState)
+{
+    return [renderState] (const render::StateRenderRequest& request, const std::function<void (double)>& progress)
+    {
+        const auto result = renderState (request, progress);
+        ExportOutcome outcome;
+        outcome.ok = result.exitCode == 0;
+        outcome.error = result.error;
+        if (outcome.ok)
+            outcome.figures = render::formatExportFigures (result.summary);
+        return outcome;
+    };
+}
+
 /** Runs one export on a thread of its own, so the window and the audio go on meanwhile. The message
     thread polls it (getProgress, isFinished) and may cancel it: the render stops at its next block and
     leaves no file behind. */

@@ -10,16 +10,7 @@ class MasterStandaloneApp : public solmere::standalone::ShellApplication
 {
     solmere::standalone::ExportFunction makeExportFunction() override
     {
-        return [] (const solmere::render::StateRenderRequest& request, const std::function<void (double)>& progress)
-        {
-            const auto result = solmere::render::renderMasterState (request, progress);
-            solmere::standalone::ExportOutcome outcome;
-            outcome.ok = result.exitCode == 0;
-            outcome.error = result.error;
-            if (outcome.ok)
-                outcome.figures = solmere::render::formatExportFigures (result.summary);
-            return outcome;
-        };
+        return solmere::standalone::exportThrough (&solmere::render::renderMasterState);
     }
 };
 } // namespace

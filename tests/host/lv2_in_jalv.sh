@@ -25,20 +25,11 @@ export JACK_NO_AUDIO_RESERVATION=1
 # The folder holding the bundle, and the LV2 vocabulary that names the plug-in classes.
 export LV2_PATH="$(dirname "$bundle"):/usr/lib/lv2"
 
+. "$(dirname "$0")/../stop_processes.sh"
 pids=()
 cleanup()
 {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    # On a loaded machine the JACK server has been seen to ignore the request: after five seconds it
-    # is stopped for good, since the test has its answer by then.
-    for _ in $(seq 50); do
-        alive=""
-        for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=yes; done
-        [ -z "$alive" ] && break
-        sleep 0.1
-    done
-    for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
+    stop_for_good "${pids[@]}"
     rm -rf "$work"
 }
 trap cleanup EXIT

@@ -24,19 +24,11 @@ flock "$lock"
 export JACK_DEFAULT_SERVER="$server"
 export JACK_NO_AUDIO_RESERVATION=1
 
+. "$(dirname "$0")/../stop_processes.sh"
 pids=()
 cleanup()
 {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    # A JACK server that ignores the request on a loaded machine is stopped for good after five seconds.
-    for _ in $(seq 50); do
-        alive=""
-        for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=yes; done
-        [ -z "$alive" ] && break
-        sleep 0.1
-    done
-    for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
+    stop_for_good "${pids[@]}"
     [ -n "${SOLMERE_KEEP:-}" ] && cp -r "$work" "$SOLMERE_KEEP" || true; rm -rf "$work"
 }
 trap cleanup EXIT
