@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "StubProcessor.h"
 
 #include <vector>
 
@@ -8,7 +8,7 @@ namespace solmere::test
 {
 /** A processor that holds nothing but float parameters with the given identifiers, in that order,
     for code that finds and drives the EQ parameters of either program. */
-class EqTestProcessor : public juce::AudioProcessor
+class EqTestProcessor : public StubProcessor
 {
 public:
     explicit EqTestProcessor (const juce::StringArray& ids)
@@ -46,21 +46,6 @@ public:
     }
 
     const juce::String getName() const override { return "EqTestProcessor"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 
 /** Writes every host gesture and value change of the processor's parameters into one log, as

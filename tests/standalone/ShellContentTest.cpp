@@ -1,6 +1,7 @@
 // The window's content with a stand-in processor: a file that cannot be opened is named in the
 // window and changes nothing; the framework's input protection shows as a notice with a plain way
 // out, remembered; the loop, the A/B choice and the folder are kept in the settings.
+#include "StubProcessor.h"
 #include "RenderTestFiles.h"
 #include "core/standalone/ShellContent.h"
 
@@ -11,27 +12,12 @@ namespace
     using render::test::ScratchDir;
 
     /** Stereo in and out, no editor of its own (the framework's generic one stands in). */
-    struct StandInProcessor : juce::AudioProcessor
+    struct StandInProcessor : test::StubProcessor
     {
         StandInProcessor()
-            : juce::AudioProcessor (BusesProperties().withInput ("In", juce::AudioChannelSet::stereo())
-                                                     .withOutput ("Out", juce::AudioChannelSet::stereo())) {}
-        const juce::String getName() const override { return "stand-in"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
+            : StubProcessor (BusesProperties().withInput ("In", juce::AudioChannelSet::stereo())
+                                               .withOutput ("Out", juce::AudioChannelSet::stereo())) {}
         void getStateInformation (juce::MemoryBlock& block) override { block.append ("state", 5); }
-        void setStateInformation (const void*, int) override {}
     };
 
     struct StandInHost : ShellHost
