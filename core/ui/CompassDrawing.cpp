@@ -68,6 +68,30 @@ juce::Point<float> alongPetal (const Petal& petal, double q) noexcept
     return a + (b - a) * t;
 }
 
+float badgeUnit (float radius) noexcept
+{
+    return juce::jlimit (0.7f, 1.5f, radius / 210.0f);
+}
+
+juce::Font readoutFont (float radius, float uiScale)
+{
+    // A scale of zero or less (a window not yet laid out) sets no minimum.
+    const float smallest = uiScale > 0.0f && std::isfinite (uiScale) ? 9.5f / uiScale : 0.0f;
+    return solmere::ui::editorFont (std::max (smallest, 10.0f * badgeUnit (radius))).withExtraKerningFactor (0.14f);
+}
+
+// The word sets the badge's width.
+float readoutDiameter (const juce::Font& font, float radius, const juce::String& text)
+{
+    const float u = badgeUnit (radius);
+    return std::max (24.0f * u + font.getStringWidthFloat (text), 76.0f * u);
+}
+
+juce::Rectangle<float> around (juce::Point<float> centre, float halfSide) noexcept
+{
+    return juce::Rectangle<float> (2.0f * halfSide, 2.0f * halfSide).withCentre (centre);
+}
+
 void strokeArc (juce::Graphics& g, juce::Point<float> centre, float arcRadius, float angle, float scale,
                 double shiftX, double shiftY, const juce::PathStrokeType& stroke)
 {
@@ -176,7 +200,7 @@ void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, c
 void drawReadout (juce::Graphics& g, juce::Point<float> centre, float radius, const juce::String& text,
                   const MagneticCurrentMotion& motion, float uiScale)
 {
-    const float u = juce::jlimit (0.7f, 1.5f, radius / 210.0f);
+    const float u = badgeUnit (radius);
 
     // Petals and their currents.
     const float k = 0.77f * radius / 199.92f;
@@ -211,10 +235,8 @@ void drawReadout (juce::Graphics& g, juce::Point<float> centre, float radius, co
         g.strokePath (trail, current);
     }
 
-    // The word sets the badge's width. A scale of zero or less (a window not yet laid out) sets no minimum.
-    const float smallest = uiScale > 0.0f && std::isfinite (uiScale) ? 9.5f / uiScale : 0.0f;
-    const auto font = solmere::ui::editorFont (std::max (smallest, 10.0f * u)).withExtraKerningFactor (0.14f);
-    const float diameter = std::max (24.0f * u + font.getStringWidthFloat (text), 76.0f * u);
+    const auto font = readoutFont (radius, uiScale);
+    const float diameter = readoutDiameter (font, radius, text);
 
     {
         // The circle is squashed into a lozenge 30 u tall.
@@ -230,5 +252,55 @@ void drawReadout (juce::Graphics& g, juce::Point<float> centre, float radius, co
     g.setFont (font);
     const int baseline = juce::roundToInt (centre.y - font.getHeight() / 2.0f + font.getAscent());
     g.drawSingleLineText (text, juce::roundToInt (centre.x), baseline, juce::Justification::horizontallyCentred);
+}
+
+void drawQuietPetals (juce::Graphics& g, juce::Point<float> centre, float radius, float activity, CompassStillParts& still,
+                      const juce::AffineTransform& toDevice)
+{
+    // The petals reach 0.92 radius along their axis and less across it.
+    still.petals.draw (g, around (centre, radius + 2.0f), toDevice, { centre.x, centre.y, radius, activity },
+                       [&] (juce::Graphics& target) { drawQuietPetals (target, centre, radius, activity); });
+}
+
+void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion,
+                   CompassStillParts& still, const juce::AffineTransform& toDevice)
+{
+    ui::StillLayer::Key key { centre.x, centre.y, radius };
+    double reach = 0.0;
+    for (const auto& arc : motion.output)
+    {
+        const bool wake = arc.wakeAlpha > 0.001f;
+        for (double v : { arc.shiftX, arc.shiftY, wake ? arc.wakeX : 0.0, wake ? arc.wakeY : 0.0 })
+        {
+            key.push_back ((float) v);
+            reach = std::max (reach, std::abs (v));
+        }
+        key.push_back (wake ? arc.wakeAlpha : 0.0f);
+    }
+    // The arcs' radius, half their stroke and their largest shift (both axes at once, for safety).
+    const float scale = radius / 195.0f;
+    const float halfSide = 0.885f * radius + 1.7f * scale + 1.5f * (float) reach * scale + 2.0f;
+    still.arcs.draw (g, around (centre, halfSide), toDevice, key,
+                     [&] (juce::Graphics& target) { drawZoneArcs (target, centre, radius, motion); });
+}
+
+void drawReadout (juce::Graphics& g, juce::Point<float> centre, float radius, const juce::String& text,
+                  const MagneticCurrentMotion& motion, float uiScale, CompassStillParts& still, const juce::AffineTransform& toDevice)
+{
+    ui::StillLayer::Key key { centre.x, centre.y, radius, uiScale, motion.mode == WakeCaptureMode::idle ? 0.0f : 1.0f };
+    for (size_t i = 0; i < readoutPetals().size(); ++i)
+    {
+        const auto pose = motion.getPose (i);
+        const bool shown = pose.opacity > 0.001f;
+        key.push_back (shown ? (float) pose.position : 0.0f);
+        key.push_back (shown ? pose.opacity : 0.0f);
+    }
+    for (auto character : text)
+        key.push_back ((float) character);
+
+    // The petals reach 0.77 radius; the lozenge is as wide as its word needs.
+    const float halfSide = std::max (0.77f * radius + 2.0f, 0.5f * readoutDiameter (readoutFont (radius, uiScale), radius, text) + 2.0f);
+    still.readout.draw (g, around (centre, halfSide), toDevice, key,
+                        [&] (juce::Graphics& target) { drawReadout (target, centre, radius, text, motion, uiScale); });
 }
 } // namespace solmere::visuals

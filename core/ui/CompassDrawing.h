@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/MotionModels.h"
+#include "core/ui/StillLayer.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -23,6 +24,22 @@ void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, c
     word in paper. uiScale only raises the smallest text size (9.5 / uiScale). */
 void drawReadout (juce::Graphics& g, juce::Point<float> centre, float radius, const juce::String& text,
                   const MagneticCurrentMotion& motion, float uiScale);
+
+/** The compass parts that stand still while no music plays (the quiet petals, the band arcs, the
+    badge), each kept as an image between a window's paints while its values do not change. */
+struct CompassStillParts
+{
+    ui::StillLayer petals, arcs, readout;
+};
+
+/** The same drawings through a window's still parts: toDevice maps g's coordinates to device
+    pixels (the canvas scale times the physical pixel scale). */
+void drawQuietPetals (juce::Graphics& g, juce::Point<float> centre, float radius, float activity, CompassStillParts& still,
+                      const juce::AffineTransform& toDevice);
+void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion,
+                   CompassStillParts& still, const juce::AffineTransform& toDevice);
+void drawReadout (juce::Graphics& g, juce::Point<float> centre, float radius, const juce::String& text,
+                  const MagneticCurrentMotion& motion, float uiScale, CompassStillParts& still, const juce::AffineTransform& toDevice);
 
 /** One petal of the badge, in its own units (199.92 long), and 257 points spread evenly along it. */
 struct Petal

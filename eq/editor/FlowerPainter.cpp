@@ -105,12 +105,27 @@ void paintFlower (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
 
     const auto c = f.layout.flowerCentre();
     const float R = f.layout.flowerRadius();
-    visuals::drawQuietPetals (g, c, 0.82f * R, f.display.activity);
-    visuals::drawQuietRings (g, c, R, f.display.ringPhase);
-    paintResponse (g, f);
-    paintRippleLoops (g, f);
-    visuals::drawZoneArcs (g, c, R, f.motion.wake);
-    visuals::drawReadout (g, c, R, badgeWord (f.readings, f.display.shownScore), f.motion.magnetic, 1.0f);
+    const auto word = badgeWord (f.readings, f.display.shownScore);
+    if (f.still == nullptr)
+    {
+        visuals::drawQuietPetals (g, c, 0.82f * R, f.display.activity);
+        visuals::drawQuietRings (g, c, R, f.display.ringPhase);
+        paintResponse (g, f);
+        paintRippleLoops (g, f);
+        visuals::drawZoneArcs (g, c, R, f.motion.wake);
+        visuals::drawReadout (g, c, R, word, f.motion.magnetic, 1.0f);
+    }
+    else
+    {
+        // The same drawing order, the parts that stand still copied from their images.
+        const auto toDevice = juce::AffineTransform::scale (g.getInternalContext().getPhysicalPixelScaleFactor());
+        visuals::drawQuietPetals (g, c, 0.82f * R, f.display.activity, *f.still, toDevice);
+        visuals::drawQuietRings (g, c, R, f.display.ringPhase);
+        paintResponse (g, f);
+        paintRippleLoops (g, f);
+        visuals::drawZoneArcs (g, c, R, f.motion.wake, *f.still, toDevice);
+        visuals::drawReadout (g, c, R, word, f.motion.magnetic, 1.0f, *f.still, toDevice);
+    }
     paintModeButtons (g, f);
 }
 

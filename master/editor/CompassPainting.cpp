@@ -106,7 +106,9 @@ void GlowCache::fill (juce::Graphics& g, juce::Point<float> centre, float radius
     // its inverse cancel to within float error: with low resampling quality the framework then
     // copies the image straight, rounded to whole pixels, instead of resampling every pixel.
     const float half = 0.5f * (float) side / deviceScale;
+    // The copy takes the current colour's opacity (the petals' faint one before this): opaque.
     const juce::Graphics::ScopedSaveState saved (g);
+    g.setOpacity (1.0f);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / deviceScale).translated (centre.x - half, centre.y - half));
 }
@@ -135,17 +137,22 @@ void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const MasterPa
     const auto& s = context.state;
     const auto c = area.getCentre();
     const float r = 0.455f * std::min (area.getWidth(), area.getHeight());
+    auto* caches = context.caches;
+    const auto toDevice = juce::AffineTransform::scale (context.uiScale * context.pixelScale, context.yScale * context.pixelScale);
 
-    drawResonanceField (g, c, 0.82f * r, s.activity);
+    if (caches != nullptr)
+        visuals::drawQuietPetals (g, c, 0.82f * r, juce::jlimit (0.0f, 1.0f, s.activity), caches->still, toDevice);
+    else
+        drawResonanceField (g, c, 0.82f * r, s.activity);
 
     const float gate = glowGate (context);
     const auto glow = visuals::zoneColours[(size_t) clampBand (s.dominantBand)]
                           .interpolatedWith (mint, 0.2f * s.scoreFast)
                           .interpolatedWith (gold, juce::jlimit (0.0f, 0.42f, 0.17f * s.scoreFast));
     const auto glowCentre = glow.withAlpha (0.055f + 0.035f * s.activity);
-    if (context.glow != nullptr)
+    if (caches != nullptr)
     {
-        context.glow->fill (g, c, 0.68f * r, glowCentre, context.uiScale * context.pixelScale);
+        caches->glow.fill (g, c, 0.68f * r, glowCentre, context.uiScale * context.pixelScale);
     }
     else
     {
@@ -157,9 +164,15 @@ void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const MasterPa
     drawSpiral (g, c, r, s);
 
     visuals::drawQuietRings (g, c, r, s.ringPhase);
-    visuals::drawZoneArcs (g, c, r, s.wakeMotion);
+    if (caches != nullptr)
+        visuals::drawZoneArcs (g, c, r, s.wakeMotion, caches->still, toDevice);
+    else
+        visuals::drawZoneArcs (g, c, r, s.wakeMotion);
     drawEqResponse (g, area, c, r, context);
-    visuals::drawReadout (g, c, r, compassStatusWord (context), s.magneticMotion, context.uiScale);
+    if (caches != nullptr)
+        visuals::drawReadout (g, c, r, compassStatusWord (context), s.magneticMotion, context.uiScale, caches->still, toDevice);
+    else
+        visuals::drawReadout (g, c, r, compassStatusWord (context), s.magneticMotion, context.uiScale);
 }
 
 void drawEqResponse (juce::Graphics& g, juce::Rectangle<float>, juce::Point<float> c, float r, const MasterPaintContext& context)

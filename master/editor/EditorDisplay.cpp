@@ -58,7 +58,7 @@ void PellixAudioProcessorEditor::paint (juce::Graphics& g)
 {
     const auto readings = readPaintReadings();
     backdrop.draw (g, getWidth(), getHeight(), display, readings);
-    solmere::paintMasterLayer (g, getWidth(), getHeight(), display, readings, solmere::MasterLayer::live, &glow);
+    solmere::paintMasterLayer (g, getWidth(), getHeight(), display, readings, solmere::MasterLayer::live, &caches);
 }
 
 void PellixAudioProcessorEditor::timerCallback()

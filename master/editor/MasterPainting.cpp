@@ -282,14 +282,14 @@ void paintMasterWindow (juce::Graphics& g, int width, int height, const MasterDi
 }
 
 void paintMasterLayer (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
-                       const MasterPaintReadings& readings, MasterLayer layer, GlowCache* glow)
+                       const MasterPaintReadings& readings, MasterLayer layer, MasterPaintCaches* caches)
 {
     if (width <= 0 || height <= 0)
         return;
     const float uiScale = (float) width / masterDesignWidth;
     const float yScale = (float) height / masterDesignHeight;
     const juce::Graphics::ScopedSaveState saved (g);
-    const MasterPaintContext context { state, readings, uiScale, glow, g.getInternalContext().getPhysicalPixelScaleFactor() };
+    const MasterPaintContext context { state, readings, uiScale, caches, g.getInternalContext().getPhysicalPixelScaleFactor(), yScale };
     const Painter painter { g, context, layer };
 
     // Every panel on the design canvas, in painting order; the compass only moves, so only the live

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "master/editor/DisplayState.h"
+#include "core/ui/CompassDrawing.h"
 #include "core/ui/Visuals.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -44,14 +45,23 @@ private:
     float imageRadius = 0.0f, imageScale = 0.0f;
 };
 
+/** What the editor keeps between paints of the compass: the glow and the parts that stand still
+    while no music plays. */
+struct MasterPaintCaches
+{
+    GlowCache glow;
+    visuals::CompassStillParts still;
+};
+
 /** One paint's inputs: the display state, the readings and the window's scale. */
 struct MasterPaintContext
 {
     const MasterDisplayState& state;
     const MasterPaintReadings& readings;
-    float uiScale = 1.0f;        // window width / design width
-    GlowCache* glow = nullptr;   // the editor's cache; none draws the gradient directly
-    float pixelScale = 1.0f;     // device pixels per window pixel
+    float uiScale = 1.0f;                 // window width / design width
+    MasterPaintCaches* caches = nullptr;  // the editor's caches; none draws everything directly
+    float pixelScale = 1.0f;              // device pixels per window pixel
+    float yScale = 1.0f;                  // window height / design height
 };
 
 /** The window is drawn in two layers: the backdrop holds what depends on the size alone (fills,
@@ -67,9 +77,10 @@ enum class MasterLayer
 /** The whole window behind the controls, into a width x height graphics context. */
 void paintMasterWindow (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings);
 
-/** One layer of the window (see MasterLayer); the live layer may take the glow from a cache. */
+/** One layer of the window (see MasterLayer); the live layer may take the compass's glow and its
+    still parts from the editor's caches. */
 void paintMasterLayer (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
-                       const MasterPaintReadings& readings, MasterLayer layer, GlowCache* glow = nullptr);
+                       const MasterPaintReadings& readings, MasterLayer layer, MasterPaintCaches* caches = nullptr);
 
 /** The compass of the stage (design units). */
 void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const MasterPaintContext& context);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cmath>
 #include <functional>
 
@@ -24,6 +25,12 @@ constexpr float compassRadius = 0.455f * 520.0f;
 int channelDistance (juce::Colour a, juce::Colour b)
 {
     return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
+}
+
+/** The largest difference of one colour channel. */
+int channelDifference (juce::Colour a, juce::Colour b)
+{
+    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()) });
 }
 
 /** The window painted from plain records, at 1280 x 720. */
@@ -243,19 +250,32 @@ TEST_F (MasterWindowPaint, TheCachedBackdropDrawsWhatTheFullDrawingDraws)
             paintMasterWindow (g, size.x, size.y, state, readings);
         }
         MasterBackdrop backdrop;
-        for (int paint = 0; paint < 2; ++paint) // drawn into the cache, then copied from it
+        MasterPaintCaches caches;
+        // The backdrop is drawn into its image, then copied. The compass's still parts are drawn
+        // straight, then (their values having stood still) into their images, then copied.
+        for (int paint = 0; paint < 3; ++paint)
         {
             juce::Image cached (juce::Image::RGB, size.x, size.y, true);
             {
                 juce::Graphics g (cached);
                 backdrop.draw (g, size.x, size.y, state, readings);
-                paintMasterLayer (g, size.x, size.y, state, readings, MasterLayer::live);
+                paintMasterLayer (g, size.x, size.y, state, readings, MasterLayer::live, &caches);
             }
-            int differing = 0;
+            // Blending into a transparent image before the window rounds a little differently
+            // from blending straight into it (the glow from its first paint on, the still parts
+            // once they are copied): two units of a channel at most, on well under one pixel in a hundred.
+            int differing = 0, largest = 0;
             for (int y = 0; y < size.y; ++y)
                 for (int x = 0; x < size.x; ++x)
-                    differing += whole.getPixelAt (x, y) != cached.getPixelAt (x, y) ? 1 : 0;
-            EXPECT_EQ (differing, 0) << size.toString() << " paint " << paint;
+                {
+                    const int d = channelDifference (whole.getPixelAt (x, y), cached.getPixelAt (x, y));
+                    largest = std::max (largest, d);
+                    differing += d > 0 ? 1 : 0;
+                }
+            EXPECT_LE (largest, 2) << size.toString() << " paint " << paint;
+            EXPECT_LT (differing, size.x * size.y / 100) << size.toString() << " paint " << paint;
+            EXPECT_EQ (caches.still.arcs.holdsImage(), paint > 0);
+            std::printf ("%dx%d paint %d: %d pixels differ, by at most %d\n", size.x, size.y, paint, differing, largest);
         }
     }
 }
