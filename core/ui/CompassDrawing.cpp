@@ -115,6 +115,30 @@ void strokeArc (juce::Graphics& g, juce::Point<float> centre, float arcRadius, f
     }
     g.strokePath (arc, stroke);
 }
+
+// The arc at position k round the compass: at rest, its wake and its current shift.
+void drawZoneArc (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion, size_t k)
+{
+    const float scale = radius / 195.0f;
+    const float arcRadius = 0.885f * radius;
+    const juce::PathStrokeType stroke (3.4f * scale, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    const auto band = (size_t) orbitOrder[k];
+    const float angle = (float) k * twoPi / (float) numBands - juce::MathConstants<float>::halfPi;
+    const auto colour = zoneColours[band];
+    const auto& arc = motion.output[band];
+
+    g.setColour (colour.withAlpha (0.08f));
+    strokeArc (g, centre, arcRadius, angle, scale, 0.0, 0.0, stroke);
+
+    if (arc.wakeAlpha > 0.001f)
+    {
+        g.setColour (colour.withAlpha (arc.wakeAlpha));
+        strokeArc (g, centre, arcRadius, angle, scale, arc.wakeX, arc.wakeY, stroke);
+    }
+
+    g.setColour (colour.withAlpha (0.88f));
+    strokeArc (g, centre, arcRadius, angle, scale, arc.shiftX, arc.shiftY, stroke);
+}
 } // namespace
 
 const std::array<Petal, 12>& readoutPetals()
@@ -172,29 +196,8 @@ void drawQuietRings (juce::Graphics& g, juce::Point<float> centre, float radius,
 
 void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion)
 {
-    const float scale = radius / 195.0f;
-    const float arcRadius = 0.885f * radius;
-    const juce::PathStrokeType stroke (3.4f * scale, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-
     for (size_t k = 0; k < orbitOrder.size(); ++k)
-    {
-        const auto band = (size_t) orbitOrder[k];
-        const float angle = (float) k * twoPi / (float) numBands - juce::MathConstants<float>::halfPi;
-        const auto colour = zoneColours[band];
-        const auto& arc = motion.output[band];
-
-        g.setColour (colour.withAlpha (0.08f));
-        strokeArc (g, centre, arcRadius, angle, scale, 0.0, 0.0, stroke);
-
-        if (arc.wakeAlpha > 0.001f)
-        {
-            g.setColour (colour.withAlpha (arc.wakeAlpha));
-            strokeArc (g, centre, arcRadius, angle, scale, arc.wakeX, arc.wakeY, stroke);
-        }
-
-        g.setColour (colour.withAlpha (0.88f));
-        strokeArc (g, centre, arcRadius, angle, scale, arc.shiftX, arc.shiftY, stroke);
-    }
+        drawZoneArc (g, centre, radius, motion, k);
 }
 
 void drawReadout (juce::Graphics& g, juce::Point<float> centre, float radius, const juce::String& text,
@@ -265,23 +268,34 @@ void drawQuietPetals (juce::Graphics& g, juce::Point<float> centre, float radius
 void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion,
                    CompassStillParts& still, const juce::AffineTransform& toDevice)
 {
-    ui::StillLayer::Key key { centre.x, centre.y, radius };
-    double reach = 0.0;
-    for (const auto& arc : motion.output)
-    {
-        const bool wake = arc.wakeAlpha > 0.001f;
-        for (double v : { arc.shiftX, arc.shiftY, wake ? arc.wakeX : 0.0, wake ? arc.wakeY : 0.0 })
-        {
-            key.push_back ((float) v);
-            reach = std::max (reach, std::abs (v));
-        }
-        key.push_back (wake ? arc.wakeAlpha : 0.0f);
-    }
-    // The arcs' radius, half their stroke and their largest shift (both axes at once, for safety).
     const float scale = radius / 195.0f;
-    const float halfSide = 0.885f * radius + 1.7f * scale + 1.5f * (float) reach * scale + 2.0f;
-    still.arcs.draw (g, around (centre, halfSide), toDevice, key,
-                     [&] (juce::Graphics& target) { drawZoneArcs (target, centre, radius, motion); });
+    for (size_t k = 0; k < orbitOrder.size(); ++k)
+    {
+        const auto& arc = motion.output[(size_t) orbitOrder[k]];
+        const bool wake = arc.wakeAlpha > 0.001f;
+        const ui::StillLayer::Key key { centre.x, centre.y, radius, (float) arc.shiftX, (float) arc.shiftY,
+                                        wake ? (float) arc.wakeX : 0.0f, wake ? (float) arc.wakeY : 0.0f, wake ? arc.wakeAlpha : 0.0f };
+
+        // The arc at rest, grown by half its stroke and by its largest shift in any direction.
+        const float angle = (float) k * twoPi / (float) numBands - juce::MathConstants<float>::halfPi;
+        constexpr float halfSpan = 0.38327432f;
+        const float arcRadius = 0.885f * radius;
+        // Points every 0.1 rad along it meet its true extent to within 0.00125 radius.
+        juce::Point<float> low = centre + onCircle (angle - halfSpan) * arcRadius, high = low;
+        for (int j = 1; j <= 8; ++j)
+        {
+            const auto p = centre + onCircle (angle - halfSpan + 2.0f * halfSpan * (float) j / 8.0f) * arcRadius;
+            low = { std::min (low.x, p.x), std::min (low.y, p.y) };
+            high = { std::max (high.x, p.x), std::max (high.y, p.y) };
+        }
+        auto bounds = juce::Rectangle<float> (low, high);
+        double reach = std::hypot (arc.shiftX, arc.shiftY);
+        if (wake)
+            reach = std::max (reach, std::hypot (arc.wakeX, arc.wakeY));
+        bounds = bounds.expanded (1.7f * scale + (float) reach * scale + 2.0f);
+
+        still.arcs[k].draw (g, bounds, toDevice, key, [&] (juce::Graphics& target) { drawZoneArc (target, centre, radius, motion, k); });
+    }
 }
 
 void drawReadout (juce::Graphics& g, juce::Point<float> centre, float radius, const juce::String& text,

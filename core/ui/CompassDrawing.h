@@ -29,7 +29,9 @@ void drawReadout (juce::Graphics& g, juce::Point<float> centre, float radius, co
     badge), each kept as an image between a window's paints while its values do not change. */
 struct CompassStillParts
 {
-    ui::StillLayer petals, arcs, readout;
+    ui::StillLayer petals, readout;
+    /** One per band arc, by position round the compass: small images instead of one the size of the compass. */
+    std::array<ui::StillLayer, numBands> arcs;
 };
 
 /** The same drawings through a window's still parts: toDevice maps g's coordinates to device

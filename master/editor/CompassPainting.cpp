@@ -132,6 +132,53 @@ void drawResonanceField (juce::Graphics& g, juce::Point<float> centre, float rad
     visuals::drawQuietPetals (g, centre, radius, juce::jlimit (0.0f, 1.0f, activity));
 }
 
+namespace
+{
+const juce::Rectangle<float> compassArea { 320.0f, 92.0f, 1030.0f, 520.0f };
+
+juce::Colour glowColour (const MasterDisplayState& s)
+{
+    return visuals::zoneColours[(size_t) clampBand (s.dominantBand)]
+        .interpolatedWith (mint, 0.2f * s.scoreFast)
+        .interpolatedWith (gold, juce::jlimit (0.0f, 0.42f, 0.17f * s.scoreFast));
+}
+
+// The quiet petals and the glow, the lowest parts of the compass.
+void drawUnderlay (juce::Graphics& g, juce::Point<float> c, float r, const MasterPaintContext& context)
+{
+    const auto& s = context.state;
+    drawResonanceField (g, c, 0.82f * r, s.activity);
+
+    const auto glowCentre = glowColour (s).withAlpha (0.055f + 0.035f * s.activity);
+    if (context.caches != nullptr)
+    {
+        context.caches->glow.fill (g, c, 0.68f * r, glowCentre, context.uiScale * context.pixelScale);
+    }
+    else
+    {
+        g.setGradientFill (juce::ColourGradient (glowCentre, c, glowCentre.withAlpha (0.0f), c.translated (0.68f * r, 0.0f), true));
+        g.fillEllipse (juce::Rectangle<float> (1.36f * r, 1.36f * r).withCentre (c));
+    }
+}
+} // namespace
+
+std::vector<float> compassUnderlayKey (const MasterDisplayState& state)
+{
+    return { state.activity, (float) clampBand (state.dominantBand), state.scoreFast };
+}
+
+void paintCompassUnderlay (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
+                           const MasterPaintReadings& readings, MasterPaintCaches* caches)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const float uiScale = (float) width / masterDesignWidth, yScale = (float) height / masterDesignHeight;
+    const juce::Graphics::ScopedSaveState saved (g);
+    const MasterPaintContext context { state, readings, uiScale, caches, g.getInternalContext().getPhysicalPixelScaleFactor(), yScale };
+    g.addTransform (juce::AffineTransform::scale (uiScale, yScale));
+    drawUnderlay (g, compassArea.getCentre(), 0.455f * std::min (compassArea.getWidth(), compassArea.getHeight()), context);
+}
+
 void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const MasterPaintContext& context)
 {
     const auto& s = context.state;
@@ -140,26 +187,11 @@ void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const MasterPa
     auto* caches = context.caches;
     const auto toDevice = juce::AffineTransform::scale (context.uiScale * context.pixelScale, context.yScale * context.pixelScale);
 
-    if (caches != nullptr)
-        visuals::drawQuietPetals (g, c, 0.82f * r, juce::jlimit (0.0f, 1.0f, s.activity), caches->still, toDevice);
-    else
-        drawResonanceField (g, c, 0.82f * r, s.activity);
+    if (caches == nullptr || ! caches->underlayInBackdrop)
+        drawUnderlay (g, c, r, context);
 
     const float gate = glowGate (context);
-    const auto glow = visuals::zoneColours[(size_t) clampBand (s.dominantBand)]
-                          .interpolatedWith (mint, 0.2f * s.scoreFast)
-                          .interpolatedWith (gold, juce::jlimit (0.0f, 0.42f, 0.17f * s.scoreFast));
-    const auto glowCentre = glow.withAlpha (0.055f + 0.035f * s.activity);
-    if (caches != nullptr)
-    {
-        caches->glow.fill (g, c, 0.68f * r, glowCentre, context.uiScale * context.pixelScale);
-    }
-    else
-    {
-        g.setGradientFill (juce::ColourGradient (glowCentre, c, glowCentre.withAlpha (0.0f), c.translated (0.68f * r, 0.0f), true));
-        g.fillEllipse (juce::Rectangle<float> (1.36f * r, 1.36f * r).withCentre (c));
-    }
-
+    const auto glow = glowColour (s);
     drawFlower (g, c, r, gate, glow, s);
     drawSpiral (g, c, r, s);
 

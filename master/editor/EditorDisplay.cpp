@@ -57,7 +57,7 @@ solmere::MasterPaintReadings PellixAudioProcessorEditor::readPaintReadings() con
 void PellixAudioProcessorEditor::paint (juce::Graphics& g)
 {
     const auto readings = readPaintReadings();
-    backdrop.draw (g, getWidth(), getHeight(), display, readings);
+    caches.underlayInBackdrop = backdrop.drawWithUnderlay (g, getWidth(), getHeight(), display, readings, caches);
     solmere::paintMasterLayer (g, getWidth(), getHeight(), display, readings, solmere::MasterLayer::live, &caches);
 }
 

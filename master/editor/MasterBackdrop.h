@@ -13,13 +13,28 @@ public:
         size or the target's pixel scale changed. */
     void draw (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings);
 
+    /** Draws the backdrop with the compass underlay over it (paintCompassUnderlay). Once the
+        underlay's values stood still since the previous paint, both are copied as one image until
+        they change; the copy is the same in every pixel as drawing the underlay over the backdrop.
+        Returns true when the underlay was drawn here, false when the caller must draw it. */
+    bool drawWithUnderlay (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
+                           const MasterPaintReadings& readings, MasterPaintCaches& caches);
+
     /** True once an image is cached (tests: the second paint of a size draws nothing anew). */
     bool hasImage() const noexcept { return image.isValid(); }
 
 private:
-    juce::Image image;
+    /** Redraws the backdrop image when the size or the target's pixel scale changed. */
+    void prepare (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings);
+    void copy (juce::Graphics& g, const juce::Image& picture) const;
+
+    juce::Image image, withUnderlay;
     int imageWidth = 0, imageHeight = 0;
     float scale = 0.0f;
+    /** Counts the backdrop images drawn, so an underlay image knows which one it was drawn over. */
+    int generation = 0, underlayGeneration = -1;
+    std::vector<float> underlayKey, previousKey;
+    bool hasPreviousKey = false;
 };
 
 /** Which parts of the window a tick must repaint. The compass and the Learn column move on every

@@ -299,7 +299,7 @@ void paintMasterLayer (juce::Graphics& g, int width, int height, const MasterDis
         painter.header();
         painter.meters();
         if (withCompass)
-            drawCompass (g, { 320, 92, 1030, 520 }, context);
+            drawCompass (g, { 320, 92, 1030, 520 }, context); // the compass area: see paintCompassUnderlay
         drawLearnColumn (g, context, layer);
         painter.bandColumns();
         painter.compressor();

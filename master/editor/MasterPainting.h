@@ -6,6 +6,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 namespace solmere
 {
 /** The design canvas every coordinate of the window is given in. */
@@ -51,6 +53,8 @@ struct MasterPaintCaches
 {
     GlowCache glow;
     visuals::CompassStillParts still;
+    /** Set for one paint when the backdrop's copy already holds the compass underlay. */
+    bool underlayInBackdrop = false;
 };
 
 /** One paint's inputs: the display state, the readings and the window's scale. */
@@ -84,6 +88,13 @@ void paintMasterLayer (juce::Graphics& g, int width, int height, const MasterDis
 
 /** The compass of the stage (design units). */
 void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const MasterPaintContext& context);
+
+/** What lies under everything else that moves: the compass's quiet petals and its glow, drawn
+    over the backdrop into a width x height context. */
+void paintCompassUnderlay (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
+                           const MasterPaintReadings& readings, MasterPaintCaches* caches);
+/** Every value the underlay is drawn from besides the size. */
+std::vector<float> compassUnderlayKey (const MasterDisplayState& state);
 
 /** The EQ response over the compass, centred on c with compass radius r. */
 void drawEqResponse (juce::Graphics& g, juce::Rectangle<float> area, juce::Point<float> c, float r, const MasterPaintContext& context);

@@ -241,6 +241,19 @@ TEST_F (MasterWindowPaint, TheCachedBackdropDrawsWhatTheFullDrawingDraws)
     readings.stereoOn = false;
     readings.bandManual[2] = true;
     readings.controlManual[4] = true;
+    // Arcs shifted off their places with their wakes behind, and the badge's currents running.
+    for (size_t b = 0; b < state.wakeMotion.output.size(); ++b)
+    {
+        auto& arc = state.wakeMotion.output[b];
+        arc.shiftX = 9.0 - 3.0 * (double) b;
+        arc.shiftY = 4.0 * (double) b - 11.0;
+        arc.wakeX = 0.5 * arc.shiftX;
+        arc.wakeY = 0.5 * arc.shiftY;
+        arc.wakeAlpha = b % 2 == 0 ? 0.3f : 0.0f;
+    }
+    state.magneticMotion.mode = visuals::WakeCaptureMode::correcting;
+    state.magneticMotion.energy = 1.0;
+    state.magneticMotion.phase = 3.0;
 
     for (const auto size : { juce::Point<int> (1120, 630), juce::Point<int> (1280, 720), juce::Point<int> (1920, 1080) })
     {
@@ -251,16 +264,17 @@ TEST_F (MasterWindowPaint, TheCachedBackdropDrawsWhatTheFullDrawingDraws)
         }
         MasterBackdrop backdrop;
         MasterPaintCaches caches;
-        // The backdrop is drawn into its image, then copied. The compass's still parts are drawn
-        // straight, then (their values having stood still) into their images, then copied.
+        // The backdrop is drawn into its image, then copied. The compass underlay and still parts
+        // are drawn straight, then (their values having stood still) into their images, then copied.
         for (int paint = 0; paint < 3; ++paint)
         {
             juce::Image cached (juce::Image::RGB, size.x, size.y, true);
             {
                 juce::Graphics g (cached);
-                backdrop.draw (g, size.x, size.y, state, readings);
+                caches.underlayInBackdrop = backdrop.drawWithUnderlay (g, size.x, size.y, state, readings, caches);
                 paintMasterLayer (g, size.x, size.y, state, readings, MasterLayer::live, &caches);
             }
+            EXPECT_EQ (caches.underlayInBackdrop, paint > 0);
             // Blending into a transparent image before the window rounds a little differently
             // from blending straight into it (the glow from its first paint on, the still parts
             // once they are copied): two units of a channel at most, on well under one pixel in a hundred.
@@ -274,7 +288,7 @@ TEST_F (MasterWindowPaint, TheCachedBackdropDrawsWhatTheFullDrawingDraws)
                 }
             EXPECT_LE (largest, 2) << size.toString() << " paint " << paint;
             EXPECT_LT (differing, size.x * size.y / 100) << size.toString() << " paint " << paint;
-            EXPECT_EQ (caches.still.arcs.holdsImage(), paint > 0);
+            EXPECT_EQ (caches.still.arcs[0].holdsImage(), paint > 0);
             std::printf ("%dx%d paint %d: %d pixels differ, by at most %d\n", size.x, size.y, paint, differing, largest);
         }
     }
