@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/EqResponse.h"
 #include "core/ui/MotionModels.h"
 #include "core/ui/StillLayer.h"
 
@@ -32,6 +33,8 @@ struct CompassStillParts
     ui::StillLayer petals, readout;
     /** One per band arc, by position round the compass: small images instead of one the size of the compass. */
     std::array<ui::StillLayer, numBands> arcs;
+    /** The EQ response drawn over the compass, computed again only when its bands change. */
+    ui::EqResponseCache response;
 };
 
 /** The same drawings through a window's still parts: toDevice maps g's coordinates to device

@@ -233,8 +233,9 @@ void drawEqResponse (juce::Graphics& g, juce::Rectangle<float>, juce::Point<floa
     input.sampleRate = in.sampleRate;
     input.signalFade = s.signalFade;
 
-    ui::EqResponse response;
-    ui::computeEqResponse (input, response);
+    ui::EqResponse computed;
+    const auto& response = context.caches != nullptr ? context.caches->still.response.compute (input)
+                                                     : (ui::computeEqResponse (input, computed), computed);
 
     ui::EqResponseStyle style;
     style.centre = c;

@@ -73,7 +73,10 @@ juce::Array<juce::Rectangle<float>> MasterRepaintRegions::update (const Values& 
     }
     else
     {
-        areas.add (stage());
+        for (const auto& part : movingParts())
+            areas.add (part);
+        if (values.learnRing != last.learnRing)
+            areas.add (learnRing());
         if (values.header != last.header)
             areas.add ({ 760.0f, 6.0f, 130.0f, 56.0f });
         if (values.meters != last.meters)

@@ -2,6 +2,8 @@
 
 #include "master/editor/MasterPainting.h"
 
+#include <array>
+
 namespace solmere
 {
 /** The window's backdrop layer, drawn once per size into an image and copied on every paint: the
@@ -37,15 +39,17 @@ private:
     bool hasPreviousKey = false;
 };
 
-/** Which parts of the window a tick must repaint. The compass and the Learn column move on every
-    tick; the header's score, the two meters and the lower panel only when what they show changed. */
+/** Which parts of the window a tick must repaint. The compass, the EQ response across it and the
+    Learn column's strands move on every tick; the Learn progress ring, the header's score, the two
+    meters and the lower panel only when what they show changed. The navy around the compass holds
+    still and is not repainted. */
 class MasterRepaintRegions
 {
 public:
     /** What each part shows, as plain numbers. */
     struct Values
     {
-        juce::Array<float> header, meters, panel;
+        juce::Array<float> header, meters, panel, learnRing;
     };
 
     /** The design rectangles to repaint for this tick's values. After invalidate (or at first)
@@ -54,8 +58,15 @@ public:
     /** Forgets what was painted: the next update repaints everything. */
     void invalidate() noexcept { known = false; }
 
-    /** Always repainted: the compass and the Learn column beside it. */
-    static juce::Rectangle<float> stage() noexcept { return { 190.0f, 68.0f, 1170.0f, 546.0f }; }
+    /** Always repainted (design units): the compass as far as its breathing rings and shifted arcs
+        reach, the band the EQ response and its labels are clipped to, and the Learn strands. */
+    static std::array<juce::Rectangle<float>, 3> movingParts() noexcept
+    {
+        return { juce::Rectangle<float> { 565.0f, 82.0f, 540.0f, 532.0f }, juce::Rectangle<float> { 392.0f, 300.0f, 886.0f, 104.0f },
+                 juce::Rectangle<float> { 198.0f, 112.0f, 40.0f, 456.0f } };
+    }
+    /** The Learn progress ring around the Learn button. */
+    static juce::Rectangle<float> learnRing() noexcept { return { 237.0f, 286.0f, 90.0f, 90.0f }; }
 
 private:
     Values last;

@@ -1,5 +1,6 @@
 #include "core/ui/EditorPalette.h"
 #include "core/ui/TrackedText.h"
+#include "master/editor/EditorLayout.h"
 #include "master/editor/MasterBackdrop.h"
 #include "master/editor/MasterPainting.h"
 #include "core/ui/ValueTexts.h"
@@ -321,4 +322,71 @@ TEST_F (MasterWindowPaint, AManualControlCarriesAMarkInItsColourThatGoesWhenGive
         EXPECT_LE (channelDistance (marked, c.colour), 12) << c.name << ": " << marked.toDisplayString (false);
         EXPECT_GT (channelDistance (given, c.colour), 40) << c.name << ": " << given.toDisplayString (false);
     }
+}
+
+TEST_F (MasterWindowPaint, EverythingThatMovesLiesInsideTheAreasATickRepaints)
+{
+    // Two ticks of a window learning music: every phase, arc, current and level of the display moves,
+    // the readings of the lower panel and the header stay. Only the always repainted parts may
+    // differ, and the Learn ring only when its progress or colour changed.
+    readings.scoreAvailable = true;
+    readings.learnCaptureState = 1;
+    readings.learnProgress = 0.4f;
+    readings.monoRms = 0.1f;
+    readings.bandManual[1] = true;
+    const auto move = [this] (float t)
+    {
+        state.ringPhase = 1.3 + t;
+        state.flowTime = 7.0f + 3.0f * t;
+        state.petalTurn = 0.4f + t;
+        state.strandPhase = 2.0f + 2.0f * t;
+        state.compassSpin = 1.0f + 2.5f * t;
+        state.activity = 0.3f + 0.6f * t;
+        state.signalFade = 0.5f + 0.5f * t;
+        state.dominantGlow = 0.2f + 0.7f * t;
+        for (size_t b = 0; b < state.shownAmount.size(); ++b)
+        {
+            state.shownAmount[b] = 0.5f + (b % 2 == 0 ? 0.45f : -0.45f) * t;
+            state.shownFrequency[b] = 0.2f + 0.6f * t;
+            state.shownStrength[b] = t;
+            auto& arc = state.wakeMotion.output[b];
+            arc.shiftX = (b % 2 == 0 ? 12.0 : -12.0) * t;
+            arc.shiftY = (b % 3 == 0 ? -12.0 : 12.0) * t;
+            arc.wakeX = -arc.shiftX;
+            arc.wakeY = -arc.shiftY;
+            arc.wakeAlpha = 0.4f * t;
+        }
+        state.magneticMotion.mode = visuals::WakeCaptureMode::correcting;
+        state.magneticMotion.energy = t;
+        state.magneticMotion.phase = 1.0 + 4.0 * t;
+    };
+
+    const auto outside = [] (const juce::Image& a, const juce::Image& b, bool withRing)
+    {
+        juce::RectangleList<int> repainted;
+        for (const auto& part : MasterRepaintRegions::movingParts())
+            repainted.add (master::scaleToWindow (part, windowWidth, windowHeight).expanded (2));
+        if (withRing)
+            repainted.add (master::scaleToWindow (MasterRepaintRegions::learnRing(), windowWidth, windowHeight).expanded (2));
+        int changed = 0, missed = 0;
+        for (int y = 0; y < windowHeight; ++y)
+            for (int x = 0; x < windowWidth; ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                {
+                    ++changed;
+                    missed += repainted.containsPoint ({ x, y }) ? 0 : 1;
+                }
+        EXPECT_GT (changed, 10000) << "the display moved";
+        return missed;
+    };
+
+    move (0.0f);
+    const auto first = paint();
+    move (1.0f);
+    EXPECT_EQ (outside (first, paint(), false), 0);
+
+    readings.learnProgress = 0.9f;
+    state.dominantBand = state.dominantBand == 0 ? 1 : 0;
+    state.scoreFast = 0.9f;
+    EXPECT_EQ (outside (first, paint(), true), 0);
 }
