@@ -82,6 +82,11 @@ namespace
 {
 void paintResponse (juce::Graphics& g, const EqPaintFrame& f)
 {
+    if (f.still != nullptr)
+    {
+        ui::drawEqResponse (g, f.still->response.compute (responseInput (f)), responseStyle (f));
+        return;
+    }
     ui::EqResponse response;
     ui::computeEqResponse (responseInput (f), response);
     ui::drawEqResponse (g, response, responseStyle (f));

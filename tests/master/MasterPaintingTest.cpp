@@ -336,7 +336,7 @@ TEST_F (MasterWindowPaint, EverythingThatMovesLiesInsideTheAreasATickRepaints)
     readings.bandManual[1] = true;
     const auto move = [this] (float t)
     {
-        state.ringPhase = 1.3 + t;
+        state.ringPhase = 1.3 + (double) t;
         state.flowTime = 7.0f + 3.0f * t;
         state.petalTurn = 0.4f + t;
         state.strandPhase = 2.0f + 2.0f * t;
@@ -350,15 +350,15 @@ TEST_F (MasterWindowPaint, EverythingThatMovesLiesInsideTheAreasATickRepaints)
             state.shownFrequency[b] = 0.2f + 0.6f * t;
             state.shownStrength[b] = t;
             auto& arc = state.wakeMotion.output[b];
-            arc.shiftX = (b % 2 == 0 ? 12.0 : -12.0) * t;
-            arc.shiftY = (b % 3 == 0 ? -12.0 : 12.0) * t;
+            arc.shiftX = (b % 2 == 0 ? 12.0 : -12.0) * (double) t;
+            arc.shiftY = (b % 3 == 0 ? -12.0 : 12.0) * (double) t;
             arc.wakeX = -arc.shiftX;
             arc.wakeY = -arc.shiftY;
             arc.wakeAlpha = 0.4f * t;
         }
         state.magneticMotion.mode = visuals::WakeCaptureMode::correcting;
         state.magneticMotion.energy = t;
-        state.magneticMotion.phase = 1.0 + 4.0 * t;
+        state.magneticMotion.phase = 1.0 + 4.0 * (double) t;
     };
 
     const auto outside = [] (const juce::Image& a, const juce::Image& b, bool withRing)
