@@ -187,20 +187,30 @@ void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const MasterPa
     auto* caches = context.caches;
     const auto toDevice = juce::AffineTransform::scale (context.uiScale * context.pixelScale, context.yScale * context.pixelScale);
 
-    if (caches == nullptr || ! caches->underlayInBackdrop)
-        drawUnderlay (g, c, r, context);
+    // Everything but the response stays inside the compass's reach. A tick repaints a list of
+    // rectangles, and every stroke is clipped against that list; clipped to the one rectangle
+    // first, each stroke meets a single rectangle instead.
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (compassReach().getSmallestIntegerContainer());
+        if (caches == nullptr || ! caches->underlayInBackdrop)
+            drawUnderlay (g, c, r, context);
 
-    const float gate = glowGate (context);
-    const auto glow = glowColour (s);
-    drawFlower (g, c, r, gate, glow, s);
-    drawSpiral (g, c, r, s);
+        const float gate = glowGate (context);
+        const auto glow = glowColour (s);
+        drawFlower (g, c, r, gate, glow, s);
+        drawSpiral (g, c, r, s);
 
-    visuals::drawQuietRings (g, c, r, s.ringPhase);
-    if (caches != nullptr)
-        visuals::drawZoneArcs (g, c, r, s.wakeMotion, caches->still, toDevice);
-    else
-        visuals::drawZoneArcs (g, c, r, s.wakeMotion);
+        visuals::drawQuietRings (g, c, r, s.ringPhase);
+        if (caches != nullptr)
+            visuals::drawZoneArcs (g, c, r, s.wakeMotion, caches->still, toDevice);
+        else
+            visuals::drawZoneArcs (g, c, r, s.wakeMotion);
+    }
     drawEqResponse (g, area, c, r, context);
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (compassReach().getSmallestIntegerContainer());
     if (caches != nullptr)
         visuals::drawReadout (g, c, r, compassStatusWord (context), s.magneticMotion, context.uiScale, caches->still, toDevice);
     else
@@ -273,6 +283,9 @@ void drawLearnColumn (juce::Graphics& g, const MasterPaintContext& context, Mast
     const float spin = s.strandPhase;
     const float amplitude = 7.0f + 2.0f * gate + std::sin (s.compassSpin) * (1.2f + 2.8f * gate);
 
+    // The strands in their own rectangle of the repainted region (see drawCompass).
+    g.saveState();
+    g.reduceClipRegion (learnStrands().getSmallestIntegerContainer());
     juce::Path first, second;
     for (int i = 0; i <= 112; ++i)
     {
@@ -301,6 +314,7 @@ void drawLearnColumn (juce::Graphics& g, const MasterPaintContext& context, Mast
     g.strokePath (first, juce::PathStrokeType (1.15f + 0.35f * gate, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     g.setColour (paper.withAlpha (0.1f + 0.11f * gate));
     g.strokePath (second, juce::PathStrokeType (0.85f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.restoreState();
 
     if (in.learnCaptureState == 1)
     {

@@ -58,13 +58,8 @@ public:
     /** Forgets what was painted: the next update repaints everything. */
     void invalidate() noexcept { known = false; }
 
-    /** Always repainted (design units): the compass as far as its breathing rings and shifted arcs
-        reach, the band the EQ response and its labels are clipped to, and the Learn strands. */
-    static std::array<juce::Rectangle<float>, 3> movingParts() noexcept
-    {
-        return { juce::Rectangle<float> { 565.0f, 82.0f, 540.0f, 532.0f }, juce::Rectangle<float> { 392.0f, 300.0f, 886.0f, 104.0f },
-                 juce::Rectangle<float> { 198.0f, 112.0f, 40.0f, 456.0f } };
-    }
+    /** Always repainted (design units): the compass's reach, the response band and the Learn strands. */
+    static std::array<juce::Rectangle<float>, 3> movingParts() noexcept { return { compassReach(), responseBand(), learnStrands() }; }
     /** The Learn progress ring around the Learn button. */
     static juce::Rectangle<float> learnRing() noexcept { return { 237.0f, 286.0f, 90.0f, 90.0f }; }
 
