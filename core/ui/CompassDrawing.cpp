@@ -257,14 +257,6 @@ void drawReadout (juce::Graphics& g, juce::Point<float> centre, float radius, co
     g.drawSingleLineText (text, juce::roundToInt (centre.x), baseline, juce::Justification::horizontallyCentred);
 }
 
-void drawQuietPetals (juce::Graphics& g, juce::Point<float> centre, float radius, float activity, CompassStillParts& still,
-                      const juce::AffineTransform& toDevice)
-{
-    // The petals reach 0.92 radius along their axis and less across it.
-    still.petals.draw (g, around (centre, radius + 2.0f), toDevice, { centre.x, centre.y, radius, activity },
-                       [&] (juce::Graphics& target) { drawQuietPetals (target, centre, radius, activity); });
-}
-
 void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion,
                    CompassStillParts& still, const juce::AffineTransform& toDevice)
 {

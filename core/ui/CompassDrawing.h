@@ -26,11 +26,14 @@ void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, c
 void drawReadout (juce::Graphics& g, juce::Point<float> centre, float radius, const juce::String& text,
                   const MagneticCurrentMotion& motion, float uiScale);
 
-/** The compass parts that stand still while no music plays (the quiet petals, the band arcs, the
-    badge), each kept as an image between a window's paints while its values do not change. */
+/** The compass parts that stand still while no music plays (the band arcs, the badge), each kept
+    as an image between a window's paints while its values do not change. (The quiet petals lie
+    under everything that moves: the windows keep them in their backdrop's copy instead.) */
 struct CompassStillParts
 {
-    ui::StillLayer petals, readout;
+    ui::StillLayer readout;
+    /** A window's own controls drawn over the compass (Solmere EQ's mode buttons). */
+    ui::StillLayer controls;
     /** One per band arc, by position round the compass: small images instead of one the size of the compass. */
     std::array<ui::StillLayer, numBands> arcs;
     /** The EQ response drawn over the compass, computed again only when its bands change. */
@@ -39,8 +42,6 @@ struct CompassStillParts
 
 /** The same drawings through a window's still parts: toDevice maps g's coordinates to device
     pixels (the canvas scale times the physical pixel scale). */
-void drawQuietPetals (juce::Graphics& g, juce::Point<float> centre, float radius, float activity, CompassStillParts& still,
-                      const juce::AffineTransform& toDevice);
 void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion,
                    CompassStillParts& still, const juce::AffineTransform& toDevice);
 void drawReadout (juce::Graphics& g, juce::Point<float> centre, float radius, const juce::String& text,
