@@ -88,8 +88,8 @@ void paintMasterLayer (juce::Graphics& g, int width, int height, const MasterDis
 
 /** The parts of the stage that move, in design units: the compass as far as its breathing rings
     and shifted arcs reach, the band its EQ response and labels are clipped to, and the Learn strands. */
-inline juce::Rectangle<float> compassReach() noexcept { return { 565.0f, 82.0f, 540.0f, 532.0f }; }
-inline juce::Rectangle<float> responseBand() noexcept { return { 392.0f, 300.0f, 886.0f, 104.0f }; }
+inline juce::Rectangle<float> compassReach() noexcept { return { 575.0f, 92.0f, 520.0f, 520.0f }; }
+inline juce::Rectangle<float> responseBand() noexcept { return { 396.0f, 306.0f, 878.0f, 92.0f }; }
 inline juce::Rectangle<float> learnStrands() noexcept { return { 198.0f, 112.0f, 40.0f, 456.0f }; }
 
 /** The compass of the stage (design units). */
