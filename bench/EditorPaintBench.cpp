@@ -86,7 +86,39 @@ void paint (benchmark::State& state, bool withControls)
 
 void paintWindow (benchmark::State& state) { paint (state, true); }
 void paintBackdrop (benchmark::State& state) { paint (state, false); }
+
+/** The window open with nothing playing, the timer ticking between paints: the case of a window
+    left open, where what holds still is copied from its images and only the motion is drawn. */
+void paintIdleWindow (benchmark::State& state)
+{
+    const int width = (int) state.range (0), height = (int) state.range (1);
+    PellixAudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (benchRate, blockSize);
+    processor.prepareToPlay (benchRate, blockSize);
+    std::unique_ptr<PellixAudioProcessorEditor> editor (dynamic_cast<PellixAudioProcessorEditor*> (processor.createEditor()));
+    double clock = 0.0;
+    editor->setDisplayClock ([&clock] { return clock; });
+    editor->setSize (width, height);
+    juce::Image image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
+    const auto tick = [&] {
+        clock += 1.0 / 30.0;
+        editor->timerCallback();
+    };
+    for (int i = 0; i < 30; ++i)
+        tick();
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        tick();
+        state.ResumeTiming();
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, true);
+    }
+    state.counters["repaints_per_s"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
+}
 } // namespace
 
 BENCHMARK (paintWindow)->Args ({ 1280, 720 })->Args ({ 1920, 1080 })->Unit (benchmark::kMillisecond);
 BENCHMARK (paintBackdrop)->Args ({ 1280, 720 })->Args ({ 1920, 1080 })->Unit (benchmark::kMillisecond);
+BENCHMARK (paintIdleWindow)->Args ({ 1280, 720 })->Args ({ 1920, 1080 })->Unit (benchmark::kMillisecond);

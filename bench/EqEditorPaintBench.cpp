@@ -58,9 +58,39 @@ void BM_EqEditorPaint (benchmark::State& state)
     // The time column is the paint alone (the processing and the tick between paints are not timed).
     state.counters["paints"] = (double) paints;
 }
+
+/** The window open with nothing playing, the timer ticking between paints. */
+void BM_EqEditorPaintIdle (benchmark::State& state)
+{
+    PellixAudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (benchRate, 1600);
+    processor.prepareToPlay (benchRate, 1600);
+    std::unique_ptr<juce::AudioProcessorEditor> created (processor.createEditor());
+    auto& editor = dynamic_cast<PellixAudioProcessorEditor&> (*created);
+    double seconds = 1000.0;
+    editor.setClock ([&seconds] { return seconds; });
+    const auto tick = [&] {
+        seconds += 1.0 / 30.0;
+        editor.timerCallback();
+    };
+    for (int i = 0; i < 30; ++i)
+        tick();
+
+    juce::Image image (juce::Image::ARGB, 1150, 750, true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        tick();
+        state.ResumeTiming();
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, false);
+    }
+    benchmark::DoNotOptimize (image.getPixelAt (575, 263));
+}
 } // namespace
 
 BENCHMARK (BM_EqEditorPaint)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (BM_EqEditorPaintIdle)->Unit (benchmark::kMillisecond)->MinTime (2.0);
 
 // The framework lives for the whole program, around every run of the benchmark.
 int main (int argc, char** argv)

@@ -39,6 +39,9 @@ PellixAudioProcessorEditor::PellixAudioProcessorEditor (PellixAudioProcessor& ow
 
     // Tab walks the window's own controls and wraps round, also inside a host's window.
     setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+    // The backdrop fills every pixel: nothing behind the editor (a host's or the standalone
+    // shell's window) needs painting first.
+    setOpaque (true);
     // The controls explain themselves after the same pause as in the master window, in this look.
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 650);
     tooltipWindow->setLookAndFeel (&lookAndFeel);

@@ -67,6 +67,8 @@ public:
 
     const solmere::eqeditor::EqDisplayState& getDisplayState() const noexcept { return display; }
     const solmere::eqeditor::EqMotion& getMotion() const noexcept { return motion; }
+    /** The flower's still parts as the last paint left them. */
+    const solmere::visuals::CompassStillParts& getStillParts() const noexcept { return still; }
 
 private:
     void configureModeButtons();
@@ -105,6 +107,8 @@ private:
     bool windowPrepared = false;
     std::function<double()> clock;
     solmere::eqeditor::EqBackdrop backdrop;
+    /** The flower's parts that stand still while no music plays, kept as images. */
+    solmere::visuals::CompassStillParts still;
     solmere::ui::ChangeTracker changes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PellixAudioProcessorEditor)

@@ -31,6 +31,13 @@ PellixAudioProcessorEditor::PellixAudioProcessorEditor (PellixAudioProcessor& ow
              &deltaToggle, &loudnessTargetBox, &oversamplingBox, &truePeakToggle, &resetMeterButton })
         addChildComponent (hidden);
 
+    // Each knob and fader keeps its picture and draws again only when it changed: a repaint of the
+    // panel behind them copies the unchanged ones instead of drawing them. (The icon buttons layer
+    // many faint strokes, which a transparent picture would round visibly: they draw straight.)
+    for (auto* child : getChildren())
+        if (dynamic_cast<juce::Slider*> (child) != nullptr)
+            child->setBufferedToImage (true);
+
     setOpaque (true);
     // Tab walks the window's own controls in their explicit order, also inside a host's window.
     setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);

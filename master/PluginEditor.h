@@ -192,7 +192,7 @@ private:
     /** What does not move, drawn once per size. */
     solmere::MasterBackdrop backdrop;
     solmere::MasterRepaintRegions regions;
-    solmere::GlowCache glow;
+    solmere::MasterPaintCaches caches;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PellixAudioProcessorEditor)
 };

@@ -68,6 +68,30 @@ juce::Point<float> alongPetal (const Petal& petal, double q) noexcept
     return a + (b - a) * t;
 }
 
+float badgeUnit (float radius) noexcept
+{
+    return juce::jlimit (0.7f, 1.5f, radius / 210.0f);
+}
+
+juce::Font readoutFont (float radius, float uiScale)
+{
+    // A scale of zero or less (a window not yet laid out) sets no minimum.
+    const float smallest = uiScale > 0.0f && std::isfinite (uiScale) ? 9.5f / uiScale : 0.0f;
+    return solmere::ui::editorFont (std::max (smallest, 10.0f * badgeUnit (radius))).withExtraKerningFactor (0.14f);
+}
+
+// The word sets the badge's width.
+float readoutDiameter (const juce::Font& font, float radius, const juce::String& text)
+{
+    const float u = badgeUnit (radius);
+    return std::max (24.0f * u + font.getStringWidthFloat (text), 76.0f * u);
+}
+
+juce::Rectangle<float> around (juce::Point<float> centre, float halfSide) noexcept
+{
+    return juce::Rectangle<float> (2.0f * halfSide, 2.0f * halfSide).withCentre (centre);
+}
+
 void strokeArc (juce::Graphics& g, juce::Point<float> centre, float arcRadius, float angle, float scale,
                 double shiftX, double shiftY, const juce::PathStrokeType& stroke)
 {
@@ -90,6 +114,30 @@ void strokeArc (juce::Graphics& g, juce::Point<float> centre, float arcRadius, f
             arc.lineTo (p);
     }
     g.strokePath (arc, stroke);
+}
+
+// The arc at position k round the compass: at rest, its wake and its current shift.
+void drawZoneArc (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion, size_t k)
+{
+    const float scale = radius / 195.0f;
+    const float arcRadius = 0.885f * radius;
+    const juce::PathStrokeType stroke (3.4f * scale, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    const auto band = (size_t) orbitOrder[k];
+    const float angle = (float) k * twoPi / (float) numBands - juce::MathConstants<float>::halfPi;
+    const auto colour = zoneColours[band];
+    const auto& arc = motion.output[band];
+
+    g.setColour (colour.withAlpha (0.08f));
+    strokeArc (g, centre, arcRadius, angle, scale, 0.0, 0.0, stroke);
+
+    if (arc.wakeAlpha > 0.001f)
+    {
+        g.setColour (colour.withAlpha (arc.wakeAlpha));
+        strokeArc (g, centre, arcRadius, angle, scale, arc.wakeX, arc.wakeY, stroke);
+    }
+
+    g.setColour (colour.withAlpha (0.88f));
+    strokeArc (g, centre, arcRadius, angle, scale, arc.shiftX, arc.shiftY, stroke);
 }
 } // namespace
 
@@ -148,35 +196,14 @@ void drawQuietRings (juce::Graphics& g, juce::Point<float> centre, float radius,
 
 void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion)
 {
-    const float scale = radius / 195.0f;
-    const float arcRadius = 0.885f * radius;
-    const juce::PathStrokeType stroke (3.4f * scale, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-
     for (size_t k = 0; k < orbitOrder.size(); ++k)
-    {
-        const auto band = (size_t) orbitOrder[k];
-        const float angle = (float) k * twoPi / (float) numBands - juce::MathConstants<float>::halfPi;
-        const auto colour = zoneColours[band];
-        const auto& arc = motion.output[band];
-
-        g.setColour (colour.withAlpha (0.08f));
-        strokeArc (g, centre, arcRadius, angle, scale, 0.0, 0.0, stroke);
-
-        if (arc.wakeAlpha > 0.001f)
-        {
-            g.setColour (colour.withAlpha (arc.wakeAlpha));
-            strokeArc (g, centre, arcRadius, angle, scale, arc.wakeX, arc.wakeY, stroke);
-        }
-
-        g.setColour (colour.withAlpha (0.88f));
-        strokeArc (g, centre, arcRadius, angle, scale, arc.shiftX, arc.shiftY, stroke);
-    }
+        drawZoneArc (g, centre, radius, motion, k);
 }
 
 void drawReadout (juce::Graphics& g, juce::Point<float> centre, float radius, const juce::String& text,
                   const MagneticCurrentMotion& motion, float uiScale)
 {
-    const float u = juce::jlimit (0.7f, 1.5f, radius / 210.0f);
+    const float u = badgeUnit (radius);
 
     // Petals and their currents.
     const float k = 0.77f * radius / 199.92f;
@@ -211,10 +238,8 @@ void drawReadout (juce::Graphics& g, juce::Point<float> centre, float radius, co
         g.strokePath (trail, current);
     }
 
-    // The word sets the badge's width. A scale of zero or less (a window not yet laid out) sets no minimum.
-    const float smallest = uiScale > 0.0f && std::isfinite (uiScale) ? 9.5f / uiScale : 0.0f;
-    const auto font = solmere::ui::editorFont (std::max (smallest, 10.0f * u)).withExtraKerningFactor (0.14f);
-    const float diameter = std::max (24.0f * u + font.getStringWidthFloat (text), 76.0f * u);
+    const auto font = readoutFont (radius, uiScale);
+    const float diameter = readoutDiameter (font, radius, text);
 
     {
         // The circle is squashed into a lozenge 30 u tall.
@@ -230,5 +255,58 @@ void drawReadout (juce::Graphics& g, juce::Point<float> centre, float radius, co
     g.setFont (font);
     const int baseline = juce::roundToInt (centre.y - font.getHeight() / 2.0f + font.getAscent());
     g.drawSingleLineText (text, juce::roundToInt (centre.x), baseline, juce::Justification::horizontallyCentred);
+}
+
+void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion,
+                   CompassStillParts& still, const juce::AffineTransform& toDevice)
+{
+    const float scale = radius / 195.0f;
+    for (size_t k = 0; k < orbitOrder.size(); ++k)
+    {
+        const auto& arc = motion.output[(size_t) orbitOrder[k]];
+        const bool wake = arc.wakeAlpha > 0.001f;
+        const ui::StillLayer::Key key { centre.x, centre.y, radius, (float) arc.shiftX, (float) arc.shiftY,
+                                        wake ? (float) arc.wakeX : 0.0f, wake ? (float) arc.wakeY : 0.0f, wake ? arc.wakeAlpha : 0.0f };
+
+        // The arc at rest, grown by half its stroke and by its largest shift in any direction.
+        const float angle = (float) k * twoPi / (float) numBands - juce::MathConstants<float>::halfPi;
+        constexpr float halfSpan = 0.38327432f;
+        const float arcRadius = 0.885f * radius;
+        // Points every 0.1 rad along it meet its true extent to within 0.00125 radius.
+        juce::Point<float> low = centre + onCircle (angle - halfSpan) * arcRadius, high = low;
+        for (int j = 1; j <= 8; ++j)
+        {
+            const auto p = centre + onCircle (angle - halfSpan + 2.0f * halfSpan * (float) j / 8.0f) * arcRadius;
+            low = { std::min (low.x, p.x), std::min (low.y, p.y) };
+            high = { std::max (high.x, p.x), std::max (high.y, p.y) };
+        }
+        auto bounds = juce::Rectangle<float> (low, high);
+        double reach = std::hypot (arc.shiftX, arc.shiftY);
+        if (wake)
+            reach = std::max (reach, std::hypot (arc.wakeX, arc.wakeY));
+        bounds = bounds.expanded (1.7f * scale + (float) reach * scale + 2.0f);
+
+        still.arcs[k].draw (g, bounds, toDevice, key, [&] (juce::Graphics& target) { drawZoneArc (target, centre, radius, motion, k); });
+    }
+}
+
+void drawReadout (juce::Graphics& g, juce::Point<float> centre, float radius, const juce::String& text,
+                  const MagneticCurrentMotion& motion, float uiScale, CompassStillParts& still, const juce::AffineTransform& toDevice)
+{
+    ui::StillLayer::Key key { centre.x, centre.y, radius, uiScale, motion.mode == WakeCaptureMode::idle ? 0.0f : 1.0f };
+    for (size_t i = 0; i < readoutPetals().size(); ++i)
+    {
+        const auto pose = motion.getPose (i);
+        const bool shown = pose.opacity > 0.001f;
+        key.push_back (shown ? (float) pose.position : 0.0f);
+        key.push_back (shown ? pose.opacity : 0.0f);
+    }
+    for (auto character : text)
+        key.push_back ((float) character);
+
+    // The petals reach 0.77 radius; the lozenge is as wide as its word needs.
+    const float halfSide = std::max (0.77f * radius + 2.0f, 0.5f * readoutDiameter (readoutFont (radius, uiScale), radius, text) + 2.0f);
+    still.readout.draw (g, around (centre, halfSide), toDevice, key,
+                        [&] (juce::Graphics& target) { drawReadout (target, centre, radius, text, motion, uiScale); });
 }
 } // namespace solmere::visuals

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/ui/EqResponse.h"
 #include "core/ui/MotionModels.h"
+#include "core/ui/StillLayer.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -23,6 +25,27 @@ void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, c
     word in paper. uiScale only raises the smallest text size (9.5 / uiScale). */
 void drawReadout (juce::Graphics& g, juce::Point<float> centre, float radius, const juce::String& text,
                   const MagneticCurrentMotion& motion, float uiScale);
+
+/** The compass parts that stand still while no music plays (the band arcs, the badge), each kept
+    as an image between a window's paints while its values do not change. (The quiet petals lie
+    under everything that moves: the windows keep them in their backdrop's copy instead.) */
+struct CompassStillParts
+{
+    ui::StillLayer readout;
+    /** A window's own controls drawn over the compass (Solmere EQ's mode buttons). */
+    ui::StillLayer controls;
+    /** One per band arc, by position round the compass: small images instead of one the size of the compass. */
+    std::array<ui::StillLayer, numBands> arcs;
+    /** The EQ response drawn over the compass, computed again only when its bands change. */
+    ui::EqResponseCache response;
+};
+
+/** The same drawings through a window's still parts: toDevice maps g's coordinates to device
+    pixels (the canvas scale times the physical pixel scale). */
+void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion,
+                   CompassStillParts& still, const juce::AffineTransform& toDevice);
+void drawReadout (juce::Graphics& g, juce::Point<float> centre, float radius, const juce::String& text,
+                  const MagneticCurrentMotion& motion, float uiScale, CompassStillParts& still, const juce::AffineTransform& toDevice);
 
 /** One petal of the badge, in its own units (199.92 long), and 257 points spread evenly along it. */
 struct Petal

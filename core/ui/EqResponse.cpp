@@ -98,6 +98,32 @@ double EqResponse::positionOf (double frequency) const noexcept
     return logSpan > 0.0 ? std::log (frequency / lowestFrequency) / logSpan : 0.0;
 }
 
+bool sameEqResponseInput (const EqResponseInput& a, const EqResponseInput& b) noexcept
+{
+    for (size_t i = 0; i < a.bands.size(); ++i)
+    {
+        const auto& x = a.bands[i];
+        const auto& y = b.bands[i];
+        if (x.gainDb != y.gainDb || x.frequencyHz != y.frequencyHz || x.targetGainDb != y.targetGainDb
+            || x.targetFrequencyHz != y.targetFrequencyHz || x.manual != y.manual || x.strength != y.strength || x.weight != y.weight)
+            return false;
+    }
+    return a.lowCutHz == b.lowCutHz && a.highCutHz == b.highCutHz && a.lowCutWeight == b.lowCutWeight
+        && a.highCutWeight == b.highCutWeight && a.sampleRate == b.sampleRate && a.signalFade == b.signalFade
+        && a.numPoints == b.numPoints;
+}
+
+const EqResponse& EqResponseCache::compute (const EqResponseInput& input)
+{
+    if (! valid || ! sameEqResponseInput (input, last))
+    {
+        computeEqResponse (input, response);
+        last = input;
+        valid = true;
+    }
+    return response;
+}
+
 void computeEqResponse (const EqResponseInput& input, EqResponse& out)
 {
     const double fs = effectiveSampleRate (input.sampleRate);

@@ -74,6 +74,22 @@ struct EqResponse
 /** Evaluates every band and cut filter at every point. Allocates nothing. */
 void computeEqResponse (const EqResponseInput& input, EqResponse& out);
 
+/** True when every value of the two inputs is the same. */
+bool sameEqResponseInput (const EqResponseInput& a, const EqResponseInput& b) noexcept;
+
+/** The last response a window computed, evaluated again only when its input changed (with no
+    music the bands hold still while the ribbon keeps moving over them). */
+class EqResponseCache
+{
+public:
+    const EqResponse& compute (const EqResponseInput& input);
+
+private:
+    EqResponseInput last;
+    EqResponse response;
+    bool valid = false;
+};
+
 /** How the response is placed and styled; the two windows differ only here. */
 struct EqResponseStyle
 {

@@ -11,7 +11,7 @@ void PellixAudioProcessorEditor::paint (juce::Graphics& g)
     for (const auto& [button, symbol] : { std::pair<const juce::Button*, int> { &learnButton, learnSymbol }, { &followButton, followSymbol }, { &holdButton, holdSymbol } })
         if (button->isOver())
             hovered = symbol;
-    const EqPaintFrame frame { layout(), display, motion, readEqReadings (processor), now(), learnProfileBox.getBounds().toFloat(), hovered };
-    backdrop.draw (g, frame);
+    EqPaintFrame frame { layout(), display, motion, readEqReadings (processor), now(), learnProfileBox.getBounds().toFloat(), hovered, &still };
+    frame.petalsInBackdrop = backdrop.drawWithPetals (g, frame);
     paintEqLayer (g, frame, EqLayer::live);
 }

@@ -4,6 +4,43 @@ namespace solmere::eqeditor
 {
 void EqBackdrop::draw (juce::Graphics& g, const EqPaintFrame& f)
 {
+    prepare (g, f);
+    copy (g, image);
+}
+
+bool EqBackdrop::drawWithPetals (juce::Graphics& g, const EqPaintFrame& f)
+{
+    prepare (g, f);
+    // The petals hang on the activity alone (and on the size, which renews the backdrop).
+    const float activity = f.display.activity;
+    bool held = withPetals.isValid() && petalsGeneration == generation && activity == petalsActivity;
+    const bool stoodStill = hasPreviousActivity && activity == previousActivity;
+    previousActivity = activity;
+    hasPreviousActivity = true;
+    if (! held && stoodStill)
+    {
+        withPetals = image.createCopy();
+        juce::Graphics ig (withPetals);
+        ig.addTransform (juce::AffineTransform::scale (scale));
+        paintFlowerPetals (ig, f);
+        petalsActivity = activity;
+        petalsGeneration = generation;
+        held = true;
+    }
+    copy (g, held ? withPetals : image);
+    return held;
+}
+
+void EqBackdrop::copy (juce::Graphics& g, const juce::Image& picture) const
+{
+    if (scale == 1.0f)
+        g.drawImageAt (picture, 0, 0);
+    else
+        g.drawImageTransformed (picture, juce::AffineTransform::scale (1.0f / scale));
+}
+
+void EqBackdrop::prepare (juce::Graphics& g, const EqPaintFrame& f)
+{
     // Drawn at the target's own pixel density, so a high-resolution screen gets a sharp copy.
     const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const juce::Point<float> newSize { f.layout.width, f.layout.height };
@@ -18,10 +55,7 @@ void EqBackdrop::draw (juce::Graphics& g, const EqPaintFrame& f)
         size = newSize;
         box = f.learnProfileBox;
         scale = pixelScale;
+        ++generation;
     }
-    if (scale == 1.0f)
-        g.drawImageAt (image, 0, 0);
-    else
-        g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
 }
 } // namespace solmere::eqeditor

@@ -13,7 +13,20 @@ public:
         learn-goal box's place or the display's pixel scale changed. */
     void draw (juce::Graphics& g, const EqPaintFrame& frame);
 
+    /** Draws the backdrop with the flower's quiet petals over it (they lie under everything else
+        that moves). Once the petals' values stood still since the previous paint, both are copied
+        as one image until they change: the same pixels as drawing the petals over the backdrop.
+        Returns true when the petals were drawn here, false when the caller must draw them. */
+    bool drawWithPetals (juce::Graphics& g, const EqPaintFrame& frame);
+
 private:
+    void prepare (juce::Graphics& g, const EqPaintFrame& frame);
+    void copy (juce::Graphics& g, const juce::Image& picture) const;
+
+    juce::Image withPetals;
+    int generation = 0, petalsGeneration = -1;
+    float petalsActivity = 0.0f, previousActivity = 0.0f;
+    bool hasPreviousActivity = false;
     juce::Image image;
     juce::Point<float> size;
     juce::Rectangle<float> box;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/CompassDrawing.h"
 #include "core/ui/EqResponse.h"
 #include "eq/editor/EqDisplayState.h"
 #include "eq/editor/EqLayout.h"
@@ -21,6 +22,10 @@ struct EqPaintFrame
     double seconds = 0.0;                  // wall-clock seconds of the animation clock
     juce::Rectangle<float> learnProfileBox; // where the learn-goal box sits
     int hoveredSymbol = -1;                 // the mode button under the pointer (0 Learn, 1 Follow, 2 Hold), -1 none
+    /** The editor's images of the flower's still parts; none draws everything directly. */
+    visuals::CompassStillParts* still = nullptr;
+    /** True when the backdrop's copy already holds the flower's quiet petals. */
+    bool petalsInBackdrop = false;
 
     /** The ribbon's and the ripples' time: wall-clock seconds x 0.5. */
     double animationTime() const noexcept { return seconds * 0.5; }
@@ -45,6 +50,8 @@ void paintBackground (juce::Graphics&, const EqPaintFrame&);   // backdrop only
 void paintHeader (juce::Graphics&, const EqPaintFrame&, EqLayer);
 void paintMeters (juce::Graphics&, const EqPaintFrame&, EqLayer);
 void paintFlower (juce::Graphics&, const EqPaintFrame&, EqLayer); // the live part clipped to the stage card
+/** The flower's quiet petals alone, clipped to the stage card. */
+void paintFlowerPetals (juce::Graphics&, const EqPaintFrame&);
 void paintRippleLoops (juce::Graphics&, const EqPaintFrame&);
 void paintModeButtons (juce::Graphics&, const EqPaintFrame&);
 void paintBandCards (juce::Graphics&, const EqPaintFrame&, EqLayer);

@@ -82,6 +82,11 @@ namespace
 {
 void paintResponse (juce::Graphics& g, const EqPaintFrame& f)
 {
+    if (f.still != nullptr)
+    {
+        ui::drawEqResponse (g, f.still->response.compute (responseInput (f)), responseStyle (f));
+        return;
+    }
     ui::EqResponse response;
     ui::computeEqResponse (responseInput (f), response);
     ui::drawEqResponse (g, response, responseStyle (f));
@@ -102,27 +107,69 @@ void paintFlower (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
 
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (card.getSmallestIntegerContainer());
+    if (! f.petalsInBackdrop)
+        paintFlowerPetals (g, f);
 
     const auto c = f.layout.flowerCentre();
     const float R = f.layout.flowerRadius();
-    visuals::drawQuietPetals (g, c, 0.82f * R, f.display.activity);
-    visuals::drawQuietRings (g, c, R, f.display.ringPhase);
-    paintResponse (g, f);
-    paintRippleLoops (g, f);
-    visuals::drawZoneArcs (g, c, R, f.motion.wake);
-    visuals::drawReadout (g, c, R, badgeWord (f.readings, f.display.shownScore), f.motion.magnetic, 1.0f);
+    const auto word = badgeWord (f.readings, f.display.shownScore);
+    if (f.still == nullptr)
+    {
+        visuals::drawQuietRings (g, c, R, f.display.ringPhase);
+        paintResponse (g, f);
+        paintRippleLoops (g, f);
+        visuals::drawZoneArcs (g, c, R, f.motion.wake);
+        visuals::drawReadout (g, c, R, word, f.motion.magnetic, 1.0f);
+    }
+    else
+    {
+        // The same drawing order, the parts that stand still copied from their images.
+        const auto toDevice = juce::AffineTransform::scale (g.getInternalContext().getPhysicalPixelScaleFactor());
+        visuals::drawQuietRings (g, c, R, f.display.ringPhase);
+        paintResponse (g, f);
+        paintRippleLoops (g, f);
+        visuals::drawZoneArcs (g, c, R, f.motion.wake, *f.still, toDevice);
+        visuals::drawReadout (g, c, R, word, f.motion.magnetic, 1.0f, *f.still, toDevice);
+
+        const auto& r = f.readings;
+        juce::Rectangle<float> buttons;
+        for (int symbol : { learnSymbol, followSymbol, holdSymbol })
+            buttons = buttons.getUnion (f.layout.symbolButtonBounds (symbol)).getUnion (f.layout.symbolCaptionBounds (symbol));
+        const ui::StillLayer::Key key { buttons.getX(), buttons.getY(), buttons.getWidth(), buttons.getHeight(), (float) f.hoveredSymbol,
+                                        r.correctEnabled ? 1.0f : 0.0f, r.follow ? 1.0f : 0.0f, r.held ? 1.0f : 0.0f };
+        f.still->controls.draw (g, buttons.expanded (2.0f), toDevice, key, [&f] (juce::Graphics& target) { paintModeButtons (target, f); });
+        return;
+    }
     paintModeButtons (g, f);
+}
+
+void paintFlowerPetals (juce::Graphics& g, const EqPaintFrame& f)
+{
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (f.layout.flowerArea().getSmallestIntegerContainer());
+    visuals::drawQuietPetals (g, f.layout.flowerCentre(), 0.82f * f.layout.flowerRadius(), f.display.activity);
 }
 
 void paintEqLayer (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
 {
     if (layer == EqLayer::backdrop)
         paintBackground (g, f);
-    paintHeader (g, f, layer);
-    paintMeters (g, f, layer);
+    // A tick repaints the flower and only those other parts whose values changed (the areas the
+    // editor repaints): the live parts outside the region being painted are not drawn at all.
+    const auto& l = f.layout;
+    const auto shown = [&] (juce::Rectangle<float> area)
+    { return layer == EqLayer::backdrop || g.clipRegionIntersects (area.getSmallestIntegerContainer().expanded (2)); };
+    if (shown ({ 0.0f, 0.0f, l.width, 72.0f }))
+        paintHeader (g, f, layer);
+    if (shown (l.inputMeterBounds()) || shown (l.outputMeterBounds()))
+        paintMeters (g, f, layer);
     paintFlower (g, f, layer);
-    paintBandCards (g, f, layer);
-    paintFooter (g, f, layer);
+    const juce::Rectangle<float> panel { 0.0f, l.rowTop - 4.0f, l.width, l.height - l.rowTop + 4.0f };
+    if (shown (panel))
+    {
+        paintBandCards (g, f, layer);
+        paintFooter (g, f, layer);
+    }
 }
 
 void paintEqWindow (juce::Graphics& g, const EqPaintFrame& f)

@@ -106,7 +106,9 @@ void GlowCache::fill (juce::Graphics& g, juce::Point<float> centre, float radius
     // its inverse cancel to within float error: with low resampling quality the framework then
     // copies the image straight, rounded to whole pixels, instead of resampling every pixel.
     const float half = 0.5f * (float) side / deviceScale;
+    // The copy takes the current colour's opacity (the petals' faint one before this): opaque.
     const juce::Graphics::ScopedSaveState saved (g);
+    g.setOpacity (1.0f);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / deviceScale).translated (centre.x - half, centre.y - half));
 }
@@ -130,36 +132,89 @@ void drawResonanceField (juce::Graphics& g, juce::Point<float> centre, float rad
     visuals::drawQuietPetals (g, centre, radius, juce::jlimit (0.0f, 1.0f, activity));
 }
 
-void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const MasterPaintContext& context)
+namespace
+{
+const juce::Rectangle<float> compassArea { 320.0f, 92.0f, 1030.0f, 520.0f };
+
+juce::Colour glowColour (const MasterDisplayState& s)
+{
+    return visuals::zoneColours[(size_t) clampBand (s.dominantBand)]
+        .interpolatedWith (mint, 0.2f * s.scoreFast)
+        .interpolatedWith (gold, juce::jlimit (0.0f, 0.42f, 0.17f * s.scoreFast));
+}
+
+// The quiet petals and the glow, the lowest parts of the compass.
+void drawUnderlay (juce::Graphics& g, juce::Point<float> c, float r, const MasterPaintContext& context)
 {
     const auto& s = context.state;
-    const auto c = area.getCentre();
-    const float r = 0.455f * std::min (area.getWidth(), area.getHeight());
-
     drawResonanceField (g, c, 0.82f * r, s.activity);
 
-    const float gate = glowGate (context);
-    const auto glow = visuals::zoneColours[(size_t) clampBand (s.dominantBand)]
-                          .interpolatedWith (mint, 0.2f * s.scoreFast)
-                          .interpolatedWith (gold, juce::jlimit (0.0f, 0.42f, 0.17f * s.scoreFast));
-    const auto glowCentre = glow.withAlpha (0.055f + 0.035f * s.activity);
-    if (context.glow != nullptr)
+    const auto glowCentre = glowColour (s).withAlpha (0.055f + 0.035f * s.activity);
+    if (context.caches != nullptr)
     {
-        context.glow->fill (g, c, 0.68f * r, glowCentre, context.uiScale * context.pixelScale);
+        context.caches->glow.fill (g, c, 0.68f * r, glowCentre, context.uiScale * context.pixelScale);
     }
     else
     {
         g.setGradientFill (juce::ColourGradient (glowCentre, c, glowCentre.withAlpha (0.0f), c.translated (0.68f * r, 0.0f), true));
         g.fillEllipse (juce::Rectangle<float> (1.36f * r, 1.36f * r).withCentre (c));
     }
+}
+} // namespace
 
-    drawFlower (g, c, r, gate, glow, s);
-    drawSpiral (g, c, r, s);
+std::vector<float> compassUnderlayKey (const MasterDisplayState& state)
+{
+    return { state.activity, (float) clampBand (state.dominantBand), state.scoreFast };
+}
 
-    visuals::drawQuietRings (g, c, r, s.ringPhase);
-    visuals::drawZoneArcs (g, c, r, s.wakeMotion);
+void paintCompassUnderlay (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
+                           const MasterPaintReadings& readings, MasterPaintCaches* caches)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const float uiScale = (float) width / masterDesignWidth, yScale = (float) height / masterDesignHeight;
+    const juce::Graphics::ScopedSaveState saved (g);
+    const MasterPaintContext context { state, readings, uiScale, caches, g.getInternalContext().getPhysicalPixelScaleFactor(), yScale };
+    g.addTransform (juce::AffineTransform::scale (uiScale, yScale));
+    drawUnderlay (g, compassArea.getCentre(), 0.455f * std::min (compassArea.getWidth(), compassArea.getHeight()), context);
+}
+
+void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const MasterPaintContext& context)
+{
+    const auto& s = context.state;
+    const auto c = area.getCentre();
+    const float r = 0.455f * std::min (area.getWidth(), area.getHeight());
+    auto* caches = context.caches;
+    const auto toDevice = juce::AffineTransform::scale (context.uiScale * context.pixelScale, context.yScale * context.pixelScale);
+
+    // Everything but the response stays inside the compass's reach. A tick repaints a list of
+    // rectangles, and every stroke is clipped against that list; clipped to the one rectangle
+    // first, each stroke meets a single rectangle instead.
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (compassReach().getSmallestIntegerContainer());
+        if (caches == nullptr || ! caches->underlayInBackdrop)
+            drawUnderlay (g, c, r, context);
+
+        const float gate = glowGate (context);
+        const auto glow = glowColour (s);
+        drawFlower (g, c, r, gate, glow, s);
+        drawSpiral (g, c, r, s);
+
+        visuals::drawQuietRings (g, c, r, s.ringPhase);
+        if (caches != nullptr)
+            visuals::drawZoneArcs (g, c, r, s.wakeMotion, caches->still, toDevice);
+        else
+            visuals::drawZoneArcs (g, c, r, s.wakeMotion);
+    }
     drawEqResponse (g, area, c, r, context);
-    visuals::drawReadout (g, c, r, compassStatusWord (context), s.magneticMotion, context.uiScale);
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (compassReach().getSmallestIntegerContainer());
+    if (caches != nullptr)
+        visuals::drawReadout (g, c, r, compassStatusWord (context), s.magneticMotion, context.uiScale, caches->still, toDevice);
+    else
+        visuals::drawReadout (g, c, r, compassStatusWord (context), s.magneticMotion, context.uiScale);
 }
 
 void drawEqResponse (juce::Graphics& g, juce::Rectangle<float>, juce::Point<float> c, float r, const MasterPaintContext& context)
@@ -188,8 +243,9 @@ void drawEqResponse (juce::Graphics& g, juce::Rectangle<float>, juce::Point<floa
     input.sampleRate = in.sampleRate;
     input.signalFade = s.signalFade;
 
-    ui::EqResponse response;
-    ui::computeEqResponse (input, response);
+    ui::EqResponse computed;
+    const auto& response = context.caches != nullptr ? context.caches->still.response.compute (input)
+                                                     : (ui::computeEqResponse (input, computed), computed);
 
     ui::EqResponseStyle style;
     style.centre = c;
@@ -227,6 +283,9 @@ void drawLearnColumn (juce::Graphics& g, const MasterPaintContext& context, Mast
     const float spin = s.strandPhase;
     const float amplitude = 7.0f + 2.0f * gate + std::sin (s.compassSpin) * (1.2f + 2.8f * gate);
 
+    // The strands in their own rectangle of the repainted region (see drawCompass).
+    g.saveState();
+    g.reduceClipRegion (learnStrands().getSmallestIntegerContainer());
     juce::Path first, second;
     for (int i = 0; i <= 112; ++i)
     {
@@ -255,6 +314,7 @@ void drawLearnColumn (juce::Graphics& g, const MasterPaintContext& context, Mast
     g.strokePath (first, juce::PathStrokeType (1.15f + 0.35f * gate, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     g.setColour (paper.withAlpha (0.1f + 0.11f * gate));
     g.strokePath (second, juce::PathStrokeType (0.85f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.restoreState();
 
     if (in.learnCaptureState == 1)
     {

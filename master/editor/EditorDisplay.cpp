@@ -57,8 +57,8 @@ solmere::MasterPaintReadings PellixAudioProcessorEditor::readPaintReadings() con
 void PellixAudioProcessorEditor::paint (juce::Graphics& g)
 {
     const auto readings = readPaintReadings();
-    backdrop.draw (g, getWidth(), getHeight(), display, readings);
-    solmere::paintMasterLayer (g, getWidth(), getHeight(), display, readings, solmere::MasterLayer::live, &glow);
+    caches.underlayInBackdrop = backdrop.drawWithUnderlay (g, getWidth(), getHeight(), display, readings, caches);
+    solmere::paintMasterLayer (g, getWidth(), getHeight(), display, readings, solmere::MasterLayer::live, &caches);
 }
 
 void PellixAudioProcessorEditor::timerCallback()
@@ -93,6 +93,10 @@ solmere::MasterRepaintRegions::Values PellixAudioProcessorEditor::readRegionValu
     const auto paint = readPaintReadings();
     solmere::MasterRepaintRegions::Values v;
     v.header = { paint.scoreAvailable ? 1.0f : 0.0f, (float) display.scorePercent };
+    // The ring's colour follows the dominant band and the score, like the strands.
+    const bool learning = paint.learnCaptureState == 1;
+    v.learnRing = { (float) paint.learnCaptureState, learning ? paint.learnProgress : 0.0f,
+                    learning ? (float) display.dominantBand : 0.0f, learning ? display.scoreFast : 0.0f };
     v.meters = { display.inputPeak[0], display.inputPeak[1], display.outputPeak[0], display.outputPeak[1],
                  display.shownLoudness, display.shownOutputPeak };
     auto& panel = v.panel;

@@ -6,7 +6,47 @@ void MasterBackdrop::draw (juce::Graphics& g, int width, int height, const Maste
 {
     if (width <= 0 || height <= 0)
         return;
+    prepare (g, width, height, state, readings);
+    copy (g, image);
+}
 
+bool MasterBackdrop::drawWithUnderlay (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
+                                       const MasterPaintReadings& readings, MasterPaintCaches& caches)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    prepare (g, width, height, state, readings);
+
+    const auto key = compassUnderlayKey (state);
+    bool held = withUnderlay.isValid() && underlayGeneration == generation && key == underlayKey;
+    const bool stoodStill = hasPreviousKey && key == previousKey;
+    previousKey = key;
+    hasPreviousKey = true;
+    if (! held && stoodStill)
+    {
+        // The same operations on the same pixels as drawing the underlay over the copied backdrop.
+        withUnderlay = image.createCopy();
+        juce::Graphics ig (withUnderlay);
+        ig.addTransform (juce::AffineTransform::scale (scale));
+        paintCompassUnderlay (ig, width, height, state, readings, &caches);
+        underlayKey = key;
+        underlayGeneration = generation;
+        held = true;
+    }
+    copy (g, held ? withUnderlay : image);
+    return held;
+}
+
+void MasterBackdrop::copy (juce::Graphics& g, const juce::Image& picture) const
+{
+    if (scale == 1.0f)
+        g.drawImageAt (picture, 0, 0);
+    else
+        g.drawImageTransformed (picture, juce::AffineTransform::scale (1.0f / scale));
+}
+
+void MasterBackdrop::prepare (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings)
+{
     // Drawn at the target's own pixel density, so a high-resolution screen gets a sharp copy.
     const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     if (! image.isValid() || width != imageWidth || height != imageHeight || pixelScale != scale)
@@ -20,11 +60,8 @@ void MasterBackdrop::draw (juce::Graphics& g, int width, int height, const Maste
         imageWidth = width;
         imageHeight = height;
         scale = pixelScale;
+        ++generation;
     }
-    if (scale == 1.0f)
-        g.drawImageAt (image, 0, 0);
-    else
-        g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
 }
 
 juce::Array<juce::Rectangle<float>> MasterRepaintRegions::update (const Values& values)
@@ -36,7 +73,10 @@ juce::Array<juce::Rectangle<float>> MasterRepaintRegions::update (const Values& 
     }
     else
     {
-        areas.add (stage());
+        for (const auto& part : movingParts())
+            areas.add (part);
+        if (values.learnRing != last.learnRing)
+            areas.add (learnRing());
         if (values.header != last.header)
             areas.add ({ 760.0f, 6.0f, 130.0f, 56.0f });
         if (values.meters != last.meters)

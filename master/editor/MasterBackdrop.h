@@ -2,6 +2,8 @@
 
 #include "master/editor/MasterPainting.h"
 
+#include <array>
+
 namespace solmere
 {
 /** The window's backdrop layer, drawn once per size into an image and copied on every paint: the
@@ -13,24 +15,41 @@ public:
         size or the target's pixel scale changed. */
     void draw (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings);
 
+    /** Draws the backdrop with the compass underlay over it (paintCompassUnderlay). Once the
+        underlay's values stood still since the previous paint, both are copied as one image until
+        they change; the copy is the same in every pixel as drawing the underlay over the backdrop.
+        Returns true when the underlay was drawn here, false when the caller must draw it. */
+    bool drawWithUnderlay (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
+                           const MasterPaintReadings& readings, MasterPaintCaches& caches);
+
     /** True once an image is cached (tests: the second paint of a size draws nothing anew). */
     bool hasImage() const noexcept { return image.isValid(); }
 
 private:
-    juce::Image image;
+    /** Redraws the backdrop image when the size or the target's pixel scale changed. */
+    void prepare (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings);
+    void copy (juce::Graphics& g, const juce::Image& picture) const;
+
+    juce::Image image, withUnderlay;
     int imageWidth = 0, imageHeight = 0;
     float scale = 0.0f;
+    /** Counts the backdrop images drawn, so an underlay image knows which one it was drawn over. */
+    int generation = 0, underlayGeneration = -1;
+    std::vector<float> underlayKey, previousKey;
+    bool hasPreviousKey = false;
 };
 
-/** Which parts of the window a tick must repaint. The compass and the Learn column move on every
-    tick; the header's score, the two meters and the lower panel only when what they show changed. */
+/** Which parts of the window a tick must repaint. The compass, the EQ response across it and the
+    Learn column's strands move on every tick; the Learn progress ring, the header's score, the two
+    meters and the lower panel only when what they show changed. The navy around the compass holds
+    still and is not repainted. */
 class MasterRepaintRegions
 {
 public:
     /** What each part shows, as plain numbers. */
     struct Values
     {
-        juce::Array<float> header, meters, panel;
+        juce::Array<float> header, meters, panel, learnRing;
     };
 
     /** The design rectangles to repaint for this tick's values. After invalidate (or at first)
@@ -39,8 +58,10 @@ public:
     /** Forgets what was painted: the next update repaints everything. */
     void invalidate() noexcept { known = false; }
 
-    /** Always repainted: the compass and the Learn column beside it. */
-    static juce::Rectangle<float> stage() noexcept { return { 190.0f, 68.0f, 1170.0f, 546.0f }; }
+    /** Always repainted (design units): the compass's reach, the response band and the Learn strands. */
+    static std::array<juce::Rectangle<float>, 3> movingParts() noexcept { return { compassReach(), responseBand(), learnStrands() }; }
+    /** The Learn progress ring around the Learn button. */
+    static juce::Rectangle<float> learnRing() noexcept { return { 237.0f, 286.0f, 90.0f, 90.0f }; }
 
 private:
     Values last;

@@ -282,30 +282,39 @@ void paintMasterWindow (juce::Graphics& g, int width, int height, const MasterDi
 }
 
 void paintMasterLayer (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
-                       const MasterPaintReadings& readings, MasterLayer layer, GlowCache* glow)
+                       const MasterPaintReadings& readings, MasterLayer layer, MasterPaintCaches* caches)
 {
     if (width <= 0 || height <= 0)
         return;
     const float uiScale = (float) width / masterDesignWidth;
     const float yScale = (float) height / masterDesignHeight;
     const juce::Graphics::ScopedSaveState saved (g);
-    const MasterPaintContext context { state, readings, uiScale, glow, g.getInternalContext().getPhysicalPixelScaleFactor() };
+    const MasterPaintContext context { state, readings, uiScale, caches, g.getInternalContext().getPhysicalPixelScaleFactor(), yScale };
     const Painter painter { g, context, layer };
 
     // Every panel on the design canvas, in painting order; the compass only moves, so only the live
     // layer has it.
     const auto paintPanels = [&] (bool withCompass) {
         g.addTransform (juce::AffineTransform::scale (uiScale, yScale));
-        painter.header();
-        painter.meters();
+        // A tick repaints the moving stage and only those other parts whose values changed: the
+        // live parts outside the region being painted are not drawn at all.
+        const auto shown = [&] (juce::Rectangle<float> area)
+        { return withCompass == false || g.clipRegionIntersects (area.getSmallestIntegerContainer()); };
+        if (shown ({ 0.0f, 0.0f, masterDesignWidth, 68.0f }))
+            painter.header();
+        if (shown ({ 26.0f, 89.0f, 132.0f, 486.0f }) || shown ({ 1522.0f, 89.0f, 132.0f, 486.0f }))
+            painter.meters();
         if (withCompass)
-            drawCompass (g, { 320, 92, 1030, 520 }, context);
+            drawCompass (g, { 320, 92, 1030, 520 }, context); // the compass area: see paintCompassUnderlay
         drawLearnColumn (g, context, layer);
-        painter.bandColumns();
-        painter.compressor();
-        painter.stereo();
-        painter.maximizer();
-        painter.cutsVeilsAndFooter();
+        if (shown ({ 0.0f, 613.0f, masterDesignWidth, 332.0f }))
+        {
+            painter.bandColumns();
+            painter.compressor();
+            painter.stereo();
+            painter.maximizer();
+            painter.cutsVeilsAndFooter();
+        }
     };
 
     if (layer == MasterLayer::live)

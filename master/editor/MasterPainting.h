@@ -1,9 +1,12 @@
 #pragma once
 
 #include "master/editor/DisplayState.h"
+#include "core/ui/CompassDrawing.h"
 #include "core/ui/Visuals.h"
 
 #include <juce_graphics/juce_graphics.h>
+
+#include <vector>
 
 namespace solmere
 {
@@ -44,14 +47,25 @@ private:
     float imageRadius = 0.0f, imageScale = 0.0f;
 };
 
+/** What the editor keeps between paints of the compass: the glow and the parts that stand still
+    while no music plays. */
+struct MasterPaintCaches
+{
+    GlowCache glow;
+    visuals::CompassStillParts still;
+    /** Set for one paint when the backdrop's copy already holds the compass underlay. */
+    bool underlayInBackdrop = false;
+};
+
 /** One paint's inputs: the display state, the readings and the window's scale. */
 struct MasterPaintContext
 {
     const MasterDisplayState& state;
     const MasterPaintReadings& readings;
-    float uiScale = 1.0f;        // window width / design width
-    GlowCache* glow = nullptr;   // the editor's cache; none draws the gradient directly
-    float pixelScale = 1.0f;     // device pixels per window pixel
+    float uiScale = 1.0f;                 // window width / design width
+    MasterPaintCaches* caches = nullptr;  // the editor's caches; none draws everything directly
+    float pixelScale = 1.0f;              // device pixels per window pixel
+    float yScale = 1.0f;                  // window height / design height
 };
 
 /** The window is drawn in two layers: the backdrop holds what depends on the size alone (fills,
@@ -67,12 +81,26 @@ enum class MasterLayer
 /** The whole window behind the controls, into a width x height graphics context. */
 void paintMasterWindow (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings);
 
-/** One layer of the window (see MasterLayer); the live layer may take the glow from a cache. */
+/** One layer of the window (see MasterLayer); the live layer may take the compass's glow and its
+    still parts from the editor's caches. */
 void paintMasterLayer (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
-                       const MasterPaintReadings& readings, MasterLayer layer, GlowCache* glow = nullptr);
+                       const MasterPaintReadings& readings, MasterLayer layer, MasterPaintCaches* caches = nullptr);
+
+/** The parts of the stage that move, in design units: the compass as far as its breathing rings
+    and shifted arcs reach, the band its EQ response and labels are clipped to, and the Learn strands. */
+inline juce::Rectangle<float> compassReach() noexcept { return { 575.0f, 92.0f, 520.0f, 520.0f }; }
+inline juce::Rectangle<float> responseBand() noexcept { return { 396.0f, 306.0f, 878.0f, 92.0f }; }
+inline juce::Rectangle<float> learnStrands() noexcept { return { 198.0f, 112.0f, 40.0f, 456.0f }; }
 
 /** The compass of the stage (design units). */
 void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const MasterPaintContext& context);
+
+/** What lies under everything else that moves: the compass's quiet petals and its glow, drawn
+    over the backdrop into a width x height context. */
+void paintCompassUnderlay (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
+                           const MasterPaintReadings& readings, MasterPaintCaches* caches);
+/** Every value the underlay is drawn from besides the size. */
+std::vector<float> compassUnderlayKey (const MasterDisplayState& state);
 
 /** The EQ response over the compass, centred on c with compass radius r. */
 void drawEqResponse (juce::Graphics& g, juce::Rectangle<float> area, juce::Point<float> c, float r, const MasterPaintContext& context);

@@ -233,16 +233,23 @@ TEST_F (EqEditorSnapshot, TheCachedBackdropDrawsWhatTheFullDrawingOrderDraws)
             juce::Graphics g (whole);
             paintEqWindow (g, frame);
         }
-        for (int pass = 0; pass < 2; ++pass) // the second paint copies the cached backdrop
+        // The second paint copies the cached backdrop and, the flower's values having stood still,
+        // draws its still parts into their images; the third copies those too.
+        for (int pass = 0; pass < 3; ++pass)
         {
-            juce::Graphics g (cached);
-            editor->paint (g);
+            {
+                juce::Graphics g (cached);
+                editor->paint (g);
+            }
+            // Blending into a transparent image first rounds a little differently where strokes
+            // of a still part cross: two units of a channel at most.
+            int differing = 0;
+            for (int y = 0; y < size.y; y += 2)
+                for (int x = 0; x < size.x; x += 2)
+                    differing += near (whole.getPixelAt (x, y), cached.getPixelAt (x, y), 2) ? 0 : 1;
+            EXPECT_EQ (differing, 0) << size.x << " x " << size.y << " pass " << pass;
+            EXPECT_EQ (editor->getStillParts().readout.holdsImage(), pass > 0);
         }
-        int differing = 0;
-        for (int y = 0; y < size.y; y += 2)
-            for (int x = 0; x < size.x; x += 2)
-                differing += near (whole.getPixelAt (x, y), cached.getPixelAt (x, y), 1) ? 0 : 1;
-        EXPECT_EQ (differing, 0) << size.x << " x " << size.y;
     }
 }
 

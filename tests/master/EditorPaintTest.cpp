@@ -4,6 +4,9 @@
 
 #include "core/ui/EditorPalette.h"
 
+#include <algorithm>
+#include <cstdio>
+
 using namespace solmere::test;
 
 namespace
@@ -62,5 +65,60 @@ TEST_F (EditorPaint, SnapshotForReview)
         ASSERT_TRUE (out.openedOk());
         juce::PNGImageFormat png;
         ASSERT_TRUE (png.writeImageToStream (image, out));
+    }
+}
+
+TEST_F (EditorPaint, KnobsCopiedFromTheirPicturesLookAsDrawnStraight)
+{
+    // A window at work (Learn on noise), so the knobs stand at many values.
+    double clock = 10.0;
+    editor->setDisplayClock ([&clock] { return clock; });
+    processor().setCorrectEnabledFromEditor (true);
+    processor().setCorrectionModeFromEditor (0);
+    processor().beginLearnPassageFromEditor();
+    for (int i = 0; i < 30; ++i)
+    {
+        play (1.0 / 30.0);
+        clock += 1.0 / 30.0;
+        editor->timerCallback();
+    }
+
+    for (const auto size : { juce::Point<int> (1120, 630), juce::Point<int> (1280, 720), juce::Point<int> (1920, 1080) })
+    {
+        editor->setSize (size.x, size.y);
+        int buffered = 0;
+        for (auto* child : editor->getChildren())
+            buffered += child->getCachedComponentImage() != nullptr ? 1 : 0;
+        ASSERT_GE (buffered, 22) << "every knob and fader keeps its picture";
+        editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); // the controls draw their pictures
+        const auto copied = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+
+        juce::Array<juce::Component*> wasBuffered;
+        for (auto* child : editor->getChildren())
+            if (child->getCachedComponentImage() != nullptr)
+                wasBuffered.add (child);
+        for (auto* child : wasBuffered)
+            child->setBufferedToImage (false);
+        const auto straight = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+        for (auto* child : wasBuffered)
+            child->setBufferedToImage (true);
+
+        // A knob's antialiased edges are blended into its transparent picture first, then onto the
+        // window: the rounding differs by up to three units of a channel, on under one pixel in a
+        // hundred. (The icon buttons draw many faint strokes over each other; copied from pictures
+        // they would differ by up to 22 units, so they draw straight.)
+        int differing = 0, largest = 0;
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x)
+            {
+                const auto a = copied.getPixelAt (x, y), b = straight.getPixelAt (x, y);
+                const int d = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                          std::abs (a.getBlue() - b.getBlue()) });
+                largest = std::max (largest, d);
+                differing += d > 0 ? 1 : 0;
+            }
+        std::printf ("%dx%d: %d pixels differ, by at most %d\n", size.x, size.y, differing, largest);
+        EXPECT_LE (largest, 3) << size.x << " x " << size.y;
+        EXPECT_LT (differing, size.x * size.y / 100) << size.x << " x " << size.y;
     }
 }

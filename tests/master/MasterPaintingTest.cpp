@@ -1,11 +1,13 @@
 #include "core/ui/EditorPalette.h"
 #include "core/ui/TrackedText.h"
+#include "master/editor/EditorLayout.h"
 #include "master/editor/MasterBackdrop.h"
 #include "master/editor/MasterPainting.h"
 #include "core/ui/ValueTexts.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cmath>
 #include <functional>
 
@@ -24,6 +26,12 @@ constexpr float compassRadius = 0.455f * 520.0f;
 int channelDistance (juce::Colour a, juce::Colour b)
 {
     return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
+}
+
+/** The largest difference of one colour channel. */
+int channelDifference (juce::Colour a, juce::Colour b)
+{
+    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()) });
 }
 
 /** The window painted from plain records, at 1280 x 720. */
@@ -234,6 +242,19 @@ TEST_F (MasterWindowPaint, TheCachedBackdropDrawsWhatTheFullDrawingDraws)
     readings.stereoOn = false;
     readings.bandManual[2] = true;
     readings.controlManual[4] = true;
+    // Arcs shifted off their places with their wakes behind, and the badge's currents running.
+    for (size_t b = 0; b < state.wakeMotion.output.size(); ++b)
+    {
+        auto& arc = state.wakeMotion.output[b];
+        arc.shiftX = 9.0 - 3.0 * (double) b;
+        arc.shiftY = 4.0 * (double) b - 11.0;
+        arc.wakeX = 0.5 * arc.shiftX;
+        arc.wakeY = 0.5 * arc.shiftY;
+        arc.wakeAlpha = b % 2 == 0 ? 0.3f : 0.0f;
+    }
+    state.magneticMotion.mode = visuals::WakeCaptureMode::correcting;
+    state.magneticMotion.energy = 1.0;
+    state.magneticMotion.phase = 3.0;
 
     for (const auto size : { juce::Point<int> (1120, 630), juce::Point<int> (1280, 720), juce::Point<int> (1920, 1080) })
     {
@@ -243,19 +264,33 @@ TEST_F (MasterWindowPaint, TheCachedBackdropDrawsWhatTheFullDrawingDraws)
             paintMasterWindow (g, size.x, size.y, state, readings);
         }
         MasterBackdrop backdrop;
-        for (int paint = 0; paint < 2; ++paint) // drawn into the cache, then copied from it
+        MasterPaintCaches caches;
+        // The backdrop is drawn into its image, then copied. The compass underlay and still parts
+        // are drawn straight, then (their values having stood still) into their images, then copied.
+        for (int paint = 0; paint < 3; ++paint)
         {
             juce::Image cached (juce::Image::RGB, size.x, size.y, true);
             {
                 juce::Graphics g (cached);
-                backdrop.draw (g, size.x, size.y, state, readings);
-                paintMasterLayer (g, size.x, size.y, state, readings, MasterLayer::live);
+                caches.underlayInBackdrop = backdrop.drawWithUnderlay (g, size.x, size.y, state, readings, caches);
+                paintMasterLayer (g, size.x, size.y, state, readings, MasterLayer::live, &caches);
             }
-            int differing = 0;
+            EXPECT_EQ (caches.underlayInBackdrop, paint > 0);
+            // Blending into a transparent image before the window rounds a little differently
+            // from blending straight into it (the glow from its first paint on, the still parts
+            // once they are copied): two units of a channel at most, on well under one pixel in a hundred.
+            int differing = 0, largest = 0;
             for (int y = 0; y < size.y; ++y)
                 for (int x = 0; x < size.x; ++x)
-                    differing += whole.getPixelAt (x, y) != cached.getPixelAt (x, y) ? 1 : 0;
-            EXPECT_EQ (differing, 0) << size.toString() << " paint " << paint;
+                {
+                    const int d = channelDifference (whole.getPixelAt (x, y), cached.getPixelAt (x, y));
+                    largest = std::max (largest, d);
+                    differing += d > 0 ? 1 : 0;
+                }
+            EXPECT_LE (largest, 2) << size.toString() << " paint " << paint;
+            EXPECT_LT (differing, size.x * size.y / 100) << size.toString() << " paint " << paint;
+            EXPECT_EQ (caches.still.arcs[0].holdsImage(), paint > 0);
+            std::printf ("%dx%d paint %d: %d pixels differ, by at most %d\n", size.x, size.y, paint, differing, largest);
         }
     }
 }
@@ -287,4 +322,71 @@ TEST_F (MasterWindowPaint, AManualControlCarriesAMarkInItsColourThatGoesWhenGive
         EXPECT_LE (channelDistance (marked, c.colour), 12) << c.name << ": " << marked.toDisplayString (false);
         EXPECT_GT (channelDistance (given, c.colour), 40) << c.name << ": " << given.toDisplayString (false);
     }
+}
+
+TEST_F (MasterWindowPaint, EverythingThatMovesLiesInsideTheAreasATickRepaints)
+{
+    // Two ticks of a window learning music: every phase, arc, current and level of the display moves,
+    // the readings of the lower panel and the header stay. Only the always repainted parts may
+    // differ, and the Learn ring only when its progress or colour changed.
+    readings.scoreAvailable = true;
+    readings.learnCaptureState = 1;
+    readings.learnProgress = 0.4f;
+    readings.monoRms = 0.1f;
+    readings.bandManual[1] = true;
+    const auto move = [this] (float t)
+    {
+        state.ringPhase = 1.3 + (double) t;
+        state.flowTime = 7.0f + 3.0f * t;
+        state.petalTurn = 0.4f + t;
+        state.strandPhase = 2.0f + 2.0f * t;
+        state.compassSpin = 1.0f + 2.5f * t;
+        state.activity = 0.3f + 0.6f * t;
+        state.signalFade = 0.5f + 0.5f * t;
+        state.dominantGlow = 0.2f + 0.7f * t;
+        for (size_t b = 0; b < state.shownAmount.size(); ++b)
+        {
+            state.shownAmount[b] = 0.5f + (b % 2 == 0 ? 0.45f : -0.45f) * t;
+            state.shownFrequency[b] = 0.2f + 0.6f * t;
+            state.shownStrength[b] = t;
+            auto& arc = state.wakeMotion.output[b];
+            arc.shiftX = (b % 2 == 0 ? 12.0 : -12.0) * (double) t;
+            arc.shiftY = (b % 3 == 0 ? -12.0 : 12.0) * (double) t;
+            arc.wakeX = -arc.shiftX;
+            arc.wakeY = -arc.shiftY;
+            arc.wakeAlpha = 0.4f * t;
+        }
+        state.magneticMotion.mode = visuals::WakeCaptureMode::correcting;
+        state.magneticMotion.energy = t;
+        state.magneticMotion.phase = 1.0 + 4.0 * (double) t;
+    };
+
+    const auto outside = [] (const juce::Image& a, const juce::Image& b, bool withRing)
+    {
+        juce::RectangleList<int> repainted;
+        for (const auto& part : MasterRepaintRegions::movingParts())
+            repainted.add (master::scaleToWindow (part, windowWidth, windowHeight).expanded (2));
+        if (withRing)
+            repainted.add (master::scaleToWindow (MasterRepaintRegions::learnRing(), windowWidth, windowHeight).expanded (2));
+        int changed = 0, missed = 0;
+        for (int y = 0; y < windowHeight; ++y)
+            for (int x = 0; x < windowWidth; ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                {
+                    ++changed;
+                    missed += repainted.containsPoint ({ x, y }) ? 0 : 1;
+                }
+        EXPECT_GT (changed, 10000) << "the display moved";
+        return missed;
+    };
+
+    move (0.0f);
+    const auto first = paint();
+    move (1.0f);
+    EXPECT_EQ (outside (first, paint(), false), 0);
+
+    readings.learnProgress = 0.9f;
+    state.dominantBand = state.dominantBand == 0 ? 1 : 0;
+    state.scoreFast = 0.9f;
+    EXPECT_EQ (outside (first, paint(), true), 0);
 }

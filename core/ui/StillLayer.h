@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+#include <vector>
+
+namespace solmere::ui
+{
+/** A part of a moving drawing that often holds still (the compass with no music playing): drawn
+    into a transparent image and copied for as long as the values it is drawn from stay the same.
+
+    Only a drawing whose values stood still since the previous paint is put into an image: a part
+    that changes on every frame is drawn straight and costs no image at all. The copy lands on whole
+    device pixels; it differs from drawing straight only by the rounding of blending two
+    semi-transparent strokes in the image first (at most a unit or two of a colour channel where
+    strokes of the part cross). */
+class StillLayer
+{
+public:
+    /** Everything the drawing depends on besides the place and scale, as plain numbers. */
+    using Key = std::vector<float>;
+
+    /** Draws `drawing` into g, in g's current coordinates. `area` is where the drawing stays (in
+        those coordinates); `toDevice` maps them to device pixels as the context does (the canvas
+        scale times the physical pixel scale), so the image holds one pixel per device pixel. */
+    void draw (juce::Graphics& g, juce::Rectangle<float> area, const juce::AffineTransform& toDevice, const Key& key,
+               const std::function<void (juce::Graphics&)>& drawing);
+
+    /** True when the last draw copied its image (tests). */
+    bool holdsImage() const noexcept { return copiedLast; }
+
+    /** Forgets the image and the previous key. */
+    void reset();
+
+private:
+    juce::Image image;
+    juce::Rectangle<int> imageArea; // in device pixels
+    juce::AffineTransform imageTransform;
+    Key imageKey, previousKey;
+    juce::AffineTransform previousTransform;
+    bool hasPrevious = false, copiedLast = false;
+};
+} // namespace solmere::ui
