@@ -7,6 +7,16 @@
 
 namespace solmere::ui
 {
+/** Draws an image made at `scale` device pixels per unit back at the context's own units: pixel for
+    pixel when the scale is 1, so a backdrop's copy lands exactly where it was drawn. */
+inline void drawScaledImage (juce::Graphics& g, const juce::Image& picture, float scale)
+{
+    if (scale == 1.0f)
+        g.drawImageAt (picture, 0, 0);
+    else
+        g.drawImageTransformed (picture, juce::AffineTransform::scale (1.0f / scale));
+}
+
 /** A part of a moving drawing that often holds still (the compass with no music playing): drawn
     into a transparent image and copied for as long as the values it is drawn from stay the same.
 

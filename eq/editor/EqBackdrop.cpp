@@ -1,11 +1,13 @@
 #include "eq/editor/EqBackdrop.h"
 
+#include "core/ui/StillLayer.h"
+
 namespace solmere::eqeditor
 {
 void EqBackdrop::draw (juce::Graphics& g, const EqPaintFrame& f)
 {
     prepare (g, f);
-    copy (g, image);
+    ui::drawScaledImage (g, image, scale);
 }
 
 bool EqBackdrop::drawWithPetals (juce::Graphics& g, const EqPaintFrame& f)
@@ -27,16 +29,8 @@ bool EqBackdrop::drawWithPetals (juce::Graphics& g, const EqPaintFrame& f)
         petalsGeneration = generation;
         held = true;
     }
-    copy (g, held ? withPetals : image);
+    ui::drawScaledImage (g, held ? withPetals : image, scale);
     return held;
-}
-
-void EqBackdrop::copy (juce::Graphics& g, const juce::Image& picture) const
-{
-    if (scale == 1.0f)
-        g.drawImageAt (picture, 0, 0);
-    else
-        g.drawImageTransformed (picture, juce::AffineTransform::scale (1.0f / scale));
 }
 
 void EqBackdrop::prepare (juce::Graphics& g, const EqPaintFrame& f)

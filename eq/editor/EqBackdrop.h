@@ -21,7 +21,6 @@ public:
 
 private:
     void prepare (juce::Graphics& g, const EqPaintFrame& frame);
-    void copy (juce::Graphics& g, const juce::Image& picture) const;
 
     juce::Image withPetals;
     int generation = 0, petalsGeneration = -1;

@@ -1,5 +1,7 @@
 #include "master/editor/MasterBackdrop.h"
 
+#include "core/ui/StillLayer.h"
+
 namespace solmere
 {
 void MasterBackdrop::draw (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings)
@@ -7,7 +9,7 @@ void MasterBackdrop::draw (juce::Graphics& g, int width, int height, const Maste
     if (width <= 0 || height <= 0)
         return;
     prepare (g, width, height, state, readings);
-    copy (g, image);
+    ui::drawScaledImage (g, image, scale);
 }
 
 bool MasterBackdrop::drawWithUnderlay (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
@@ -33,16 +35,8 @@ bool MasterBackdrop::drawWithUnderlay (juce::Graphics& g, int width, int height,
         underlayGeneration = generation;
         held = true;
     }
-    copy (g, held ? withUnderlay : image);
+    ui::drawScaledImage (g, held ? withUnderlay : image, scale);
     return held;
-}
-
-void MasterBackdrop::copy (juce::Graphics& g, const juce::Image& picture) const
-{
-    if (scale == 1.0f)
-        g.drawImageAt (picture, 0, 0);
-    else
-        g.drawImageTransformed (picture, juce::AffineTransform::scale (1.0f / scale));
 }
 
 void MasterBackdrop::prepare (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings)

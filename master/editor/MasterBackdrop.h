@@ -28,7 +28,6 @@ public:
 private:
     /** Redraws the backdrop image when the size or the target's pixel scale changed. */
     void prepare (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings);
-    void copy (juce::Graphics& g, const juce::Image& picture) const;
 
     juce::Image image, withUnderlay;
     int imageWidth = 0, imageHeight = 0;
