@@ -2,6 +2,7 @@
 
 #include "core/DspMath.h"
 #include "core/EqOverrides.h"
+#include "core/HostParameterTable.h"
 #include "core/StateAttributes.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -9,7 +10,7 @@
 namespace solmere
 {
 /** The seven bands in a saved state, as both programs keep them: per band its effective amount and
-    frequency ("<key>Amount", "<key>Frequency"), its held flag ("<key>Manual") and its manual flag
+    frequency under their parameters' identifiers ("<key>Amount", "<key>Frequency"), its held flag ("<key>Manual") and its manual flag
     ("<key>Override"). */
 void writeBandState (juce::ValueTree& state, const EqOverrides& eq);
 
@@ -25,10 +26,11 @@ void restoreBandState (const juce::XmlElement& xml, EqOverrides& eq, JumpTo&& ju
     {
         const juce::String key = bandKey (b);
         const auto bi = (size_t) b;
-        const float legacy = b < punch ? readStateNumber (xml, key, 0.5f) : 0.5f;
-        const float amount = clamp01 (readStateNumber (xml, key + "Amount", legacy));
-        const float frequency = clamp01 (readStateNumber (xml, key + "Frequency", 0.5f));
-        const bool held = xml.getBoolAttribute (key + "Manual", std::abs (amount - 0.5f) > 0.0001f);
+        const float flat = bandAmountInfo.defaultNumber();
+        const float legacy = b < punch ? readStateNumber (xml, key, flat) : flat;
+        const float amount = clamp01 (readStateNumber (xml, key + bandAmountInfo.id, legacy));
+        const float frequency = clamp01 (readStateNumber (xml, key + bandFrequencyInfo.id, bandFrequencyInfo.defaultNumber()));
+        const bool held = xml.getBoolAttribute (key + "Manual", std::abs (amount - flat) > 0.0001f);
 
         eq.restoreHeldValues (b, amount, frequency, held);
         setStateValue (params.amount[bi], amount);

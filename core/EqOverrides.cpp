@@ -1,6 +1,7 @@
 #include "core/EqOverrides.h"
 
 #include "core/DspMath.h"
+#include "core/HostParameterTable.h"
 #include "core/ParameterReads.h"
 
 namespace solmere
@@ -18,18 +19,26 @@ EqParameterBridge::Parameters EqParameters::slots() const noexcept
     return slots;
 }
 
+namespace
+{
+    const ParameterInfo& cutInfo (EqOverrides::Cut cut) noexcept
+    {
+        return cut == EqOverrides::lowCut ? lowCutInfo : highCutInfo;
+    }
+} // namespace
+
 void EqOverrides::reset() noexcept
 {
     for (int b = 0; b < numBands; ++b)
     {
-        heldAmount[(size_t) b].store (0.5f);
-        heldFrequency[(size_t) b].store (0.5f);
+        heldAmount[(size_t) b].store (bandAmountInfo.defaultNumber());
+        heldFrequency[(size_t) b].store (bandFrequencyInfo.defaultNumber());
         held[(size_t) b].store (false);
         manual[(size_t) b].store (false);
     }
     for (int c = 0; c < numCuts; ++c)
     {
-        cutValue[(size_t) c].store (0.0f);
+        cutValue[(size_t) c].store (cutInfo ((Cut) c).defaultNumber());
         cutManual[(size_t) c].store (false);
     }
 }
@@ -70,14 +79,14 @@ float EqOverrides::effectiveFrequency (int band) const noexcept
 
 float EqOverrides::cutParameterValue (Cut cut) const noexcept
 {
-    return readParameter (cutParameter (cut), 0.0f);
+    return readParameter (cutParameter (cut), cutInfo (cut).defaultNumber());
 }
 
 float EqOverrides::effectiveCut (Cut cut, bool correctOn) const noexcept
 {
     const auto* parameter = cutParameter (cut);
     if (parameter == nullptr)
-        return 0.0f;
+        return cutInfo (cut).defaultNumber();
     if (correctOn && ! cutManual[(size_t) cut].load())
         return cutValue[(size_t) cut].load();
     return parameter->get();

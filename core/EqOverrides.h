@@ -47,7 +47,7 @@ public:
     void bindParameters (const EqParameters& parameters) noexcept { params = parameters; }
     const EqParameters& getParameters() const noexcept { return params; }
 
-    /** Held values back to 0.5, cut values to 0, every flag clear. */
+    /** Held values and cut values back to their parameters' defaults, every flag clear. */
     void reset() noexcept;
 
     //============================================================================== reading
@@ -66,9 +66,9 @@ public:
     float effectiveAmount (int band) const noexcept;
     /** The held frequency while held, otherwise the frequency parameter (band 0..6). */
     float effectiveFrequency (int band) const noexcept;
-    /** The cut's automatic value while "correct" is on and the cut is not manual, else its parameter (0 if missing). */
+    /** The cut's automatic value while "correct" is on and the cut is not manual, else its parameter (its default if missing). */
     float effectiveCut (Cut cut, bool correctOn) const noexcept;
-    /** The cut's parameter value, 0 if missing. */
+    /** The cut's parameter value, its default if missing. */
     float cutParameterValue (Cut cut) const noexcept;
 
     //============================================================================== the bridge's three callbacks

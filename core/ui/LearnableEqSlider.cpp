@@ -1,6 +1,7 @@
 #include "core/ui/LearnableEqSlider.h"
 
 #include "core/BandModel.h"
+#include "core/HostParameterTable.h"
 
 #include <cmath>
 
@@ -147,10 +148,10 @@ juce::String eqParameterId (int eqControlIndex)
     if (eqControlIndex < 0)
         return {};
     if (eqControlIndex < numBands)
-        return juce::String (bandKey (eqControlIndex)) + "Amount";
+        return juce::String (bandKey (eqControlIndex)) + bandAmountInfo.id;
     if (eqControlIndex < 2 * numBands)
-        return juce::String (bandKey (eqControlIndex % numBands)) + "Frequency";
-    return eqControlIndex == lowCutControl ? "lowCut" : "highCut";
+        return juce::String (bandKey (eqControlIndex % numBands)) + bandFrequencyInfo.id;
+    return eqControlIndex == lowCutControl ? lowCutInfo.id : highCutInfo.id;
 }
 
 juce::AudioProcessorParameterWithID* findEqParameter (juce::AudioProcessor& processor, int eqControlIndex)
