@@ -75,7 +75,7 @@ struct Chain
         outputMeter.prepare();
         balance.prepare (benchRate);
         translation.prepare (solmere::TranslationCheck::phone);
-        const auto defaultOf = [] (solmere::AutoControl c) { return solmere::autoControlRows[c].defaultValue; };
+        const auto defaultOf = [] (solmere::AutoControl c) { return solmere::autoControlRows[c].info().defaultNumber(); };
         compressorSettings.glue = defaultOf (solmere::autoCompressorGlue);
         compressorSettings.speed = defaultOf (solmere::autoCompressorSpeed);
         compressorSettings.mix = defaultOf (solmere::autoCompressorMix);

@@ -7,15 +7,15 @@ AutomaticControls::AutomaticControls (const MasterParameters& parameters, EqOver
 {
     for (int c = 0; c < numAutoControls; ++c)
     {
-        values[(size_t) c].store (autoControlRows[c].defaultValue);
-        snapshots[(size_t) c].store (autoControlRows[c].defaultValue);
+        values[(size_t) c].store (autoControlRows[c].info().defaultNumber());
+        snapshots[(size_t) c].store (autoControlRows[c].info().defaultNumber());
         manual[(size_t) c].store (false);
     }
 }
 
 float AutomaticControls::parameterValue (AutoControl c) const noexcept
 {
-    return readParameter (parameter (c), row (c).defaultValue);
+    return readParameter (parameter (c), row (c).info().defaultNumber());
 }
 
 float AutomaticControls::effectiveValue (AutoControl c, bool correctOn) const noexcept
@@ -24,7 +24,7 @@ float AutomaticControls::effectiveValue (AutoControl c, bool correctOn) const no
         return eq.effectiveCut (cutOf (c), correctOn);
     const auto* p = parameter (c);
     if (p == nullptr)
-        return row (c).defaultValue;
+        return row (c).info().defaultNumber();
     if (correctOn && ! manual[(size_t) c].load())
         return values[(size_t) c].load();
     return p->get();
@@ -55,10 +55,10 @@ void AutomaticControls::takeFromEditor (AutoControl c, float v)
         eq.editCut (cutOf (c), v);
         return;
     }
-    v = juce::jlimit (row (c).minimum, row (c).maximum, v);
+    v = juce::jlimit ((float) row (c).info().minimum, (float) row (c).info().maximum, v);
     manual[(size_t) c].store (true);
     values[(size_t) c].store (v);
-    if (auto* p = params.*(row (c).parameter))
+    if (auto* p = params.*(row (c).parameter()))
         p->setValueNotifyingHost (p->convertTo0to1 (v));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/EqOverrides.h"
-#include "master/MasterParameters.h"
+#include "master/MasterParameterTable.h"
 
 #include <array>
 #include <atomic>
@@ -22,40 +22,31 @@ enum AutoControl
     numAutoControls
 };
 
-/** The section whose switch and lock govern a control's automatic value. */
-enum class ControlSection
-{
-    eq,
-    compressor,
-    stereo,
-    maximizer
-};
-
-/** Everything about one control that has an automatic value and a manual flag besides its host
-    parameter: the parameter's identity, range and default, where the saved state keeps it, the
-    section that governs it, and which dynamics target drives it. */
+/** What a control with an automatic value has besides its row in the parameter table: the saved
+    state's key of its manual flag and which dynamics target drives it. */
 struct AutoControlRow
 {
-    const char* parameterId;
-    const char* parameterName;
-    float minimum, maximum, interval, defaultValue;
-    const char* stateKey;  ///< saved-state key of the effective value
-    const char* manualKey; ///< saved-state key of the manual flag
-    ControlSection section;
-    int dynamicsTarget; ///< index in the dynamics targets (glue, speed, mix, lift, ceiling), or -1
-    juce::AudioParameterFloat* MasterParameters::*parameter;
+    const MasterParameterRow* host; ///< the control's row in masterParameterRows
+    const char* manualKey;          ///< saved-state key of the manual flag
+    int dynamicsTarget;             ///< index in the dynamics targets (glue, speed, mix, lift, ceiling), or -1
+
+    constexpr const ParameterInfo& info() const noexcept { return host->info; }
+    constexpr ControlSection section() const noexcept { return host->section; }
+    /** Saved-state key of the effective value. */
+    constexpr const char* stateKey() const noexcept { return host->stateKey; }
+    constexpr juce::AudioParameterFloat* MasterParameters::*parameter() const noexcept { return host->slot.number; }
 };
 
 /** One row per automatic control, in the order of AutoControl. */
 inline constexpr AutoControlRow autoControlRows[] {
-    { "compressorGlue", "Compressor Glue", 0.0f, 1.0f, 0.01f, 0.52f, "compressorGlue", "compressorGlueManual", ControlSection::compressor, 0, &MasterParameters::compressorGlue },
-    { "compressorSpeed", "Compressor Speed", 0.0f, 1.0f, 0.01f, 0.48f, "compressorSpeed", "compressorSpeedManual", ControlSection::compressor, 1, &MasterParameters::compressorSpeed },
-    { "compressorMix", "Compressor Mix", 0.0f, 1.0f, 0.01f, 0.78f, "compressorMix", "compressorMixManual", ControlSection::compressor, 2, &MasterParameters::compressorMix },
-    { "stereoWidth", "Stereo Width", 0.65f, 1.35f, 0.0f, 1.0f, "stereoWidth", "stereoWidthManual", ControlSection::stereo, -1, &MasterParameters::stereoWidth },
-    { "limiterDrive", "Maximizer Lift", 0.0f, 9.0f, 0.1f, 2.6f, "limiterDriveDb", "limiterDriveManual", ControlSection::maximizer, 3, &MasterParameters::limiterDrive },
-    { "limiterCeiling", "Limiter Ceiling", -6.0f, -0.1f, 0.1f, -1.5f, "limiterCeilingDb", "limiterCeilingManual", ControlSection::maximizer, 4, &MasterParameters::limiterCeiling },
-    { "lowCut", "Low Cut", 0.0f, 1.0f, 0.001f, 0.0f, "lowCut", "lowCutManual", ControlSection::eq, -1, &MasterParameters::lowCut },
-    { "highCut", "High Cut", 0.0f, 1.0f, 0.001f, 0.0f, "highCut", "highCutManual", ControlSection::eq, -1, &MasterParameters::highCut },
+    { &masterRow (&MasterParameters::compressorGlue), "compressorGlueManual", 0 },
+    { &masterRow (&MasterParameters::compressorSpeed), "compressorSpeedManual", 1 },
+    { &masterRow (&MasterParameters::compressorMix), "compressorMixManual", 2 },
+    { &masterRow (&MasterParameters::stereoWidth), "stereoWidthManual", -1 },
+    { &masterRow (&MasterParameters::limiterDrive), "limiterDriveManual", 3 },
+    { &masterRow (&MasterParameters::limiterCeiling), "limiterCeilingManual", 4 },
+    { &masterRow (&MasterParameters::lowCut), "lowCutManual", -1 },
+    { &masterRow (&MasterParameters::highCut), "highCutManual", -1 },
 };
 
 static_assert (sizeof (autoControlRows) / sizeof (autoControlRows[0]) == numAutoControls, "one table row per automatic control");
@@ -70,7 +61,7 @@ public:
     AutomaticControls (const MasterParameters& parameters, EqOverrides& eqOverrides) noexcept;
 
     static const AutoControlRow& row (AutoControl c) noexcept { return autoControlRows[c]; }
-    const juce::AudioParameterFloat* parameter (AutoControl c) const noexcept { return params.*(row (c).parameter); }
+    const juce::AudioParameterFloat* parameter (AutoControl c) const noexcept { return params.*(row (c).parameter()); }
 
     /** The host parameter's value, the row's default when the parameter is missing. */
     float parameterValue (AutoControl c) const noexcept;

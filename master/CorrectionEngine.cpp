@@ -102,7 +102,7 @@ void CorrectionEngine::moveDynamics (const CorrectionInputs& in, Phase phase, Au
         const int i = row.dynamicsTarget;
         if (i < 0)
             continue;
-        const bool free = row.section == ControlSection::compressor ? in.compressorFree : in.maximizerFree;
+        const bool free = row.section() == ControlSection::compressor ? in.compressorFree : in.maximizerFree;
         if (! free || controls.isManual (control))
             continue;
 
@@ -142,6 +142,6 @@ void CorrectionEngine::moveStereoWidth (const CorrectionInputs& in, Phase phase,
         v += blockSmoothing (stereoTimeConstant (phase.follow, in.followSeconds), in.numSamples, in.sampleRate) * (in.stereoTarget - v);
     }
     const auto& row = AutomaticControls::row (autoStereoWidth);
-    controls.setValue (autoStereoWidth, juce::jlimit (row.minimum, row.maximum, v));
+    controls.setValue (autoStereoWidth, juce::jlimit ((float) row.info().minimum, (float) row.info().maximum, v));
 }
 } // namespace solmere

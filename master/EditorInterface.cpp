@@ -58,18 +58,18 @@ juce::String PellixAudioProcessor::getSuggestedMoveRangeLabel() const
 }
 
 //============================================================================== getters
-bool PellixAudioProcessor::isEqSectionEnabled() const { return readParameter (params.eqEnabled, true); }
-bool PellixAudioProcessor::isCompressorSectionEnabled() const { return readParameter (params.compressorEnabled, true); }
-bool PellixAudioProcessor::isStereoSectionEnabled() const { return readParameter (params.stereoEnabled, true); }
-bool PellixAudioProcessor::isMaximizerSectionEnabled() const { return readParameter (params.maximizerEnabled, true); }
-bool PellixAudioProcessor::isEqSectionLocked() const { return readParameter (params.eqLocked, false); }
-bool PellixAudioProcessor::isCompressorSectionLocked() const { return readParameter (params.compressorLocked, false); }
-bool PellixAudioProcessor::isStereoSectionLocked() const { return readParameter (params.stereoLocked, false); }
-bool PellixAudioProcessor::isMaximizerSectionLocked() const { return readParameter (params.maximizerLocked, false); }
-bool PellixAudioProcessor::isCorrectEnabled() const { return readParameter (params.correct, false); }
-int PellixAudioProcessor::getCorrectionMode() const { return readParameter (params.correctionMode, 0); }
-int PellixAudioProcessor::getSourceContext() const { return readParameter (params.sourceContext, 0); }
-float PellixAudioProcessor::getOverallGainDb() const { return readParameter (params.overallGain, 0.0f); }
+bool PellixAudioProcessor::isEqSectionEnabled() const { return params.read (&MasterParameters::eqEnabled); }
+bool PellixAudioProcessor::isCompressorSectionEnabled() const { return params.read (&MasterParameters::compressorEnabled); }
+bool PellixAudioProcessor::isStereoSectionEnabled() const { return params.read (&MasterParameters::stereoEnabled); }
+bool PellixAudioProcessor::isMaximizerSectionEnabled() const { return params.read (&MasterParameters::maximizerEnabled); }
+bool PellixAudioProcessor::isEqSectionLocked() const { return params.read (&MasterParameters::eqLocked); }
+bool PellixAudioProcessor::isCompressorSectionLocked() const { return params.read (&MasterParameters::compressorLocked); }
+bool PellixAudioProcessor::isStereoSectionLocked() const { return params.read (&MasterParameters::stereoLocked); }
+bool PellixAudioProcessor::isMaximizerSectionLocked() const { return params.read (&MasterParameters::maximizerLocked); }
+bool PellixAudioProcessor::isCorrectEnabled() const { return params.read (&MasterParameters::correct); }
+int PellixAudioProcessor::getCorrectionMode() const { return params.read (&MasterParameters::correctionMode); }
+int PellixAudioProcessor::getSourceContext() const { return params.read (&MasterParameters::sourceContext); }
+float PellixAudioProcessor::getOverallGainDb() const { return params.read (&MasterParameters::overallGain); }
 
 float PellixAudioProcessor::getCompressorGlue() const { return controls.effectiveValue (autoCompressorGlue, isCorrectEnabled()); }
 float PellixAudioProcessor::getCompressorSpeed() const { return controls.effectiveValue (autoCompressorSpeed, isCorrectEnabled()); }
@@ -81,13 +81,13 @@ float PellixAudioProcessor::getLowCutNormalized() const { return controls.effect
 float PellixAudioProcessor::getHighCutNormalized() const { return controls.effectiveValue (autoHighCut, isCorrectEnabled()); }
 float PellixAudioProcessor::getLowCutHz() const { return TonalEq::lowCutHz (getLowCutNormalized()); }
 float PellixAudioProcessor::getHighCutHz() const { return TonalEq::highCutHz (getHighCutNormalized()); }
-bool PellixAudioProcessor::isGainMatchEnabled() const { return readParameter (params.gainMatch, false); }
-bool PellixAudioProcessor::isTruePeakEnabled() const { return readParameter (params.truePeak, true); }
-bool PellixAudioProcessor::isDeltaEnabled() const { return readParameter (params.delta, false); }
-bool PellixAudioProcessor::isPunchLockEnabled() const { return readParameter (params.punchLock, true); }
-int PellixAudioProcessor::getOversamplingChoice() const { return readParameter (params.oversampling, 2); }
-int PellixAudioProcessor::getLoudnessTargetChoice() const { return readParameter (params.loudnessTarget, 2); }
-int PellixAudioProcessor::getTranslationMode() const { return readParameter (params.translationMode, 0); }
+bool PellixAudioProcessor::isGainMatchEnabled() const { return params.read (&MasterParameters::gainMatch); }
+bool PellixAudioProcessor::isTruePeakEnabled() const { return params.read (&MasterParameters::truePeak); }
+bool PellixAudioProcessor::isDeltaEnabled() const { return params.read (&MasterParameters::delta); }
+bool PellixAudioProcessor::isPunchLockEnabled() const { return params.read (&MasterParameters::punchLock); }
+int PellixAudioProcessor::getOversamplingChoice() const { return params.read (&MasterParameters::oversampling); }
+int PellixAudioProcessor::getLoudnessTargetChoice() const { return params.read (&MasterParameters::loudnessTarget); }
+int PellixAudioProcessor::getTranslationMode() const { return params.read (&MasterParameters::translationMode); }
 
 float PellixAudioProcessor::getInputPeakDb (int channel) const { return meters.getInputPeakDb (channel); }
 float PellixAudioProcessor::getOutputTruePeakDb (int channel) const { return meters.getOutputTruePeakDb (channel); }
@@ -114,14 +114,15 @@ void setBoolFromEditor (juce::AudioParameterBool* parameter, bool value)
 void setChoiceFromEditor (juce::AudioParameterChoice* parameter, int index)
 {
     if (parameter != nullptr)
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) juce::jlimit (0, 3, index)));
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) juce::jlimit (0, parameter->choices.size() - 1, index)));
 }
 } // namespace
 
 void PellixAudioProcessor::setOverallGainDbFromEditor (float dB)
 {
+    const auto& range = masterRow (&MasterParameters::overallGain).info;
     if (params.overallGain != nullptr)
-        params.overallGain->setValueNotifyingHost (params.overallGain->convertTo0to1 (juce::jlimit (-18.0f, 12.0f, dB)));
+        params.overallGain->setValueNotifyingHost (params.overallGain->convertTo0to1 (juce::jlimit ((float) range.minimum, (float) range.maximum, dB)));
 }
 
 void PellixAudioProcessor::setCompressorGlueFromEditor (float v) { controls.takeFromEditor (autoCompressorGlue, v); }
@@ -173,6 +174,7 @@ bool PellixAudioProcessor::isSectionFree (ControlSection section) const
         case ControlSection::compressor: return isCompressorSectionEnabled() && ! isCompressorSectionLocked();
         case ControlSection::stereo: return isStereoSectionEnabled() && ! isStereoSectionLocked();
         case ControlSection::maximizer: return isMaximizerSectionEnabled() && ! isMaximizerSectionLocked();
+        case ControlSection::none: break;
     }
     return false;
 }
@@ -182,7 +184,7 @@ void PellixAudioProcessor::clearManualOverrides()
     // The bands and cuts are given back as they stand; every other control restarts from its parameter.
     eqOverrides.clearManualFlags();
     for (int c = 0; c < numAutoControls; ++c)
-        if (AutomaticControls::row ((AutoControl) c).section != ControlSection::eq)
+        if (AutomaticControls::row ((AutoControl) c).section() != ControlSection::eq)
             controls.resetToParameter ((AutoControl) c);
     dynamicsMeasurementResetRequest.store (true);
 }
@@ -192,14 +194,14 @@ void PellixAudioProcessor::clearManualOverridesForEnabledSections()
     if (isSectionFree (ControlSection::eq))
         eqOverrides.releaseToParameters();
     for (int c = 0; c < numAutoControls; ++c)
-        if (isSectionFree (AutomaticControls::row ((AutoControl) c).section))
+        if (isSectionFree (AutomaticControls::row ((AutoControl) c).section()))
             controls.resetToParameter ((AutoControl) c);
 }
 
 //============================================================================== Learn, Follow and Hold
 bool PellixAudioProcessor::isCorrectionHeld() const
 {
-    return readParameter (params.correctionHold, false);
+    return params.read (&MasterParameters::correctionHold);
 }
 
 void PellixAudioProcessor::setCorrectEnabledFromEditor (bool on)

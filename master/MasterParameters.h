@@ -46,7 +46,13 @@ struct MasterParameters
     juce::AudioParameterBool* stereoLocked = nullptr;
     juce::AudioParameterBool* maximizerLocked = nullptr;
 
-    /** Creates every parameter and registers it with the processor in host order. */
+    /** Creates every parameter from its row (master/MasterParameterTable.h) and registers it with
+        the processor in host order. */
     void createAndAdd (juce::AudioProcessor& processor);
+
+    /** A parameter's value (a switch's state, a choice's index), its row's default when it is missing. */
+    float read (juce::AudioParameterFloat* MasterParameters::*member) const noexcept;
+    bool read (juce::AudioParameterBool* MasterParameters::*member) const noexcept;
+    int read (juce::AudioParameterChoice* MasterParameters::*member) const noexcept;
 };
 } // namespace solmere

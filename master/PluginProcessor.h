@@ -163,6 +163,8 @@ public:
         Follow: its manual flag clears and the correction moves it on from where it stands. */
     void allowAutomaticAdjustmentFromEditor (AutoControl control) { controls.resetToParameter (control); }
     float getAutoControlValue (AutoControl control) const { return controls.value (control); }
+    /** Sets one automatic control as its editor setter does (setCompressorGlueFromEditor and the others). */
+    void setAutoControlFromEditor (AutoControl control, float value) { controls.takeFromEditor (control, value); }
 
     //============================================================================== editor setters
     void setOverallGainDbFromEditor (float dB);

@@ -97,7 +97,7 @@ void PellixAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce
 PellixAudioProcessor::BlockSettings PellixAudioProcessor::readBlockSettings() const noexcept
 {
     BlockSettings s;
-    s.bypassed = readParameter (params.bypass, false) || hostBypass.load();
+    s.bypassed = params.read (&MasterParameters::bypass) || hostBypass.load();
     s.eqOn = isEqSectionEnabled();
     s.compressorOn = isCompressorSectionEnabled();
     s.stereoOn = isStereoSectionEnabled();
@@ -296,7 +296,7 @@ void PellixAudioProcessor::seedHoldFromCurrentSound() noexcept
     {
         const auto control = (AutoControl) c;
         // The cuts freeze at what they play now, the others at their automatic values.
-        controls.setSnapshot (control, AutomaticControls::row (control).section == ControlSection::eq
+        controls.setSnapshot (control, AutomaticControls::row (control).section() == ControlSection::eq
                                            ? controls.effectiveValue (control, isCorrectEnabled())
                                            : controls.value (control));
     }
@@ -323,7 +323,7 @@ void PellixAudioProcessor::runCorrection (int usableSamples) noexcept
     CorrectionInputs in;
     in.correct = isCorrectEnabled();
     in.mode = getCorrectionMode();
-    in.hold = readParameter (params.correctionHold, false);
+    in.hold = params.read (&MasterParameters::correctionHold);
     in.eqFree = isSectionFree (ControlSection::eq);
     in.compressorFree = isSectionFree (ControlSection::compressor);
     in.stereoFree = isSectionFree (ControlSection::stereo);

@@ -9,6 +9,33 @@ using namespace solmere;
 namespace
 {
 const juce::Identifier stateType { "SolmereMasterState" };
+
+template <typename Parameter>
+juce::String stateKey (Parameter* MasterParameters::*member)
+{
+    return masterRow (member).stateKey;
+}
+
+template <typename Parameter>
+const ParameterInfo& infoOf (Parameter* MasterParameters::*member)
+{
+    return masterRow (member).info;
+}
+
+// Every row of the group in host order, as the table says it is saved.
+void saveGroup (juce::ValueTree& state, const MasterParameters& params, MasterStateGroup group)
+{
+    for (const auto& row : masterParameterRows)
+        if (row.group == group)
+            saveParameter (state, row.stateKey, row.info, row.slot.in (params));
+}
+
+void restoreGroup (const juce::XmlElement& state, const MasterParameters& params, MasterStateGroup group)
+{
+    for (const auto& row : masterParameterRows)
+        if (row.group == group)
+            restoreParameter (state, row.stateKey, row.info, row.slot.in (params));
+}
 } // namespace
 
 void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
@@ -21,37 +48,24 @@ void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     writeBandState (state, eqOverrides);
 
     const int mode = getCorrectionMode();
-    flag ("correct", isCorrectEnabled());
-    integer ("correctionMode", mode);
-    flag ("correctionHold", mode == 1 && readParameter (params.correctionHold, false));
-    integer ("sourceContext", getSourceContext());
+    flag (stateKey (&MasterParameters::correct), isCorrectEnabled());
+    integer (stateKey (&MasterParameters::correctionMode), mode);
+    flag (stateKey (&MasterParameters::correctionHold), mode == 1 && params.read (&MasterParameters::correctionHold));
+    integer (stateKey (&MasterParameters::sourceContext), getSourceContext());
     flag ("genreProfilesV1", true);
-    number ("overallGainDb", getOverallGainDb());
+    saveGroup (state, params, MasterStateGroup::gain);
     // The automatic controls' effective values in table order, then the cuts' manual flags; the
     // other manual flags follow the section switches.
     for (int c = 0; c < numAutoControls; ++c)
-        number (autoControlRows[c].stateKey, controls.effectiveValue ((AutoControl) c, isCorrectEnabled()));
+        number (autoControlRows[c].stateKey(), controls.effectiveValue ((AutoControl) c, isCorrectEnabled()));
     for (int c = 0; c < numAutoControls; ++c)
-        if (autoControlRows[c].section == ControlSection::eq)
+        if (autoControlRows[c].section() == ControlSection::eq)
             flag (autoControlRows[c].manualKey, controls.isManual ((AutoControl) c));
-    flag ("eqEnabled", isEqSectionEnabled());
-    flag ("compressorEnabled", isCompressorSectionEnabled());
-    flag ("stereoEnabled", isStereoSectionEnabled());
-    flag ("maximizerEnabled", isMaximizerSectionEnabled());
-    flag ("eqLocked", isEqSectionLocked());
-    flag ("compressorLocked", isCompressorSectionLocked());
-    flag ("stereoLocked", isStereoSectionLocked());
-    flag ("maximizerLocked", isMaximizerSectionLocked());
+    saveGroup (state, params, MasterStateGroup::section);
     for (int c = 0; c < numAutoControls; ++c)
-        if (autoControlRows[c].section != ControlSection::eq)
+        if (autoControlRows[c].section() != ControlSection::eq)
             flag (autoControlRows[c].manualKey, controls.isManual ((AutoControl) c));
-    flag ("gainMatch", isGainMatchEnabled());
-    flag ("truePeak", isTruePeakEnabled());
-    integer ("oversampling", getOversamplingChoice());
-    integer ("loudnessTarget", getLoudnessTargetChoice());
-    flag ("delta", isDeltaEnabled());
-    flag ("punchLock", isPunchLockEnabled());
-    integer ("translationMode", getTranslationMode());
+    saveGroup (state, params, MasterStateGroup::setting);
 
     const auto profile = learn.getProfile();
     flag ("learnedProfile", profile.present);
@@ -69,7 +83,7 @@ void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
         number ("learnStereo" + juce::String (i), profile.stereo[(size_t) i]);
     // Hosts do not all restore the plug-in's own "bypass" parameter with a session, so the state
     // carries it; the host's own bypass (LV2's enabled port) stays the host's.
-    flag ("bypass", readParameter (params.bypass, false));
+    flag (stateKey (&MasterParameters::bypass), params.read (&MasterParameters::bypass));
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destination);
@@ -86,16 +100,19 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     // Bands: flags are written after the parameter changes, which would otherwise count as manual edits.
     restoreBandState (*xml, eqOverrides, [this] (int band, float amount) { meters.postSmoothedAmountJump (band, amount); });
 
-    const int mode = xml->getIntAttribute ("correctionMode", 0);
-    const bool hold = xml->getBoolAttribute ("correctionHold", mode == 1);
-    const bool correct = xml->getBoolAttribute ("correct", false);
+    const auto modeKey = stateKey (&MasterParameters::correctionMode);
+    const auto holdKey = stateKey (&MasterParameters::correctionHold);
+    const int mode = xml->getIntAttribute (modeKey, infoOf (&MasterParameters::correctionMode).defaultIndex());
+    // A state without the Hold key held whenever it was in Follow.
+    const bool hold = xml->getBoolAttribute (holdKey, mode == 1);
+    const bool correct = xml->getBoolAttribute (stateKey (&MasterParameters::correct), infoOf (&MasterParameters::correct).defaultOn());
     setStateChoice (params.correctionMode, mode > 0 ? 1 : 0);
     if (mode <= 0)
     {
         setStateSwitch (params.correctionHold, false);
         correction.invalidateHold();
     }
-    else if (! xml->hasAttribute ("correctionHold") || ! xml->getBoolAttribute ("correctionHold"))
+    else if (! xml->hasAttribute (holdKey) || ! xml->getBoolAttribute (holdKey))
     {
         correction.invalidateHold();
     }
@@ -110,23 +127,27 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (! holdOn)
         correction.invalidateHold();
 
-    const int profileIndex = xml->getBoolAttribute ("genreProfilesV1", false) ? xml->getIntAttribute ("sourceContext", 0) : 0;
+    // States from before the genre profiles start at the first profile.
+    const int firstProfile = infoOf (&MasterParameters::sourceContext).defaultIndex();
+    const int profileIndex = xml->getBoolAttribute ("genreProfilesV1", false)
+                                 ? xml->getIntAttribute (stateKey (&MasterParameters::sourceContext), firstProfile)
+                                 : firstProfile;
     if (params.sourceContext != nullptr)
         params.sourceContext->setValueNotifyingHost ((float) clampMasterProfile (profileIndex) / (float) (numMasterProfiles - 1));
     learn.discard();
     requestProfileChange();
 
-    setStateValue (params.overallGain, readStateNumber (*xml, "overallGainDb", 0.0f));
+    restoreGroup (*xml, params, MasterStateGroup::gain);
     const auto saved = [&xml] (AutoControl control)
     {
         const auto& row = autoControlRows[control];
-        return readStateNumber (*xml, row.stateKey, row.defaultValue);
+        return readStateNumber (*xml, row.stateKey(), row.info().defaultNumber());
     };
     for (int c = 0; c < numAutoControls; ++c)
-        if (autoControlRows[c].section != ControlSection::eq)
-            setStateValue (params.*(autoControlRows[c].parameter), saved ((AutoControl) c));
-    const auto& width = autoControlRows[autoStereoWidth];
-    controls.setValue (autoStereoWidth, juce::jlimit (width.minimum, width.maximum, saved (autoStereoWidth)));
+        if (autoControlRows[c].section() != ControlSection::eq)
+            setStateValue (params.*(autoControlRows[c].parameter()), saved ((AutoControl) c));
+    const auto& width = autoControlRows[autoStereoWidth].info();
+    controls.setValue (autoStereoWidth, juce::jlimit ((float) width.minimum, (float) width.maximum, saved (autoStereoWidth)));
     // The saved values are the effective ones; restoring them only into the parameters (which snap to
     // their steps) would let the automatic values, and so the sound while "correct" is on, fall back
     // to their defaults.
@@ -145,33 +166,20 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     {
         const auto control = (AutoControl) c;
         const auto& row = autoControlRows[c];
-        if (row.section != ControlSection::eq)
+        if (row.section() != ControlSection::eq)
             continue;
         const float value = clamp01 (saved (control));
-        setStateValue (params.*(row.parameter), value);
+        setStateValue (params.*(row.parameter()), value);
         controls.restore (control, value, xml->getBoolAttribute (row.manualKey, false));
     }
 
-    setStateSwitch (params.eqEnabled, xml->getBoolAttribute ("eqEnabled", true));
-    setStateSwitch (params.compressorEnabled, xml->getBoolAttribute ("compressorEnabled", true));
-    setStateSwitch (params.stereoEnabled, xml->getBoolAttribute ("stereoEnabled", true));
-    setStateSwitch (params.maximizerEnabled, xml->getBoolAttribute ("maximizerEnabled", true));
-    setStateSwitch (params.eqLocked, xml->getBoolAttribute ("eqLocked", false));
-    setStateSwitch (params.compressorLocked, xml->getBoolAttribute ("compressorLocked", false));
-    setStateSwitch (params.stereoLocked, xml->getBoolAttribute ("stereoLocked", false));
-    setStateSwitch (params.maximizerLocked, xml->getBoolAttribute ("maximizerLocked", false));
+    restoreGroup (*xml, params, MasterStateGroup::section);
 
     for (int c = 0; c < numAutoControls; ++c)
-        if (autoControlRows[c].section != ControlSection::eq)
+        if (autoControlRows[c].section() != ControlSection::eq)
             controls.restoreManual ((AutoControl) c, xml->getBoolAttribute (autoControlRows[c].manualKey, false));
 
-    setStateSwitch (params.gainMatch, xml->getBoolAttribute ("gainMatch", false));
-    setStateSwitch (params.truePeak, xml->getBoolAttribute ("truePeak", true));
-    setStateChoice (params.oversampling, xml->getIntAttribute ("oversampling", 2));
-    setStateChoice (params.loudnessTarget, xml->getIntAttribute ("loudnessTarget", 2));
-    setStateSwitch (params.delta, xml->getBoolAttribute ("delta", false));
-    setStateSwitch (params.punchLock, xml->getBoolAttribute ("punchLock", true));
-    setStateChoice (params.translationMode, xml->getIntAttribute ("translationMode", 0));
+    restoreGroup (*xml, params, MasterStateGroup::setting);
 
     // After the profile change above, so a stored learned profile survives its discard.
     LearnedProfile profile;
@@ -196,6 +204,7 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
         meters.publishSmoothedAmount (b, eqOverrides.getHeldAmount (b));
 
     // A state from before "bypass" was saved leaves the switch as the user has it.
-    if (xml->hasAttribute ("bypass"))
-        setStateSwitch (params.bypass, xml->getBoolAttribute ("bypass"));
+    const auto bypassKey = stateKey (&MasterParameters::bypass);
+    if (xml->hasAttribute (bypassKey))
+        setStateSwitch (params.bypass, xml->getBoolAttribute (bypassKey));
 }

@@ -44,8 +44,9 @@ void PellixAudioProcessorEditor::configureEqSliders()
         auto& frequency = bandFrequencySliders[(size_t) b];
         learnable (frequency, solmere::numBands + b, 2 * p + 6);
         makeFader (frequency);
-        frequency.setRange (0.0, 1.0, 0.001);
-        frequency.setDoubleClickReturnValue (true, 0.5);
+        // The slider steps finer than the parameter (which has no step) so arrow keys move it.
+        frequency.setRange (solmere::bandFrequencyInfo.minimum, solmere::bandFrequencyInfo.maximum, 0.001);
+        frequency.setDoubleClickReturnValue (true, solmere::bandFrequencyInfo.defaultValue);
         frequency.setColour (juce::Slider::trackColourId, solmere::visuals::zoneColours[(size_t) b]);
         frequency.textFromValueFunction = [b] (double value) { return solmere::ui::bandFrequencyText (b, value); };
         frequency.valueFromTextFunction = [b] (const juce::String& text) { return solmere::ui::bandFrequencyValueFromText (b, text); };
@@ -58,13 +59,14 @@ void PellixAudioProcessorEditor::configureEqSliders()
     struct CutRow
     {
         solmere::ui::Cut cut;
+        solmere::AutoControl control;
         juce::Colour colour;
         int focus;
         ProcessorSetter set;
     };
     const CutRow cuts[] {
-        { solmere::ui::Cut::low, aqua, 19, [] (PellixAudioProcessor& p, float v) { p.setLowCutNormalizedFromEditor (v); } },
-        { solmere::ui::Cut::high, violet, 20, [] (PellixAudioProcessor& p, float v) { p.setHighCutNormalizedFromEditor (v); } },
+        { solmere::ui::Cut::low, solmere::autoLowCut, aqua, 19, [] (PellixAudioProcessor& p, float v) { p.setLowCutNormalizedFromEditor (v); } },
+        { solmere::ui::Cut::high, solmere::autoHighCut, violet, 20, [] (PellixAudioProcessor& p, float v) { p.setHighCutNormalizedFromEditor (v); } },
     };
     for (size_t i = 0; i < cutSliders.size(); ++i)
     {
@@ -72,8 +74,9 @@ void PellixAudioProcessorEditor::configureEqSliders()
         auto& slider = cutSliders[i];
         learnable (slider, 2 * solmere::numBands + (int) i, row.focus); // 14 low cut, 15 high cut
         makeFader (slider);
-        slider.setRange (0.0, 1.0, 0.001);
-        slider.setDoubleClickReturnValue (true, 0.0);
+        const auto& info = solmere::autoControlRows[row.control].info();
+        slider.setRange (info.minimum, info.maximum, info.interval);
+        slider.setDoubleClickReturnValue (true, info.defaultValue);
         slider.setColour (juce::Slider::trackColourId, row.colour);
         slider.textFromValueFunction = [cut = row.cut] (double value) { return solmere::ui::cutText (cut, value); };
         slider.valueFromTextFunction = [cut = row.cut] (const juce::String& text) { return solmere::ui::cutValueFromText (cut, text); };
@@ -92,21 +95,20 @@ void PellixAudioProcessorEditor::configureDynamicsSliders()
         solmere::AutoControl control;
         const char* name;
         const char* description;
-        double minimum, maximum, step;
-        bool resets;
-        double resetValue;
+        double step; ///< the slider's own step; the range comes from the control's row
+        bool resets; ///< double-click returns to the control's default
         juce::Colour colour;
         int focus;
         ProcessorSetter set;
     };
     const char* compressorDescription = "Manually adjust this compressor setting";
     const KnobRow knobs[] {
-        { compressorSliders[0], solmere::autoCompressorGlue, "Compressor Glue", compressorDescription, 0.0, 1.0, 0.01, false, 0.0, aqua, 21, [] (PellixAudioProcessor& p, float v) { p.setCompressorGlueFromEditor (v); } },
-        { compressorSliders[1], solmere::autoCompressorSpeed, "Compressor Speed", compressorDescription, 0.0, 1.0, 0.01, false, 0.0, mint, 22, [] (PellixAudioProcessor& p, float v) { p.setCompressorSpeedFromEditor (v); } },
-        { compressorSliders[2], solmere::autoCompressorMix, "Compressor Mix", compressorDescription, 0.0, 1.0, 0.01, false, 0.0, coral, 23, [] (PellixAudioProcessor& p, float v) { p.setCompressorMixFromEditor (v); } },
-        { widthSlider, solmere::autoStereoWidth, "Stereo Width", "Mono-safe stereo width; double-click resets to 100 percent", 0.65, 1.35, 0.01, true, 1.0, violet, 24, [] (PellixAudioProcessor& p, float v) { p.setStereoWidthFromEditor (v); } },
-        { liftSlider, solmere::autoLimiterDrive, "Maximizer Lift", "Adjust maximizer drive in decibels", 0.0, 9.0, 0.1, false, 0.0, orange, 25, [] (PellixAudioProcessor& p, float v) { p.setLimiterDriveDbFromEditor (v); } },
-        { ceilingSlider, solmere::autoLimiterCeiling, "True-Peak Ceiling", "Adjust the output true-peak ceiling in decibels", -6.0, -0.1, 0.1, false, 0.0, aqua, 26, [] (PellixAudioProcessor& p, float v) { p.setLimiterCeilingDbFromEditor (v); } },
+        { compressorSliders[0], solmere::autoCompressorGlue, "Compressor Glue", compressorDescription, 0.01, false, aqua, 21, [] (PellixAudioProcessor& p, float v) { p.setCompressorGlueFromEditor (v); } },
+        { compressorSliders[1], solmere::autoCompressorSpeed, "Compressor Speed", compressorDescription, 0.01, false, mint, 22, [] (PellixAudioProcessor& p, float v) { p.setCompressorSpeedFromEditor (v); } },
+        { compressorSliders[2], solmere::autoCompressorMix, "Compressor Mix", compressorDescription, 0.01, false, coral, 23, [] (PellixAudioProcessor& p, float v) { p.setCompressorMixFromEditor (v); } },
+        { widthSlider, solmere::autoStereoWidth, "Stereo Width", "Mono-safe stereo width; double-click resets to 100 percent", 0.01, true, violet, 24, [] (PellixAudioProcessor& p, float v) { p.setStereoWidthFromEditor (v); } },
+        { liftSlider, solmere::autoLimiterDrive, "Maximizer Lift", "Adjust maximizer drive in decibels", 0.1, false, orange, 25, [] (PellixAudioProcessor& p, float v) { p.setLimiterDriveDbFromEditor (v); } },
+        { ceilingSlider, solmere::autoLimiterCeiling, "True-Peak Ceiling", "Adjust the output true-peak ceiling in decibels", 0.1, false, aqua, 26, [] (PellixAudioProcessor& p, float v) { p.setLimiterCeilingDbFromEditor (v); } },
     };
 
     for (const auto& knob : knobs)
@@ -114,9 +116,10 @@ void PellixAudioProcessorEditor::configureDynamicsSliders()
         auto& slider = knob.slider;
         nameSlider (slider, knob.name, knob.description);
         makeKnob (slider);
-        slider.setRange (knob.minimum, knob.maximum, knob.step);
+        const auto& info = solmere::autoControlRows[knob.control].info();
+        slider.setRange (info.minimum, info.maximum, knob.step);
         if (knob.resets)
-            slider.setDoubleClickReturnValue (true, knob.resetValue);
+            slider.setDoubleClickReturnValue (true, info.defaultValue);
         slider.setColour (juce::Slider::rotarySliderFillColourId, knob.colour);
         focusAt (slider, knob.focus);
         slider.setMouseClickGrabsKeyboardFocus (true);

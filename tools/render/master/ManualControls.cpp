@@ -7,34 +7,14 @@ namespace solmere::render
 namespace
 {
     using Control = PellixAudioProcessor::AutoControl;
-    using Setter = void (PellixAudioProcessor::*) (float);
 
-    struct AutomaticControl
+    /** The automatic control with that parameter identifier, or numAutoControls. */
+    Control findAutomatic (const juce::String& id)
     {
-        const char* id;
-        Control control;
-        Setter setter;
-    };
-
-    // The editor's setter of each control with an automatic value: it sets the manual
-    // flag, stores the value as the automatic value and sets the parameter.
-    constexpr AutomaticControl automaticControls[] {
-        { "compressorGlue", PellixAudioProcessor::autoCompressorGlue, &PellixAudioProcessor::setCompressorGlueFromEditor },
-        { "compressorSpeed", PellixAudioProcessor::autoCompressorSpeed, &PellixAudioProcessor::setCompressorSpeedFromEditor },
-        { "compressorMix", PellixAudioProcessor::autoCompressorMix, &PellixAudioProcessor::setCompressorMixFromEditor },
-        { "stereoWidth", PellixAudioProcessor::autoStereoWidth, &PellixAudioProcessor::setStereoWidthFromEditor },
-        { "limiterDrive", PellixAudioProcessor::autoLimiterDrive, &PellixAudioProcessor::setLimiterDriveDbFromEditor },
-        { "limiterCeiling", PellixAudioProcessor::autoLimiterCeiling, &PellixAudioProcessor::setLimiterCeilingDbFromEditor },
-        { "lowCut", PellixAudioProcessor::autoLowCut, &PellixAudioProcessor::setLowCutNormalizedFromEditor },
-        { "highCut", PellixAudioProcessor::autoHighCut, &PellixAudioProcessor::setHighCutNormalizedFromEditor },
-    };
-
-    const AutomaticControl* findAutomatic (const juce::String& id)
-    {
-        for (const auto& c : automaticControls)
-            if (id == c.id)
-                return &c;
-        return nullptr;
+        for (int c = 0; c < solmere::numAutoControls; ++c)
+            if (id == solmere::autoControlRows[c].info().id)
+                return (Control) c;
+        return solmere::numAutoControls;
     }
 
     /** The band and whether the identifier is its amount (true) or frequency (false); band -1 if neither. */
@@ -43,9 +23,9 @@ namespace
         for (int b = 0; b < numBands; ++b)
         {
             const juce::String key (bands[(size_t) b].key);
-            if (id == key + "Amount")
+            if (id == key + solmere::bandAmountInfo.id)
                 return { b, true };
-            if (id == key + "Frequency")
+            if (id == key + solmere::bandFrequencyInfo.id)
                 return { b, false };
         }
         return { -1, false };
@@ -62,7 +42,7 @@ float ceilingOnStep (const juce::RangedAudioParameter& parameter, double request
 
 bool isAutomaticControl (const juce::String& id)
 {
-    return findAutomatic (id) != nullptr || findBandControl (id).first >= 0;
+    return findAutomatic (id) != solmere::numAutoControls || findBandControl (id).first >= 0;
 }
 
 juce::String applyMasterSetting (PellixAudioProcessor& processor, const juce::String& id, const juce::String& text)
@@ -78,11 +58,13 @@ juce::String applyMasterSetting (PellixAudioProcessor& processor, const juce::St
     // In the parameter's own units and steps, so the value the render uses is the one it reports.
     // A ceiling between two steps takes the lower one: a ceiling is a promise not to go above it.
     float plain = parameter->convertFrom0to1 (normalised);
-    if (id == "limiterCeiling")
+    const auto automatic = findAutomatic (id);
+    if (automatic == solmere::autoLimiterCeiling)
         plain = ceilingOnStep (*parameter, text.getDoubleValue());
-    if (const auto* automatic = findAutomatic (id))
+    if (automatic != solmere::numAutoControls)
     {
-        (processor.*(automatic->setter)) (plain);
+        // As the editor's setter: the control becomes manual, its automatic value follows.
+        processor.setAutoControlFromEditor (automatic, plain);
         return {};
     }
     const auto [band, amount] = findBandControl (id);
@@ -96,9 +78,9 @@ juce::String applyMasterSetting (PellixAudioProcessor& processor, const juce::St
 juce::StringArray manualControls (const PellixAudioProcessor& processor)
 {
     juce::StringArray manual;
-    for (const auto& c : automaticControls)
-        if (processor.isAutoControlManual (c.control))
-            manual.add (c.id);
+    for (int c = 0; c < solmere::numAutoControls; ++c)
+        if (processor.isAutoControlManual ((Control) c))
+            manual.add (solmere::autoControlRows[c].info().id);
     for (int b = 0; b < numBands; ++b)
         if (processor.isBandManual (b))
             manual.add (bands[(size_t) b].key);

@@ -22,10 +22,10 @@ namespace
             processor.setStateInformation (state.getData(), (int) state.getSize());
         }
         if (options.profile.isNotEmpty())
-            if (auto problem = applySetting (processor, "sourceContext", options.profile); problem.isNotEmpty())
+            if (auto problem = applySetting (processor, masterRow (&MasterParameters::sourceContext).info.id, options.profile); problem.isNotEmpty())
                 return "--profile: " + problem;
         if (options.target.isNotEmpty())
-            if (auto problem = applySetting (processor, "loudnessTarget", options.target); problem.isNotEmpty())
+            if (auto problem = applySetting (processor, masterRow (&MasterParameters::loudnessTarget).info.id, options.target); problem.isNotEmpty())
                 return "--target: " + problem;
         for (const auto& [id, value] : options.settings)
             if (auto problem = applyMasterSetting (processor, id, value); problem.isNotEmpty())

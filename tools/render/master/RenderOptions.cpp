@@ -1,5 +1,7 @@
 #include "tools/render/master/RenderOptions.h"
 
+#include "master/MasterParameterTable.h"
+
 #include "tools/render/OptionTable.h"
 #include "tools/render/Passage.h"
 
@@ -163,10 +165,10 @@ namespace
             for (const auto& [id, value] : options.settings)
             {
                 const auto lower = value.toLowerCase();
-                if (id == "limiterDrive")
+                if (id == masterRow (&MasterParameters::limiterDrive).info.id)
                     return "--integrated sets the lift itself; leave out --set limiterDrive";
-                if ((id == "maximizerEnabled" && juce::StringArray { "off", "false", "0" }.contains (lower))
-                    || (id == "bypass" && juce::StringArray { "on", "true", "1" }.contains (lower)))
+                if ((id == masterRow (&MasterParameters::maximizerEnabled).info.id && juce::StringArray { "off", "false", "0" }.contains (lower))
+                    || (id == masterRow (&MasterParameters::bypass).info.id && juce::StringArray { "on", "true", "1" }.contains (lower)))
                     return "--integrated needs the maximizer: it reaches the loudness with the lift, under the ceiling";
             }
         }
