@@ -4,12 +4,13 @@
 
 #include "core/DimensionState.h"
 #include "core/ParameterReads.h"
+#include "eq/EqParameterTable.h"
 
 using namespace solmere;
 
 //============================================================================== learn goals and source contexts
-int PellixAudioProcessor::getLearnProfileIndex() const { return readParameter (params.learnProfile, 0); }
-int PellixAudioProcessor::getSourceContext() const { return readParameter (params.sourceContext, 0); }
+int PellixAudioProcessor::getLearnProfileIndex() const { return params.read (&EqHostParameters::learnProfile); }
+int PellixAudioProcessor::getSourceContext() const { return params.read (&EqHostParameters::sourceContext); }
 
 int PellixAudioProcessor::getSelectedSourceContext() const
 {
@@ -59,15 +60,15 @@ juce::String PellixAudioProcessor::getLearnProfileDescription() const
 }
 
 //============================================================================== readers
-float PellixAudioProcessor::getOverallGainDb() const { return readParameter (params.overallGain, 0.0f); }
-float PellixAudioProcessor::getCompressorGlue() const { return readParameter (params.compressorGlue, 0.52f); }
-float PellixAudioProcessor::getCompressorSpeed() const { return readParameter (params.compressorSpeed, 0.48f); }
-float PellixAudioProcessor::getCompressorMix() const { return readParameter (params.compressorMix, 0.78f); }
-float PellixAudioProcessor::getLimiterDriveDb() const { return readParameter (params.limiterDrive, 2.6f); }
-float PellixAudioProcessor::getLimiterCeilingDb() const { return readParameter (params.limiterCeiling, -1.0f); }
-bool PellixAudioProcessor::isCorrectEnabled() const { return readParameter (params.correct, false); }
-bool PellixAudioProcessor::isCorrectionHeld() const { return readParameter (params.correctionHold, false); }
-int PellixAudioProcessor::getCorrectionMode() const { return readParameter (params.correctionMode, 0); }
+float PellixAudioProcessor::getOverallGainDb() const { return params.read (&EqHostParameters::overallGain); }
+float PellixAudioProcessor::getCompressorGlue() const { return params.read (&EqHostParameters::compressorGlue); }
+float PellixAudioProcessor::getCompressorSpeed() const { return params.read (&EqHostParameters::compressorSpeed); }
+float PellixAudioProcessor::getCompressorMix() const { return params.read (&EqHostParameters::compressorMix); }
+float PellixAudioProcessor::getLimiterDriveDb() const { return params.read (&EqHostParameters::limiterDrive); }
+float PellixAudioProcessor::getLimiterCeilingDb() const { return params.read (&EqHostParameters::limiterCeiling); }
+bool PellixAudioProcessor::isCorrectEnabled() const { return params.read (&EqHostParameters::correct); }
+bool PellixAudioProcessor::isCorrectionHeld() const { return params.read (&EqHostParameters::correctionHold); }
+int PellixAudioProcessor::getCorrectionMode() const { return params.read (&EqHostParameters::correctionMode); }
 float PellixAudioProcessor::getLowCutNormalized() const { return eqOverrides.effectiveCut (EqOverrides::lowCut, isCorrectEnabled()); }
 float PellixAudioProcessor::getHighCutNormalized() const { return eqOverrides.effectiveCut (EqOverrides::highCut, isCorrectEnabled()); }
 float PellixAudioProcessor::getLowCutHz() const { return TonalEq::lowCutHz (getLowCutNormalized()); }
@@ -114,6 +115,13 @@ void setPlainFromEditor (Parameter* parameter, float plainValue)
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
+// A number limited to its row's range first.
+void setNumberFromEditor (const EqHostParameters& params, juce::AudioParameterFloat* EqHostParameters::*member, float value)
+{
+    const auto& info = eqRow (member).info;
+    setPlainFromEditor (params.*member, juce::jlimit ((float) info.minimum, (float) info.maximum, value));
+}
+
 void setBoolFromEditor (juce::AudioParameterBool* parameter, bool value)
 {
     if (parameter != nullptr)
@@ -133,12 +141,12 @@ void PellixAudioProcessor::setLearnProfileFromEditor (int goal)
     setPlainFromEditor (params.learnProfile, (float) juce::jlimit (0, numLearnGoals - 1, goal));
 }
 
-void PellixAudioProcessor::setOverallGainDbFromEditor (float dB) { setPlainFromEditor (params.overallGain, juce::jlimit (-18.0f, 12.0f, dB)); }
-void PellixAudioProcessor::setCompressorGlueFromEditor (float v) { setPlainFromEditor (params.compressorGlue, juce::jlimit (0.0f, 1.0f, v)); }
-void PellixAudioProcessor::setCompressorSpeedFromEditor (float v) { setPlainFromEditor (params.compressorSpeed, juce::jlimit (0.0f, 1.0f, v)); }
-void PellixAudioProcessor::setCompressorMixFromEditor (float v) { setPlainFromEditor (params.compressorMix, juce::jlimit (0.0f, 1.0f, v)); }
-void PellixAudioProcessor::setLimiterDriveDbFromEditor (float dB) { setPlainFromEditor (params.limiterDrive, juce::jlimit (0.0f, 6.0f, dB)); }
-void PellixAudioProcessor::setLimiterCeilingDbFromEditor (float dB) { setPlainFromEditor (params.limiterCeiling, juce::jlimit (-6.0f, -0.1f, dB)); }
+void PellixAudioProcessor::setOverallGainDbFromEditor (float dB) { setNumberFromEditor (params, &EqHostParameters::overallGain, dB); }
+void PellixAudioProcessor::setCompressorGlueFromEditor (float v) { setNumberFromEditor (params, &EqHostParameters::compressorGlue, v); }
+void PellixAudioProcessor::setCompressorSpeedFromEditor (float v) { setNumberFromEditor (params, &EqHostParameters::compressorSpeed, v); }
+void PellixAudioProcessor::setCompressorMixFromEditor (float v) { setNumberFromEditor (params, &EqHostParameters::compressorMix, v); }
+void PellixAudioProcessor::setLimiterDriveDbFromEditor (float dB) { setNumberFromEditor (params, &EqHostParameters::limiterDrive, dB); }
+void PellixAudioProcessor::setLimiterCeilingDbFromEditor (float dB) { setNumberFromEditor (params, &EqHostParameters::limiterCeiling, dB); }
 
 void PellixAudioProcessor::setCorrectEnabledFromEditor (bool on)
 {

@@ -33,8 +33,14 @@ struct EqHostParameters
     juce::AudioParameterFloat* highCut = nullptr;
     juce::AudioParameterChoice* learnProfile = nullptr;
 
-    /** Creates every parameter and registers it with the processor in host order. */
+    /** Creates every parameter from its row (eq/EqParameterTable.h) and registers it with the
+        processor in host order. */
     void createAndAdd (juce::AudioProcessor& processor);
+
+    /** A parameter's value (a switch's state, a choice's index), its row's default when it is missing. */
+    float read (juce::AudioParameterFloat* EqHostParameters::*member) const noexcept;
+    bool read (juce::AudioParameterBool* EqHostParameters::*member) const noexcept;
+    int read (juce::AudioParameterChoice* EqHostParameters::*member) const noexcept;
 
     /** The sixteen EQ parameters the override bookkeeping and the bridge work on. */
     EqParameters eqParameters() const noexcept;

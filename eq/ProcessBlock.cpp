@@ -108,7 +108,7 @@ void PellixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 //============================================================================== steps
 bool PellixAudioProcessor::isBypassed() const noexcept
 {
-    return readParameter (params.bypass, false) || hostBypass.load();
+    return params.read (&EqHostParameters::bypass) || hostBypass.load();
 }
 
 void PellixAudioProcessor::restartSourceAnalysisIfNeeded() noexcept

@@ -4,12 +4,36 @@
 #include "core/BandState.h"
 #include "core/ParameterReads.h"
 #include "core/StateAttributes.h"
+#include "eq/EqParameterTable.h"
 
 using namespace solmere;
 
 namespace
 {
 const juce::Identifier stateType { "PellixState" };
+
+template <typename Parameter>
+juce::String stateKey (Parameter* EqHostParameters::*member)
+{
+    return eqRow (member).stateKey;
+}
+
+template <typename Parameter>
+const ParameterInfo& infoOf (Parameter* EqHostParameters::*member)
+{
+    return eqRow (member).info;
+}
+
+// The cuts live in the shared EQ bookkeeping besides their parameters.
+const std::pair<EqOverrides::Cut, juce::AudioParameterFloat* EqHostParameters::*> cuts[] {
+    { EqOverrides::lowCut, &EqHostParameters::lowCut },
+    { EqOverrides::highCut, &EqHostParameters::highCut },
+};
+
+juce::String manualKey (juce::AudioParameterFloat* EqHostParameters::*cut)
+{
+    return stateKey (cut) + "Manual";
+}
 } // namespace
 
 void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
@@ -22,24 +46,22 @@ void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     writeBandState (state, eqOverrides);
 
     const int mode = getCorrectionMode();
-    flag ("correct", isCorrectEnabled());
-    integer ("correctionMode", mode);
-    flag ("correctionHold", mode == 1 && isCorrectionHeld());
-    integer ("sourceContext", getSourceContext());
-    state.setProperty ("learnProfileId", juce::String (eqLearnProfileId (getLearnProfileIndex())), nullptr);
-    number ("overallGainDb", getOverallGainDb());
-    number ("compressorGlue", getCompressorGlue());
-    number ("compressorSpeed", getCompressorSpeed());
-    number ("compressorMix", getCompressorMix());
-    number ("limiterDriveDb", getLimiterDriveDb());
-    number ("limiterCeilingDb", getLimiterCeilingDb());
-    number ("lowCut", getLowCutNormalized());
-    number ("highCut", getHighCutNormalized());
-    flag ("lowCutManual", isLowCutManual());
-    flag ("highCutManual", isHighCutManual());
+    flag (stateKey (&EqHostParameters::correct), isCorrectEnabled());
+    integer (stateKey (&EqHostParameters::correctionMode), mode);
+    flag (stateKey (&EqHostParameters::correctionHold), mode == 1 && isCorrectionHeld());
+    integer (stateKey (&EqHostParameters::sourceContext), getSourceContext());
+    state.setProperty (stateKey (&EqHostParameters::learnProfile), juce::String (eqLearnProfileId (getLearnProfileIndex())), nullptr);
+    for (const auto& row : eqParameterRows)
+        if (row.group == EqStateGroup::setting)
+            saveParameter (state, row.stateKey, row.info, row.slot.in (params));
+    // The cuts' effective values, then their manual flags.
+    for (const auto& [cut, member] : cuts)
+        number (stateKey (member), eqOverrides.effectiveCut (cut, isCorrectEnabled()));
+    for (const auto& [cut, member] : cuts)
+        flag (manualKey (member), eqOverrides.isCutManual (cut));
     // Hosts do not all restore the plug-in's own "bypass" parameter with a session, so the state
     // carries it; the host's own bypass (LV2's enabled port) stays the host's.
-    flag ("bypass", readParameter (params.bypass, false));
+    flag (stateKey (&EqHostParameters::bypass), params.read (&EqHostParameters::bypass));
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destination);
@@ -60,8 +82,9 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     restoreBandState (*xml, eqOverrides, [this] (int band, float amount) { meters.postSmoothedAmountJump (band, amount); });
 
     // Mode and Hold. A state without the Hold key held whenever it was in Follow.
-    const int mode = xml->getIntAttribute ("correctionMode", 0);
-    const bool savedHold = xml->hasAttribute ("correctionHold") ? xml->getBoolAttribute ("correctionHold") : mode == 1;
+    const auto holdKey = stateKey (&EqHostParameters::correctionHold);
+    const int mode = xml->getIntAttribute (stateKey (&EqHostParameters::correctionMode), infoOf (&EqHostParameters::correctionMode).defaultIndex());
+    const bool savedHold = xml->hasAttribute (holdKey) ? xml->getBoolAttribute (holdKey) : mode == 1;
     setStateChoice (params.correctionMode, mode > 0 ? 1 : 0);
     if (mode > 0)
         correction.passage().reset();
@@ -69,7 +92,7 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
         setStateSwitch (params.correctionHold, false);
     correction.invalidateHold();
 
-    setStateSwitch (params.correct, xml->getBoolAttribute ("correct", false));
+    setStateSwitch (params.correct, xml->getBoolAttribute (stateKey (&EqHostParameters::correct), infoOf (&EqHostParameters::correct).defaultOn()));
     if (! isCorrectEnabled())
     {
         setStateSwitch (params.correctionHold, false);
@@ -83,31 +106,29 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (! hold)
         correction.invalidateHold();
 
-    setStateChoice (params.sourceContext, clampSourceContext (xml->getIntAttribute ("sourceContext", contextGeneral)));
+    setStateChoice (params.sourceContext, clampSourceContext (xml->getIntAttribute (stateKey (&EqHostParameters::sourceContext),
+                                                                                    infoOf (&EqHostParameters::sourceContext).defaultIndex())));
     sourceEstimation.requestRestart();
     // Without a known goal the saved source context stays in charge, as "Legacy Source".
     setStateChoice (params.learnProfile, legacySourceGoal);
-    setStateChoice (params.learnProfile, eqLearnProfileIndexForId (xml->getStringAttribute ("learnProfileId").toStdString()));
+    setStateChoice (params.learnProfile, eqLearnProfileIndexForId (xml->getStringAttribute (stateKey (&EqHostParameters::learnProfile)).toStdString()));
 
-    setStateValue (params.overallGain, readStateNumber (*xml, "overallGainDb", 0.0f));
-    setStateValue (params.compressorGlue, readStateNumber (*xml, "compressorGlue", 0.52f));
-    setStateValue (params.compressorSpeed, readStateNumber (*xml, "compressorSpeed", 0.48f));
-    setStateValue (params.compressorMix, readStateNumber (*xml, "compressorMix", 0.78f));
-    setStateValue (params.limiterDrive, readStateNumber (*xml, "limiterDriveDb", 2.6f));
-    setStateValue (params.limiterCeiling, readStateNumber (*xml, "limiterCeilingDb", -1.0f));
+    for (const auto& row : eqParameterRows)
+        if (row.group == EqStateGroup::setting)
+            restoreParameter (*xml, row.stateKey, row.info, row.slot.in (params));
 
     // Cuts: the saved values are the effective ones, so they become the automatic values (and
     // Hold's) too; the manual flags come last, after the bridge has heard the parameter writes.
-    const std::pair<EqOverrides::Cut, const char*> cuts[] { { EqOverrides::lowCut, "lowCut" }, { EqOverrides::highCut, "highCut" } };
-    for (const auto& [cut, key] : cuts)
+    for (const auto& [cut, member] : cuts)
     {
-        const float value = clamp01 (readStateNumber (*xml, key, 0.0f));
-        setStateValue (cut == EqOverrides::lowCut ? params.lowCut : params.highCut, value);
-        eqOverrides.restoreCut (cut, value, xml->getBoolAttribute (juce::String (key) + "Manual", false));
+        const float value = clamp01 (readStateNumber (*xml, stateKey (member), infoOf (member).defaultNumber()));
+        setStateValue (params.*member, value);
+        eqOverrides.restoreCut (cut, value, xml->getBoolAttribute (manualKey (member), false));
         correction.restoreCutSnapshot (cut, value);
     }
 
     // A state from before "bypass" was saved leaves the switch as the user has it.
-    if (xml->hasAttribute ("bypass"))
-        setStateSwitch (params.bypass, xml->getBoolAttribute ("bypass"));
+    const auto bypassKey = stateKey (&EqHostParameters::bypass);
+    if (xml->hasAttribute (bypassKey))
+        setStateSwitch (params.bypass, xml->getBoolAttribute (bypassKey));
 }

@@ -7,6 +7,7 @@
 #include "eq/PluginProcessor.h"
 #include "eq/editor/EqValueText.h"
 #include "core/ui/ValueTexts.h"
+#include "eq/EqParameterTable.h"
 
 using namespace solmere::eqeditor;
 namespace palette = solmere::palette;
@@ -58,8 +59,10 @@ void PellixAudioProcessorEditor::configureBandSliders()
         };
         s.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         s.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-        s.setRange (0.0, 1.0, frequency ? 0.001 : 1.0 / 180.0);
-        s.setDoubleClickReturnValue (true, 0.5);
+        // The sliders have steps of their own (the parameters have none): 0.1 dB for an amount.
+        const auto& info = frequency ? solmere::bandFrequencyInfo : solmere::bandAmountInfo;
+        s.setRange (info.minimum, info.maximum, frequency ? 0.001 : 1.0 / 180.0);
+        s.setDoubleClickReturnValue (true, info.defaultValue);
         s.setLookAndFeel (&lookAndFeel);
         s.setWantsKeyboardFocus (true);
         s.setExplicitFocusOrder (5 + 2 * position + (frequency ? 1 : 0));
@@ -100,9 +103,10 @@ void PellixAudioProcessorEditor::configureTrimSlider()
 {
     trimSlider.setSliderStyle (juce::Slider::LinearVertical);
     trimSlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 72, 22);
-    trimSlider.setRange (-18.0, 12.0, 0.1);
+    const auto& gain = solmere::eqRow (&solmere::EqHostParameters::overallGain).info;
+    trimSlider.setRange (gain.minimum, gain.maximum, gain.interval);
     trimSlider.setValue (processor.getOverallGainDb(), juce::dontSendNotification);
-    trimSlider.setDoubleClickReturnValue (true, 0.0);
+    trimSlider.setDoubleClickReturnValue (true, gain.defaultValue);
     trimSlider.setTooltip ("trim level before analysis and EQ so Learn hears the adjusted signal");
     trimSlider.setColour (juce::Slider::trackColourId, juce::Colour (0xFF68766C));
     trimSlider.setColour (juce::Slider::thumbColourId, juce::Colour (0xFFF4EADB));
@@ -127,8 +131,9 @@ void PellixAudioProcessorEditor::configureCutSliders()
         s.setLookAndFeel (&lookAndFeel);
         s.setSliderStyle (juce::Slider::LinearHorizontal);
         s.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-        s.setRange (0.0, 1.0, 0.001);
-        s.setDoubleClickReturnValue (true, 0.0);
+        const auto& info = solmere::eqRow (low ? &solmere::EqHostParameters::lowCut : &solmere::EqHostParameters::highCut).info;
+        s.setRange (info.minimum, info.maximum, info.interval);
+        s.setDoubleClickReturnValue (true, info.defaultValue);
         s.setColour (juce::Slider::trackColourId, low ? palette::aqua : palette::violet);
         solmere::describeEqSlider (s, eqControl);
         s.setExplicitFocusOrder (low ? 19 : 20);

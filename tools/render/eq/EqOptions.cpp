@@ -1,5 +1,6 @@
 #include "tools/render/eq/EqOptions.h"
 
+#include "eq/EqParameterTable.h"
 #include "eq/LearnGoals.h"
 #include "tools/render/Passage.h"
 
@@ -126,7 +127,7 @@ namespace
     juce::String checkEqOptions (EqRenderOptions& options, const CorrectionRequest& request)
     {
         for (const auto& setting : options.settings)
-            if (setting.first == "learnProfile" && options.goal)
+            if (setting.first == eqRow (&EqHostParameters::learnProfile).info.id && options.goal)
                 return "use either --goal or --set learnProfile, not both";
 
         // Automatic EQ unless a setting turns "correct" off; a loaded state decides unless asked otherwise.
