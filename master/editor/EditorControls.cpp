@@ -171,7 +171,7 @@ void PellixAudioProcessorEditor::configureSections()
 
 void PellixAudioProcessorEditor::configureHiddenDuplicates()
 {
-    loudnessTargetBox.addItemList ({ "-14 LUFS", "-12 LUFS", "-10 LUFS", "-9 LUFS" }, 1);
+    loudnessTargetBox.addItemList (solmere::masterRow (&solmere::MasterParameters::loudnessTarget).info.choices(), 1);
     loudnessTargetBox.onChange = [this] {
         if (syncingControls || loudnessTargetBox.getSelectedItemIndex() < 0)
             return;

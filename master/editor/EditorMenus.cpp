@@ -8,14 +8,15 @@ juce::PopupMenu PellixAudioProcessorEditor::createSettingsMenu() const
 {
     const auto& p = audioProcessor;
 
+    // The items are the parameters' own choices.
     juce::PopupMenu loudness;
-    const char* const loudnessTexts[] { "-14 LUFS", "-12 LUFS", "-10 LUFS", "-9 LUFS" };
-    for (int i = 0; i < 4; ++i)
+    const auto loudnessTexts = solmere::masterRow (&solmere::MasterParameters::loudnessTarget).info.choices();
+    for (int i = 0; i < loudnessTexts.size(); ++i)
         loudness.addItem (loudnessTargetItem + i, loudnessTexts[i], true, p.getLoudnessTargetChoice() == i);
 
     juce::PopupMenu oversampling;
-    const char* const oversamplingTexts[] { "Off", "2x", "4x", "8x" };
-    for (int i = 0; i < 4; ++i)
+    const auto oversamplingTexts = solmere::masterRow (&solmere::MasterParameters::oversampling).info.choices();
+    for (int i = 0; i < oversamplingTexts.size(); ++i)
         oversampling.addItem (oversamplingItem + i, oversamplingTexts[i], true, p.getOversamplingChoice() == i);
 
     const bool capturing = p.isReferenceCaptureActive();
@@ -37,8 +38,8 @@ juce::PopupMenu PellixAudioProcessorEditor::createSettingsMenu() const
 juce::PopupMenu PellixAudioProcessorEditor::createTranslationMenu() const
 {
     juce::PopupMenu menu;
-    const char* const texts[] { "Off", "Mono", "Small Speaker", "Phone" };
-    for (int i = 0; i < 4; ++i)
+    const auto texts = solmere::masterRow (&solmere::MasterParameters::translationMode).info.choices();
+    for (int i = 0; i < texts.size(); ++i)
         menu.addItem (translationItem + i, texts[i], true, audioProcessor.getTranslationMode() == i);
     return menu;
 }
