@@ -12,6 +12,6 @@ void PellixAudioProcessorEditor::paint (juce::Graphics& g)
         if (button->isOver())
             hovered = symbol;
     EqPaintFrame frame { layout(), display, motion, readEqReadings (processor), now(), learnProfileBox.getBounds().toFloat(), hovered, &still };
-    frame.petalsInBackdrop = backdrop.drawWithPetals (g, frame);
+    frame.petalsInBackdrop = frame.panelsInBackdrop = backdrop.drawWithPetals (g, frame, true);
     paintEqLayer (g, frame, EqLayer::live);
 }

@@ -155,10 +155,12 @@ void paintEqLayer (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
     if (layer == EqLayer::backdrop)
         paintBackground (g, f);
     // A tick repaints the flower and only those other parts whose values changed (the areas the
-    // editor repaints): the live parts outside the region being painted are not drawn at all.
+    // editor repaints): the live parts outside the region being painted are not drawn at all, nor
+    // those the backdrop's copy already holds.
     const auto& l = f.layout;
+    const bool panels = layer == EqLayer::backdrop || ! f.panelsInBackdrop;
     const auto shown = [&] (juce::Rectangle<float> area)
-    { return layer == EqLayer::backdrop || g.clipRegionIntersects (area.getSmallestIntegerContainer().expanded (2)); };
+    { return layer == EqLayer::backdrop || (panels && g.clipRegionIntersects (area.getSmallestIntegerContainer().expanded (2))); };
     if (shown ({ 0.0f, 0.0f, l.width, 72.0f }))
         paintHeader (g, f, layer);
     if (shown (l.inputMeterBounds()) || shown (l.outputMeterBounds()))
@@ -170,6 +172,33 @@ void paintEqLayer (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
         paintBandCards (g, f, layer);
         paintFooter (g, f, layer);
     }
+}
+
+void paintLivePanels (juce::Graphics& g, const EqPaintFrame& f)
+{
+    // The same parts in the same order as the live layer draws them; the flower lies apart from all.
+    paintHeader (g, f, EqLayer::live);
+    paintMeters (g, f, EqLayer::live);
+    paintBandCards (g, f, EqLayer::live);
+    paintFooter (g, f, EqLayer::live);
+}
+
+std::vector<float> livePanelKey (const EqPaintFrame& f)
+{
+    // What paintHeader, paintMeters, paintBandCards and paintFooter read on the live layer.
+    const auto& d = f.display;
+    const auto& r = f.readings;
+    std::vector<float> key { d.signalFade < 0.04f ? 0.0f : 1.0f, r.held ? 1.0f : 0.0f, r.follow ? 1.0f : 0.0f,
+                             (float) r.detectedSource, r.sourceConfidence, d.scoreMeasured ? 1.0f : 0.0f, d.shownScore,
+                             (float) d.scorePercent, d.inputPeak[0], d.inputPeak[1], d.outputPeak[0], d.outputPeak[1],
+                             r.lowCutHz, r.highCutHz, r.lowCutManual ? 1.0f : 0.0f, r.highCutManual ? 1.0f : 0.0f };
+    for (size_t b = 0; b < r.amount.size(); ++b)
+    {
+        key.push_back (r.amount[b]);
+        key.push_back (r.frequency[b]);
+        key.push_back (r.bandManual[b] ? 1.0f : 0.0f);
+    }
+    return key;
 }
 
 void paintEqWindow (juce::Graphics& g, const EqPaintFrame& f)

@@ -57,7 +57,7 @@ solmere::MasterPaintReadings PellixAudioProcessorEditor::readPaintReadings() con
 void PellixAudioProcessorEditor::paint (juce::Graphics& g)
 {
     const auto readings = readPaintReadings();
-    caches.underlayInBackdrop = backdrop.drawWithUnderlay (g, getWidth(), getHeight(), display, readings, caches);
+    caches.underlayInBackdrop = backdrop.drawWithUnderlay (g, getWidth(), getHeight(), display, readings, caches, true);
     solmere::paintMasterLayer (g, getWidth(), getHeight(), display, readings, solmere::MasterLayer::live, &caches);
 }
 

@@ -15,12 +15,14 @@ public:
         size or the target's pixel scale changed. */
     void draw (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings);
 
-    /** Draws the backdrop with the compass underlay over it (paintCompassUnderlay). Once the
-        underlay's values stood still since the previous paint, both are copied as one image until
-        they change; the copy is the same in every pixel as drawing the underlay over the backdrop.
-        Returns true when the underlay was drawn here, false when the caller must draw it. */
+    /** Draws the backdrop with the compass underlay over it (paintCompassUnderlay), and with
+        withPanels the live header, meters and lower panel too (paintLivePanels). Once their values
+        stood still since the previous paint, all are copied as one image until they change; the
+        copy is the same in every pixel as drawing them over the backdrop. Returns true when the
+        underlay was drawn here, false when the caller must draw it; caches.panelsInBackdrop says
+        the same of the panels. */
     bool drawWithUnderlay (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
-                           const MasterPaintReadings& readings, MasterPaintCaches& caches);
+                           const MasterPaintReadings& readings, MasterPaintCaches& caches, bool withPanels = false);
 
     /** True once an image is cached (tests: the second paint of a size draws nothing anew). */
     bool hasImage() const noexcept { return image.isValid(); }
@@ -35,6 +37,7 @@ private:
     /** Counts the backdrop images drawn, so an underlay image knows which one it was drawn over. */
     int generation = 0, underlayGeneration = -1;
     std::vector<float> underlayKey, previousKey;
+    bool underlayHasPanels = false;
     bool hasPreviousKey = false;
 };
 

@@ -55,6 +55,8 @@ struct MasterPaintCaches
     visuals::CompassStillParts still;
     /** Set for one paint when the backdrop's copy already holds the compass underlay. */
     bool underlayInBackdrop = false;
+    /** Set for one paint when the backdrop's copy already holds the live header, meters and lower panel. */
+    bool panelsInBackdrop = false;
 };
 
 /** One paint's inputs: the display state, the readings and the window's scale. */
@@ -85,6 +87,12 @@ void paintMasterWindow (juce::Graphics& g, int width, int height, const MasterDi
     still parts from the editor's caches. */
 void paintMasterLayer (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
                        const MasterPaintReadings& readings, MasterLayer layer, MasterPaintCaches* caches = nullptr);
+
+/** The live layer's header, meters and lower panel alone, drawn whole (no region test): what the
+    backdrop's copy holds while their values stand still. */
+void paintLivePanels (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings);
+/** Every value paintLivePanels draws from besides the size. */
+std::vector<float> livePanelKey (const MasterDisplayState& state, const MasterPaintReadings& readings);
 
 /** The parts of the stage that move, in design units: the compass as far as its breathing rings
     and shifted arcs reach, the band its EQ response and labels are clipped to, and the Learn strands. */

@@ -263,34 +263,40 @@ TEST_F (MasterWindowPaint, TheCachedBackdropDrawsWhatTheFullDrawingDraws)
             juce::Graphics g (whole);
             paintMasterWindow (g, size.x, size.y, state, readings);
         }
-        MasterBackdrop backdrop;
-        MasterPaintCaches caches;
-        // The backdrop is drawn into its image, then copied. The compass underlay and still parts
-        // are drawn straight, then (their values having stood still) into their images, then copied.
-        for (int paint = 0; paint < 3; ++paint)
+        for (const bool withPanels : { false, true })
         {
-            juce::Image cached (juce::Image::RGB, size.x, size.y, true);
+            MasterBackdrop backdrop;
+            MasterPaintCaches caches;
+            // The backdrop is drawn into its image, then copied. The compass underlay (and the live
+            // panels) and still parts are drawn straight, then (their values having stood still) into
+            // their images, then copied.
+            for (int paint = 0; paint < 3; ++paint)
             {
-                juce::Graphics g (cached);
-                caches.underlayInBackdrop = backdrop.drawWithUnderlay (g, size.x, size.y, state, readings, caches);
-                paintMasterLayer (g, size.x, size.y, state, readings, MasterLayer::live, &caches);
-            }
-            EXPECT_EQ (caches.underlayInBackdrop, paint > 0);
-            // Blending into a transparent image before the window rounds a little differently
-            // from blending straight into it (the glow from its first paint on, the still parts
-            // once they are copied): two units of a channel at most, on well under one pixel in a hundred.
-            int differing = 0, largest = 0;
-            for (int y = 0; y < size.y; ++y)
-                for (int x = 0; x < size.x; ++x)
+                juce::Image cached (juce::Image::RGB, size.x, size.y, true);
                 {
-                    const int d = channelDifference (whole.getPixelAt (x, y), cached.getPixelAt (x, y));
-                    largest = std::max (largest, d);
-                    differing += d > 0 ? 1 : 0;
+                    juce::Graphics g (cached);
+                    caches.underlayInBackdrop = backdrop.drawWithUnderlay (g, size.x, size.y, state, readings, caches, withPanels);
+                    paintMasterLayer (g, size.x, size.y, state, readings, MasterLayer::live, &caches);
                 }
-            EXPECT_LE (largest, 2) << size.toString() << " paint " << paint;
-            EXPECT_LT (differing, size.x * size.y / 100) << size.toString() << " paint " << paint;
-            EXPECT_EQ (caches.still.arcs[0].holdsImage(), paint > 0);
-            std::printf ("%dx%d paint %d: %d pixels differ, by at most %d\n", size.x, size.y, paint, differing, largest);
+                EXPECT_EQ (caches.underlayInBackdrop, paint > 0);
+                EXPECT_EQ (caches.panelsInBackdrop, withPanels && paint > 0);
+                // Blending into a transparent image before the window rounds a little differently
+                // from blending straight into it (the glow from its first paint on, the still parts
+                // once they are copied): two units of a channel at most, on well under one pixel in a hundred.
+                int differing = 0, largest = 0;
+                for (int y = 0; y < size.y; ++y)
+                    for (int x = 0; x < size.x; ++x)
+                    {
+                        const int d = channelDifference (whole.getPixelAt (x, y), cached.getPixelAt (x, y));
+                        largest = std::max (largest, d);
+                        differing += d > 0 ? 1 : 0;
+                    }
+                EXPECT_LE (largest, 2) << size.toString() << " paint " << paint;
+                EXPECT_LT (differing, size.x * size.y / 100) << size.toString() << " paint " << paint;
+                EXPECT_EQ (caches.still.arcs[0].holdsImage(), paint > 0);
+                std::printf ("%dx%d paint %d%s: %d pixels differ, by at most %d\n", size.x, size.y, paint,
+                             withPanels ? " (panels held)" : "", differing, largest);
+            }
         }
     }
 }
