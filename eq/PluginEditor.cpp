@@ -145,7 +145,7 @@ void PellixAudioProcessorEditor::timerCallback()
 void PellixAudioProcessorEditor::repaintWhatMoved (const solmere::eqeditor::EqReadings& readings)
 {
     // A window that is not on screen (minimised, hidden, its host's view closed) costs nothing.
-    if (! isShowing())
+    if (! showing.update (*this))
     {
         changes.invalidate();
         return;

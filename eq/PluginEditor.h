@@ -2,6 +2,7 @@
 
 #include "core/ui/ChangeTracker.h"
 #include "core/ui/LearnableEqSlider.h"
+#include "core/ui/ShowingState.h"
 #include "eq/editor/EqBackdrop.h"
 #include "eq/editor/EqDisplayState.h"
 #include "eq/editor/EqLayout.h"
@@ -110,6 +111,8 @@ private:
     /** The flower's parts that stand still while no music plays, kept as images. */
     solmere::visuals::CompassStillParts still;
     solmere::ui::ChangeTracker changes;
+    /** Whether the window is on screen, without asking the window system on every tick. */
+    solmere::ui::ShowingState showing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PellixAudioProcessorEditor)
 };

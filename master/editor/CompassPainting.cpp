@@ -167,6 +167,27 @@ std::vector<float> compassUnderlayKey (const MasterDisplayState& state)
     return { state.activity, (float) clampBand (state.dominantBand), state.scoreFast };
 }
 
+std::vector<float> compassOuterKey (const MasterDisplayState& s, const MasterPaintReadings& in)
+{
+    // The underlay, the rings, the band arcs and the badge (its currents and its word) reach
+    // beyond the compass's centre; the flower and the spiral stay inside it.
+    auto key = compassUnderlayKey (s);
+    key.push_back ((float) s.shownRingPhase);
+    for (const auto& arc : s.wakeMotion.output)
+        for (double x : { arc.shiftX, arc.shiftY, arc.wakeX, arc.wakeY, (double) arc.wakeAlpha })
+            key.push_back ((float) x);
+    key.push_back ((float) s.magneticMotion.mode);
+    for (size_t i = 0; i < visuals::readoutPetals().size(); ++i)
+    {
+        const auto pose = s.magneticMotion.getPose (i);
+        key.push_back ((float) pose.position);
+        key.push_back (pose.opacity);
+    }
+    for (float x : { in.scoreAvailable ? 1.0f : 0.0f, in.held ? 1.0f : 0.0f, (float) in.learnCaptureState, in.evidenceProgress, s.scoreFast })
+        key.push_back (x);
+    return key;
+}
+
 void paintCompassUnderlay (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
                            const MasterPaintReadings& readings, MasterPaintCaches* caches)
 {
@@ -201,7 +222,7 @@ void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const MasterPa
         drawFlower (g, c, r, gate, glow, s);
         drawSpiral (g, c, r, s);
 
-        visuals::drawQuietRings (g, c, r, s.ringPhase);
+        visuals::drawQuietRings (g, c, r, s.shownRingPhase);
         if (caches != nullptr)
             visuals::drawZoneArcs (g, c, r, s.wakeMotion, caches->still, toDevice);
         else

@@ -79,6 +79,8 @@ juce::Array<juce::Rectangle<float>> MasterRepaintRegions::update (const Values& 
     {
         for (const auto& part : movingParts())
             areas.add (part);
+        if (values.compassOuter != last.compassOuter)
+            areas.add (compassReach());
         if (values.learnRing != last.learnRing)
             areas.add (learnRing());
         if (values.header != last.header)

@@ -97,6 +97,8 @@ std::vector<float> livePanelKey (const MasterDisplayState& state, const MasterPa
 /** The parts of the stage that move, in design units: the compass as far as its breathing rings
     and shifted arcs reach, the band its EQ response and labels are clipped to, and the Learn strands. */
 inline juce::Rectangle<float> compassReach() noexcept { return { 575.0f, 92.0f, 520.0f, 520.0f }; }
+/** The compass's centre, as far as the flower's petals (0.62 radius) and the spiral reach. */
+inline juce::Rectangle<float> compassCentre() noexcept { return { 685.0f, 202.0f, 300.0f, 300.0f }; }
 inline juce::Rectangle<float> responseBand() noexcept { return { 396.0f, 306.0f, 878.0f, 92.0f }; }
 inline juce::Rectangle<float> learnStrands() noexcept { return { 198.0f, 112.0f, 40.0f, 456.0f }; }
 
@@ -109,6 +111,8 @@ void paintCompassUnderlay (juce::Graphics& g, int width, int height, const Maste
                            const MasterPaintReadings& readings, MasterPaintCaches* caches);
 /** Every value the underlay is drawn from besides the size. */
 std::vector<float> compassUnderlayKey (const MasterDisplayState& state);
+/** Every value the compass draws from outside its centre (compassCentre) besides the size. */
+std::vector<float> compassOuterKey (const MasterDisplayState& state, const MasterPaintReadings& readings);
 
 /** The EQ response over the compass, centred on c with compass radius r. */
 void drawEqResponse (juce::Graphics& g, juce::Rectangle<float> area, juce::Point<float> c, float r, const MasterPaintContext& context);

@@ -1,6 +1,7 @@
 // What both windows share beyond their widgets: the window limited to the screen, keyboard focus
 // shown only after the keyboard was used, and a look for what a window opens (menus, tooltips).
 #include "core/ui/ScreenFit.h"
+#include "core/ui/ShowingState.h"
 #include "core/ui/WindowFamily.h"
 
 #include <gtest/gtest.h>
@@ -97,4 +98,41 @@ TEST (WindowFamilyLook, MenusTooltipsAndMessagesAreSetInTheDesignFont)
     const auto box = look.getTooltipBounds (tip, { 100, 100 }, { 0, 0, 1920, 1080 });
     const float lineWidth = solmere::ui::WindowFamilyLookAndFeel::tooltipFont().getStringWidthFloat (tip);
     EXPECT_GE ((float) box.getWidth() * 2.0f, juce::jmin (lineWidth, 360.0f));
+}
+
+TEST (ShowingState, OnScreenOnlyWhileTheComponentAndEveryParentAreVisibleOnTheDesktop)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display (xvfb-run)";
+
+    juce::Component window, editor;
+    window.setSize (200, 100);
+    window.addAndMakeVisible (editor);
+    solmere::ui::ShowingState showing;
+    EXPECT_FALSE (showing.update (editor)) << "no window on the desktop";
+
+    window.addToDesktop (0);
+    window.setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    const struct
+    {
+        const char* name;
+        bool windowVisible, editorVisible, showing;
+    } cases[] {
+        { "both visible", true, true, true },
+        { "the editor hidden", true, false, false },
+        { "the window hidden", false, true, false },
+        { "both visible again", true, true, true },
+    };
+    for (const auto& c : cases)
+    {
+        window.setVisible (c.windowVisible);
+        editor.setVisible (c.editorVisible);
+        // Every tick of a period, not only the ones that ask the window system.
+        for (int tick = 0; tick < 20; ++tick)
+            EXPECT_EQ (showing.update (editor), c.showing) << c.name << ", tick " << tick;
+        EXPECT_EQ (editor.isShowing(), c.showing) << c.name;
+    }
+    window.removeFromDesktop();
+    EXPECT_FALSE (showing.update (editor)) << "the window taken off the desktop";
 }

@@ -334,7 +334,8 @@ TEST_F (MasterWindowPaint, EverythingThatMovesLiesInsideTheAreasATickRepaints)
 {
     // Two ticks of a window learning music: every phase, arc, current and level of the display moves,
     // the readings of the lower panel and the header stay. Only the always repainted parts may
-    // differ, and the Learn ring only when its progress or colour changed.
+    // differ, the rest of the compass only when its own values changed, and the Learn ring only
+    // when its progress or colour changed.
     readings.scoreAvailable = true;
     readings.learnCaptureState = 1;
     readings.learnProgress = 0.4f;
@@ -342,7 +343,7 @@ TEST_F (MasterWindowPaint, EverythingThatMovesLiesInsideTheAreasATickRepaints)
     readings.bandManual[1] = true;
     const auto move = [this] (float t)
     {
-        state.ringPhase = 1.3 + (double) t;
+        state.ringPhase = state.shownRingPhase = 1.3 + (double) t;
         state.flowTime = 7.0f + 3.0f * t;
         state.petalTurn = 0.4f + t;
         state.strandPhase = 2.0f + 2.0f * t;
@@ -367,11 +368,13 @@ TEST_F (MasterWindowPaint, EverythingThatMovesLiesInsideTheAreasATickRepaints)
         state.magneticMotion.phase = 1.0 + 4.0 * (double) t;
     };
 
-    const auto outside = [] (const juce::Image& a, const juce::Image& b, bool withRing)
+    const auto outside = [] (const juce::Image& a, const juce::Image& b, bool withRing, bool withCompass = true)
     {
         juce::RectangleList<int> repainted;
         for (const auto& part : MasterRepaintRegions::movingParts())
             repainted.add (master::scaleToWindow (part, windowWidth, windowHeight).expanded (2));
+        if (withCompass)
+            repainted.add (master::scaleToWindow (compassReach(), windowWidth, windowHeight).expanded (2));
         if (withRing)
             repainted.add (master::scaleToWindow (MasterRepaintRegions::learnRing(), windowWidth, windowHeight).expanded (2));
         int changed = 0, missed = 0;
@@ -382,13 +385,25 @@ TEST_F (MasterWindowPaint, EverythingThatMovesLiesInsideTheAreasATickRepaints)
                     ++changed;
                     missed += repainted.containsPoint ({ x, y }) ? 0 : 1;
                 }
-        EXPECT_GT (changed, 10000) << "the display moved";
+        EXPECT_GT (changed, withCompass ? 10000 : 1000) << "the display moved";
         return missed;
     };
 
     move (0.0f);
     const auto first = paint();
+    // Only what the centre of the compass, the response and the strands draw moves: the flower,
+    // the spiral, the ribbon and the strands turn, the glow on the flower and strands grows.
+    const auto stillRest = state;
+    state.flowTime += 2.0f;
+    state.petalTurn += 1.0f;
+    state.compassSpin += 2.5f;
+    state.strandPhase += 2.0f;
+    state.dominantGlow = 0.9f;
+    EXPECT_EQ (compassOuterKey (state, readings), compassOuterKey (stillRest, readings));
+    EXPECT_EQ (outside (first, paint(), false, false), 0);
+
     move (1.0f);
+    EXPECT_NE (compassOuterKey (state, readings), compassOuterKey (stillRest, readings));
     EXPECT_EQ (outside (first, paint(), false), 0);
 
     readings.learnProgress = 0.9f;
