@@ -81,7 +81,10 @@ private:
     bool isSliderHeld (const juce::Slider&) const;
     solmere::eqeditor::EqLayout layout() const;
     double now() const;
-    /** Repaints the moving flower, and any other part whose values changed since it was painted. */
+    /** The mode button under the pointer (0 Learn, 1 Follow, 2 Hold), -1 none. */
+    int hoveredSymbol() const;
+    /** Repaints the flower's card when what it draws changed, and any other part whose values
+        changed since it was painted. */
     void repaintWhatMoved (const solmere::eqeditor::EqReadings& readings);
 
     PellixAudioProcessor& processor;

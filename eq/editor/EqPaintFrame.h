@@ -60,6 +60,9 @@ void paintBackground (juce::Graphics&, const EqPaintFrame&);   // backdrop only
 void paintHeader (juce::Graphics&, const EqPaintFrame&, EqLayer);
 void paintMeters (juce::Graphics&, const EqPaintFrame&, EqLayer);
 void paintFlower (juce::Graphics&, const EqPaintFrame&, EqLayer); // the live part clipped to the stage card
+/** Every value the flower's stage card draws from besides the layout, with motions far below a
+    pixel left out: while it stays the same, the card need not be painted again. */
+std::vector<float> flowerKey (const EqPaintFrame&);
 /** The flower's quiet petals alone, clipped to the stage card. */
 void paintFlowerPetals (juce::Graphics&, const EqPaintFrame&);
 void paintRippleLoops (juce::Graphics&, const EqPaintFrame&);

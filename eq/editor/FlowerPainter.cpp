@@ -115,7 +115,7 @@ void paintFlower (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
     const auto word = badgeWord (f.readings, f.display.shownScore);
     if (f.still == nullptr)
     {
-        visuals::drawQuietRings (g, c, R, f.display.ringPhase);
+        visuals::drawQuietRings (g, c, R, f.display.shownRingPhase);
         paintResponse (g, f);
         paintRippleLoops (g, f);
         visuals::drawZoneArcs (g, c, R, f.motion.wake);
@@ -125,7 +125,7 @@ void paintFlower (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
     {
         // The same drawing order, the parts that stand still copied from their images.
         const auto toDevice = juce::AffineTransform::scale (g.getInternalContext().getPhysicalPixelScaleFactor());
-        visuals::drawQuietRings (g, c, R, f.display.ringPhase);
+        visuals::drawQuietRings (g, c, R, f.display.shownRingPhase);
         paintResponse (g, f);
         paintRippleLoops (g, f);
         visuals::drawZoneArcs (g, c, R, f.motion.wake, *f.still, toDevice);
@@ -141,6 +141,51 @@ void paintFlower (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
         return;
     }
     paintModeButtons (g, f);
+}
+
+std::vector<float> flowerKey (const EqPaintFrame& f)
+{
+    // Motions far below a pixel leave the key alone: the activity to a thousandth, the ribbon's
+    // and the ripples' phase only while their swing reaches a fiftieth of a pixel.
+    const auto& d = f.display;
+    const float activity = std::round (d.activity * 1024.0f) / 1024.0f;
+    std::vector<float> key { (float) d.shownRingPhase, activity };
+
+    const auto in = responseInput (f);
+    for (const auto& band : in.bands)
+        for (double x : { band.gainDb, band.frequencyHz, (double) band.weight })
+            key.push_back ((float) x);
+    for (double x : { in.lowCutHz, in.highCutHz, (double) in.lowCutWeight, (double) in.highCutWeight, in.sampleRate, (double) in.signalFade })
+        key.push_back ((float) x);
+    if (1.5f * d.activity >= 0.02f)
+        key.push_back ((float) f.animationTime());
+
+    // The ripple loops: circles bulged by the band amounts and wobbled by the activity.
+    double swing = 0.0065 * (double) d.activity;
+    for (size_t b = 0; b < d.shownBandAmount.size(); ++b)
+    {
+        key.push_back (d.shownBandAmount[b]);
+        swing += (0.012 + 0.026 * (double) d.activity) * std::abs ((double) juce::jlimit (0.0f, 1.0f, d.shownBandAmount[b]) - 0.5) / (double) (b + 2);
+    }
+    if (swing * (double) f.layout.flowerRadius() >= 0.02)
+        key.push_back ((float) f.animationTime());
+
+    for (const auto& arc : f.motion.wake.output)
+        for (double x : { arc.shiftX, arc.shiftY, arc.wakeX, arc.wakeY, (double) arc.wakeAlpha })
+            key.push_back ((float) x);
+    key.push_back ((float) f.motion.magnetic.mode);
+    for (size_t i = 0; i < visuals::readoutPetals().size(); ++i)
+    {
+        const auto pose = f.motion.magnetic.getPose (i);
+        key.push_back ((float) pose.position);
+        key.push_back (pose.opacity);
+    }
+    for (auto character : badgeWord (f.readings, d.shownScore))
+        key.push_back ((float) character);
+    const auto& r = f.readings;
+    for (float x : { (float) f.hoveredSymbol, r.correctEnabled ? 1.0f : 0.0f, r.follow ? 1.0f : 0.0f, r.held ? 1.0f : 0.0f })
+        key.push_back (x);
+    return key;
 }
 
 void paintFlowerPetals (juce::Graphics& g, const EqPaintFrame& f)

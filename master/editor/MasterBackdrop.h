@@ -63,7 +63,7 @@ public:
     void invalidate() noexcept { known = false; }
 
     /** Always repainted (design units): the compass's centre, the response band and the Learn strands. */
-    static std::array<juce::Rectangle<float>, 3> movingParts() noexcept { return { compassCentre(), responseBand(), learnStrands() }; }
+    static std::array<juce::Rectangle<float>, 3> movingParts() noexcept { return { compassCentreArea(), responseBand(), learnStrands() }; }
     /** The Learn progress ring around the Learn button. */
     static juce::Rectangle<float> learnRing() noexcept { return { 237.0f, 286.0f, 90.0f, 90.0f }; }
 

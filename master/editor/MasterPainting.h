@@ -98,7 +98,7 @@ std::vector<float> livePanelKey (const MasterDisplayState& state, const MasterPa
     and shifted arcs reach, the band its EQ response and labels are clipped to, and the Learn strands. */
 inline juce::Rectangle<float> compassReach() noexcept { return { 575.0f, 92.0f, 520.0f, 520.0f }; }
 /** The compass's centre, as far as the flower's petals (0.62 radius) and the spiral reach. */
-inline juce::Rectangle<float> compassCentre() noexcept { return { 685.0f, 202.0f, 300.0f, 300.0f }; }
+inline juce::Rectangle<float> compassCentreArea() noexcept { return { 685.0f, 202.0f, 300.0f, 300.0f }; }
 inline juce::Rectangle<float> responseBand() noexcept { return { 396.0f, 306.0f, 878.0f, 92.0f }; }
 inline juce::Rectangle<float> learnStrands() noexcept { return { 198.0f, 112.0f, 40.0f, 456.0f }; }
 
@@ -111,7 +111,7 @@ void paintCompassUnderlay (juce::Graphics& g, int width, int height, const Maste
                            const MasterPaintReadings& readings, MasterPaintCaches* caches);
 /** Every value the underlay is drawn from besides the size. */
 std::vector<float> compassUnderlayKey (const MasterDisplayState& state);
-/** Every value the compass draws from outside its centre (compassCentre) besides the size. */
+/** Every value the compass draws from outside its centre (compassCentreArea) besides the size. */
 std::vector<float> compassOuterKey (const MasterDisplayState& state, const MasterPaintReadings& readings);
 
 /** The EQ response over the compass, centred on c with compass radius r. */

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 using solmere::ui::largestEditorSizeOnScreen;
 
 TEST (ScreenFit, TheLargestWindowFitsTheUsableAreaAtItsAspectRatio)
@@ -105,13 +107,21 @@ TEST (ShowingState, OnScreenOnlyWhileTheComponentAndEveryParentAreVisibleOnTheDe
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "needs a display (xvfb-run)";
 
-    juce::Component window, editor;
-    window.setSize (200, 100);
-    window.addAndMakeVisible (editor);
+    // Without a window manager some window properties name atoms that do not exist; the framework's
+    // X error handler would end the test program over them.
+    using Handler = int (*) (void*, void*);
+    if (void* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
+        if (auto* setHandler = reinterpret_cast<Handler (*) (Handler)> (dlsym (x11, "XSetErrorHandler")))
+            setHandler ([] (void*, void*) { return 0; });
+
+    juce::Component editor;
+    editor.setSize (200, 100);
+    juce::DocumentWindow window ("Showing", juce::Colours::black, juce::DocumentWindow::allButtons, false);
+    window.setContentNonOwned (&editor, true);
     solmere::ui::ShowingState showing;
     EXPECT_FALSE (showing.update (editor)) << "no window on the desktop";
 
-    window.addToDesktop (0);
+    window.addToDesktop();
     window.setVisible (true);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     const struct
@@ -135,4 +145,5 @@ TEST (ShowingState, OnScreenOnlyWhileTheComponentAndEveryParentAreVisibleOnTheDe
     }
     window.removeFromDesktop();
     EXPECT_FALSE (showing.update (editor)) << "the window taken off the desktop";
+    window.clearContentComponent();
 }
