@@ -98,6 +98,8 @@ solmere::MasterRepaintRegions::Values PellixAudioProcessorEditor::readRegionValu
     v.learnRing = { (float) paint.learnCaptureState, learning ? paint.learnProgress : 0.0f,
                     learning ? (float) display.dominantBand : 0.0f, learning ? display.scoreFast : 0.0f };
     v.compassOuter = solmere::compassOuterKey (display, paint);
+    v.response = solmere::responseKey (display, paint);
+    v.strands = solmere::learnStrandsKey (display, paint);
     v.meters = { display.inputPeak[0], display.inputPeak[1], display.outputPeak[0], display.outputPeak[1],
                  display.shownLoudness, display.shownOutputPeak };
     auto& panel = v.panel;

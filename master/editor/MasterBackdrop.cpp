@@ -81,6 +81,10 @@ juce::Array<juce::Rectangle<float>> MasterRepaintRegions::update (const Values& 
             areas.add (part);
         if (values.compassOuter != last.compassOuter)
             areas.add (compassReach());
+        if (values.response != last.response)
+            areas.add (responseBand());
+        if (values.strands != last.strands)
+            areas.add (learnStrands());
         if (values.learnRing != last.learnRing)
             areas.add (learnRing());
         if (values.header != last.header)

@@ -41,8 +41,8 @@ private:
     bool hasPreviousKey = false;
 };
 
-/** Which parts of the window a tick must repaint. The compass's centre (its flower and spiral), the
-    EQ response across it and the Learn column's strands move on every tick; the rest of the
+/** Which parts of the window a tick must repaint. The compass's centre (its flower and spiral)
+    moves on every tick; the EQ response across it, the Learn column's strands, the rest of the
     compass (rings, arcs, badge, underlay), the Learn progress ring, the header's score, the two
     meters and the lower panel only when what they show changed. The navy around the compass holds
     still and is not repainted. */
@@ -53,7 +53,7 @@ public:
     struct Values
     {
         juce::Array<float> header, meters, panel, learnRing;
-        std::vector<float> compassOuter;
+        std::vector<float> compassOuter, response, strands;
     };
 
     /** The design rectangles to repaint for this tick's values. After invalidate (or at first)
@@ -62,8 +62,8 @@ public:
     /** Forgets what was painted: the next update repaints everything. */
     void invalidate() noexcept { known = false; }
 
-    /** Always repainted (design units): the compass's centre, the response band and the Learn strands. */
-    static std::array<juce::Rectangle<float>, 3> movingParts() noexcept { return { compassCentreArea(), responseBand(), learnStrands() }; }
+    /** Always repainted (design units): the compass's centre. */
+    static std::array<juce::Rectangle<float>, 1> movingParts() noexcept { return { compassCentreArea() }; }
     /** The Learn progress ring around the Learn button. */
     static juce::Rectangle<float> learnRing() noexcept { return { 237.0f, 286.0f, 90.0f, 90.0f }; }
 

@@ -113,6 +113,11 @@ void paintCompassUnderlay (juce::Graphics& g, int width, int height, const Maste
 std::vector<float> compassUnderlayKey (const MasterDisplayState& state);
 /** Every value the compass draws from outside its centre (compassCentreArea) besides the size. */
 std::vector<float> compassOuterKey (const MasterDisplayState& state, const MasterPaintReadings& readings);
+/** What the EQ response across the compass is drawn from, its slow breathing in steps far below a
+    unit of a channel: while it stays the same, the response band need not be painted again. */
+std::vector<float> responseKey (const MasterDisplayState& state, const MasterPaintReadings& readings);
+/** What the Learn strands are drawn from, their drift in steps of an eighth of a design unit. */
+std::vector<float> learnStrandsKey (const MasterDisplayState& state, const MasterPaintReadings& readings);
 
 /** The EQ response over the compass, centred on c with compass radius r. */
 void drawEqResponse (juce::Graphics& g, juce::Rectangle<float> area, juce::Point<float> c, float r, const MasterPaintContext& context);

@@ -373,6 +373,9 @@ TEST_F (MasterWindowPaint, EverythingThatMovesLiesInsideTheAreasATickRepaints)
         juce::RectangleList<int> repainted;
         for (const auto& part : MasterRepaintRegions::movingParts())
             repainted.add (master::scaleToWindow (part, windowWidth, windowHeight).expanded (2));
+        // The response and the strands move in both cases below.
+        for (const auto& part : { responseBand(), learnStrands() })
+            repainted.add (master::scaleToWindow (part, windowWidth, windowHeight).expanded (2));
         if (withCompass)
             repainted.add (master::scaleToWindow (compassReach(), windowWidth, windowHeight).expanded (2));
         if (withRing)
@@ -400,6 +403,8 @@ TEST_F (MasterWindowPaint, EverythingThatMovesLiesInsideTheAreasATickRepaints)
     state.strandPhase += 2.0f;
     state.dominantGlow = 0.9f;
     EXPECT_EQ (compassOuterKey (state, readings), compassOuterKey (stillRest, readings));
+    EXPECT_NE (responseKey (state, readings), responseKey (stillRest, readings));
+    EXPECT_NE (learnStrandsKey (state, readings), learnStrandsKey (stillRest, readings));
     EXPECT_EQ (outside (first, paint(), false, false), 0);
 
     move (1.0f);
