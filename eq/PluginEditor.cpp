@@ -5,6 +5,7 @@
 
 #include "eq/EditorCommands.h"
 #include "eq/PluginProcessor.h"
+#include "eq/editor/EqPaintFrame.h"
 #include "eq/editor/EqReadings.h"
 #include "core/ui/ScreenFit.h"
 
@@ -119,6 +120,7 @@ void PellixAudioProcessorEditor::timerCallback()
 {
     const double t = now();
     display.advanceClock (t);
+    display.stepShownRings (layout().flowerRadius());
     prepareStandaloneWindow();
 
     if (! isSliderHeld (cutSliders[0]))
@@ -145,7 +147,7 @@ void PellixAudioProcessorEditor::timerCallback()
 void PellixAudioProcessorEditor::repaintWhatMoved (const solmere::eqeditor::EqReadings& readings)
 {
     // A window that is not on screen (minimised, hidden, its host's view closed) costs nothing.
-    if (! isShowing())
+    if (! showing.update (*this))
     {
         changes.invalidate();
         return;
@@ -153,8 +155,11 @@ void PellixAudioProcessorEditor::repaintWhatMoved (const solmere::eqeditor::EqRe
     const auto l = layout();
     const auto area = [this] (juce::Rectangle<float> r) { repaint (r.getSmallestIntegerContainer().expanded (2)); };
 
-    // The flower and the mode buttons on it move on every tick.
-    area (l.flowerArea());
+    // The flower's card (with the mode buttons on it) when anything it draws moved.
+    const EqPaintFrame frame { l, display, motion, readings, now(), learnProfileBox.getBounds().toFloat(), hoveredSymbol() };
+    const auto flower = flowerKey (frame);
+    if (changes.changed (3, juce::Array<float> (flower.data(), (int) flower.size())))
+        area (l.flowerArea());
 
     const auto& d = display;
     if (changes.changed (0, { d.inputPeak[0], d.inputPeak[1], d.outputPeak[0], d.outputPeak[1] }))

@@ -2,6 +2,7 @@
 
 #include "core/ui/ChangeTracker.h"
 #include "core/ui/LearnableEqSlider.h"
+#include "core/ui/ShowingState.h"
 #include "eq/editor/EqBackdrop.h"
 #include "eq/editor/EqDisplayState.h"
 #include "eq/editor/EqLayout.h"
@@ -80,7 +81,10 @@ private:
     bool isSliderHeld (const juce::Slider&) const;
     solmere::eqeditor::EqLayout layout() const;
     double now() const;
-    /** Repaints the moving flower, and any other part whose values changed since it was painted. */
+    /** The mode button under the pointer (0 Learn, 1 Follow, 2 Hold), -1 none. */
+    int hoveredSymbol() const;
+    /** Repaints the flower's card when what it draws changed, and any other part whose values
+        changed since it was painted. */
     void repaintWhatMoved (const solmere::eqeditor::EqReadings& readings);
 
     PellixAudioProcessor& processor;
@@ -110,6 +114,8 @@ private:
     /** The flower's parts that stand still while no music plays, kept as images. */
     solmere::visuals::CompassStillParts still;
     solmere::ui::ChangeTracker changes;
+    /** Whether the window is on screen, without asking the window system on every tick. */
+    solmere::ui::ShowingState showing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PellixAudioProcessorEditor)
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/LearnableEqSlider.h"
+#include "core/ui/ShowingState.h"
 #include "master/editor/DisplayState.h"
 #include "master/editor/MasterBackdrop.h"
 #include "master/editor/MasterLookAndFeel.h"
@@ -193,6 +194,8 @@ private:
     solmere::MasterBackdrop backdrop;
     solmere::MasterRepaintRegions regions;
     solmere::MasterPaintCaches caches;
+    /** Whether the window is on screen, without asking the window system on every tick. */
+    solmere::ui::ShowingState showing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PellixAudioProcessorEditor)
 };

@@ -177,21 +177,48 @@ void drawQuietPetals (juce::Graphics& g, juce::Point<float> centre, float radius
     }
 }
 
+namespace
+{
+constexpr std::array<float, 5> ringRadii { 0.47f, 0.615f, 0.76f, 0.905f, 1.05f };
+
+float breathingFactor (double phase, size_t ring) noexcept
+{
+    return std::isfinite (phase) ? 1.0f + 0.02f * (float) std::sin (phase - 0.72 * (double) ring) : 1.0f;
+}
+} // namespace
+
+float quietRingsMovement (double fromPhase, double toPhase, float radius) noexcept
+{
+    float largest = 0.0f;
+    for (size_t j = 0; j < ringRadii.size(); ++j)
+        largest = std::max (largest, std::abs (breathingFactor (toPhase, j) - breathingFactor (fromPhase, j)) * ringRadii[j] * radius);
+    return largest;
+}
+
 void drawQuietRings (juce::Graphics& g, juce::Point<float> centre, float radius, double phase)
 {
-    constexpr std::array<float, 5> ringRadii { 0.47f, 0.615f, 0.76f, 0.905f, 1.05f };
-    const bool breathing = std::isfinite (phase);
 
+    // Each ring is the band between two circles, filled even-odd (as Graphics::drawEllipse draws a
+    // circle). The four paper rings never touch, so they go into one path and one fill: the same
+    // pixels as four fills, for one edge table instead of four.
+    juce::Path paperRings, goldRing;
     for (size_t j = 0; j < ringRadii.size(); ++j)
     {
         const bool outer = j == ringRadii.size() - 1;
-        float r = ringRadii[j] * radius;
-        if (breathing)
-            r *= 1.0f + 0.02f * (float) std::sin (phase - 0.72 * (double) j);
+        const float r = ringRadii[j] * radius * breathingFactor (phase, j);
 
-        g.setColour (outer ? gold.withAlpha (0.12f) : paper.withAlpha (0.045f));
-        g.drawEllipse (centre.x - r, centre.y - r, 2.0f * r, 2.0f * r, outer ? 0.8f : 0.45f);
+        const juce::Rectangle<float> circle (centre.x - r, centre.y - r, 2.0f * r, 2.0f * r);
+        const float thickness = outer ? 0.8f : 0.45f;
+        auto& path = outer ? goldRing : paperRings;
+        path.addEllipse (circle.expanded (thickness * 0.5f));
+        path.addEllipse (circle.reduced (thickness * 0.5f));
     }
+    paperRings.setUsingNonZeroWinding (false);
+    goldRing.setUsingNonZeroWinding (false);
+    g.setColour (paper.withAlpha (0.045f));
+    g.fillPath (paperRings);
+    g.setColour (gold.withAlpha (0.12f));
+    g.fillPath (goldRing);
 }
 
 void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion)

@@ -18,6 +18,10 @@ void drawQuietPetals (juce::Graphics& g, juce::Point<float> centre, float radius
 /** Four faint rings and a gold outer ring at 1.05 radius, breathing slightly with a finite phase. */
 void drawQuietRings (juce::Graphics& g, juce::Point<float> centre, float radius, double phase);
 
+/** How far the quiet rings of a compass of this radius move between two breathing phases: the
+    largest change of any ring's radius, in the radius's units (0 when neither phase breathes). */
+float quietRingsMovement (double fromPhase, double toPhase, float radius) noexcept;
+
 /** The seven band arcs at their compass positions: at rest, their wake and their current shift. */
 void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion);
 

@@ -10,22 +10,27 @@ void EqBackdrop::draw (juce::Graphics& g, const EqPaintFrame& f)
     ui::drawScaledImage (g, image, scale);
 }
 
-bool EqBackdrop::drawWithPetals (juce::Graphics& g, const EqPaintFrame& f)
+bool EqBackdrop::drawWithPetals (juce::Graphics& g, const EqPaintFrame& f, bool withPanels)
 {
     prepare (g, f);
-    // The petals hang on the activity alone (and on the size, which renews the backdrop).
-    const float activity = f.display.activity;
-    bool held = withPetals.isValid() && petalsGeneration == generation && activity == petalsActivity;
-    const bool stoodStill = hasPreviousActivity && activity == previousActivity;
-    previousActivity = activity;
-    hasPreviousActivity = true;
+    // The petals hang on the activity alone (and on the size, which renews the backdrop); the
+    // panels on their own values. The last entry tells a copy with panels from one without.
+    auto key = withPanels ? livePanelKey (f) : std::vector<float>();
+    key.push_back (f.display.activity);
+    key.push_back (withPanels ? 1.0f : 0.0f);
+    bool held = withPetals.isValid() && petalsGeneration == generation && key == petalsKey;
+    const bool stoodStill = hasPreviousKey && key == previousKey;
+    previousKey = key;
+    hasPreviousKey = true;
     if (! held && stoodStill)
     {
         withPetals = image.createCopy();
         juce::Graphics ig (withPetals);
         ig.addTransform (juce::AffineTransform::scale (scale));
         paintFlowerPetals (ig, f);
-        petalsActivity = activity;
+        if (withPanels)
+            paintLivePanels (ig, f);
+        petalsKey = key;
         petalsGeneration = generation;
         held = true;
     }

@@ -2,6 +2,8 @@
 
 #include "eq/editor/EqPaintFrame.h"
 
+#include <vector>
+
 namespace solmere::eqeditor
 {
 /** The window's backdrop layer, drawn once per size into an image and copied on every paint: the
@@ -14,18 +16,20 @@ public:
     void draw (juce::Graphics& g, const EqPaintFrame& frame);
 
     /** Draws the backdrop with the flower's quiet petals over it (they lie under everything else
-        that moves). Once the petals' values stood still since the previous paint, both are copied
-        as one image until they change: the same pixels as drawing the petals over the backdrop.
-        Returns true when the petals were drawn here, false when the caller must draw them. */
-    bool drawWithPetals (juce::Graphics& g, const EqPaintFrame& frame);
+        that moves), and with withPanels the live header, meters, band cards and footer too
+        (paintLivePanels). Once their values stood still since the previous paint, all are copied
+        as one image until they change: the same pixels as drawing them over the backdrop.
+        Returns true when the petals (and with withPanels the panels) were drawn here, false when
+        the caller must draw them. */
+    bool drawWithPetals (juce::Graphics& g, const EqPaintFrame& frame, bool withPanels = false);
 
 private:
     void prepare (juce::Graphics& g, const EqPaintFrame& frame);
 
     juce::Image withPetals;
     int generation = 0, petalsGeneration = -1;
-    float petalsActivity = 0.0f, previousActivity = 0.0f;
-    bool hasPreviousActivity = false;
+    std::vector<float> petalsKey, previousKey;
+    bool hasPreviousKey = false;
     juce::Image image;
     juce::Point<float> size;
     juce::Rectangle<float> box;

@@ -1,5 +1,7 @@
 #include "eq/editor/EqDisplayState.h"
 
+#include "core/ui/CompassDrawing.h"
+
 #include "core/ui/MotionModels.h"
 
 #include <juce_core/juce_core.h>
@@ -49,6 +51,13 @@ void EqDisplayState::seed (const EqReadings& r) noexcept
 void EqDisplayState::advanceClock (double now) noexcept
 {
     visuals::stepRingPhase (ringPhase, ringTime, hasRingTime, now);
+}
+
+void EqDisplayState::stepShownRings (float radius) noexcept
+{
+    if (! std::isfinite (ringPhase) || ! std::isfinite (shownRingPhase)
+        || visuals::quietRingsMovement (shownRingPhase, ringPhase, radius) >= 0.1f)
+        shownRingPhase = ringPhase;
 }
 
 void EqDisplayState::follow (const EqReadings& r) noexcept

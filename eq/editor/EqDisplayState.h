@@ -36,6 +36,9 @@ struct EqDisplayState
     static constexpr int scoreRefreshTicks = 14;
 
     double ringPhase = 0.0, ringTime = 0.0;
+    /** The phase the rings are drawn at: the breathing phase as it stood when they last moved a
+        visible step (stepShownRings). */
+    double shownRingPhase = 0.0;
     bool hasRingTime = false;
     std::array<float, 2> inputPeak { -100.0f, -100.0f }, outputPeak { -100.0f, -100.0f };
     float shownScore = 0.0f;
@@ -54,6 +57,11 @@ struct EqDisplayState
     /** Steps the ring phase by the wall-clock time since the last call (one turn in 24 s); gaps
         longer than 0.25 s, the first call and a non-finite clock leave it where it is. */
     void advanceClock (double nowSeconds) noexcept;
+
+    /** Moves the rings' drawn phase to the running one once some ring of a flower of this radius
+        (pixels) would move a tenth of a pixel: they breathe a few hundredths of a pixel per tick,
+        and the wide area they span is then not repainted on every tick. */
+    void stepShownRings (float radius) noexcept;
 
     /** One tick's smoothing: meters, score, activity and the flower's band values. */
     void follow (const EqReadings& readings) noexcept;

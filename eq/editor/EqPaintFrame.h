@@ -9,6 +9,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 namespace solmere::eqeditor
 {
 /** Everything one paint of the window reads: the layout, the timer's display state and motion, the
@@ -26,6 +28,8 @@ struct EqPaintFrame
     visuals::CompassStillParts* still = nullptr;
     /** True when the backdrop's copy already holds the flower's quiet petals. */
     bool petalsInBackdrop = false;
+    /** True when the backdrop's copy already holds the live header, meters, band cards and footer. */
+    bool panelsInBackdrop = false;
 
     /** The ribbon's and the ripples' time: wall-clock seconds x 0.5. */
     double animationTime() const noexcept { return seconds * 0.5; }
@@ -45,11 +49,20 @@ void paintEqWindow (juce::Graphics&, const EqPaintFrame&);
 /** One layer of the window, in drawing order. */
 void paintEqLayer (juce::Graphics&, const EqPaintFrame&, EqLayer);
 
+/** The live layer's header, meters, band cards and footer alone, drawn whole (no region test): what
+    the backdrop's copy holds while their values stand still. */
+void paintLivePanels (juce::Graphics&, const EqPaintFrame&);
+/** Every value paintLivePanels draws from besides the layout. */
+std::vector<float> livePanelKey (const EqPaintFrame&);
+
 /** The parts, each drawing its share of a layer. */
 void paintBackground (juce::Graphics&, const EqPaintFrame&);   // backdrop only
 void paintHeader (juce::Graphics&, const EqPaintFrame&, EqLayer);
 void paintMeters (juce::Graphics&, const EqPaintFrame&, EqLayer);
 void paintFlower (juce::Graphics&, const EqPaintFrame&, EqLayer); // the live part clipped to the stage card
+/** Every value the flower's stage card draws from besides the layout, with motions far below a
+    pixel left out: while it stays the same, the card need not be painted again. */
+std::vector<float> flowerKey (const EqPaintFrame&);
 /** The flower's quiet petals alone, clipped to the stage card. */
 void paintFlowerPetals (juce::Graphics&, const EqPaintFrame&);
 void paintRippleLoops (juce::Graphics&, const EqPaintFrame&);

@@ -115,7 +115,7 @@ void paintFlower (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
     const auto word = badgeWord (f.readings, f.display.shownScore);
     if (f.still == nullptr)
     {
-        visuals::drawQuietRings (g, c, R, f.display.ringPhase);
+        visuals::drawQuietRings (g, c, R, f.display.shownRingPhase);
         paintResponse (g, f);
         paintRippleLoops (g, f);
         visuals::drawZoneArcs (g, c, R, f.motion.wake);
@@ -125,7 +125,7 @@ void paintFlower (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
     {
         // The same drawing order, the parts that stand still copied from their images.
         const auto toDevice = juce::AffineTransform::scale (g.getInternalContext().getPhysicalPixelScaleFactor());
-        visuals::drawQuietRings (g, c, R, f.display.ringPhase);
+        visuals::drawQuietRings (g, c, R, f.display.shownRingPhase);
         paintResponse (g, f);
         paintRippleLoops (g, f);
         visuals::drawZoneArcs (g, c, R, f.motion.wake, *f.still, toDevice);
@@ -143,6 +143,51 @@ void paintFlower (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
     paintModeButtons (g, f);
 }
 
+std::vector<float> flowerKey (const EqPaintFrame& f)
+{
+    // Motions far below a pixel leave the key alone: the activity to a thousandth, the ribbon's
+    // and the ripples' phase only while their swing reaches a fiftieth of a pixel.
+    const auto& d = f.display;
+    const float activity = std::round (d.activity * 1024.0f) / 1024.0f;
+    std::vector<float> key { (float) d.shownRingPhase, activity };
+
+    const auto in = responseInput (f);
+    for (const auto& band : in.bands)
+        for (double x : { band.gainDb, band.frequencyHz, (double) band.weight })
+            key.push_back ((float) x);
+    for (double x : { in.lowCutHz, in.highCutHz, (double) in.lowCutWeight, (double) in.highCutWeight, in.sampleRate, (double) in.signalFade })
+        key.push_back ((float) x);
+    if (1.5f * d.activity >= 0.02f)
+        key.push_back ((float) f.animationTime());
+
+    // The ripple loops: circles bulged by the band amounts and wobbled by the activity.
+    double swing = 0.0065 * (double) d.activity;
+    for (size_t b = 0; b < d.shownBandAmount.size(); ++b)
+    {
+        key.push_back (d.shownBandAmount[b]);
+        swing += (0.012 + 0.026 * (double) d.activity) * std::abs ((double) juce::jlimit (0.0f, 1.0f, d.shownBandAmount[b]) - 0.5) / (double) (b + 2);
+    }
+    if (swing * (double) f.layout.flowerRadius() >= 0.02)
+        key.push_back ((float) f.animationTime());
+
+    for (const auto& arc : f.motion.wake.output)
+        for (double x : { arc.shiftX, arc.shiftY, arc.wakeX, arc.wakeY, (double) arc.wakeAlpha })
+            key.push_back ((float) x);
+    key.push_back ((float) f.motion.magnetic.mode);
+    for (size_t i = 0; i < visuals::readoutPetals().size(); ++i)
+    {
+        const auto pose = f.motion.magnetic.getPose (i);
+        key.push_back ((float) pose.position);
+        key.push_back (pose.opacity);
+    }
+    for (auto character : badgeWord (f.readings, d.shownScore))
+        key.push_back ((float) character);
+    const auto& r = f.readings;
+    for (float x : { (float) f.hoveredSymbol, r.correctEnabled ? 1.0f : 0.0f, r.follow ? 1.0f : 0.0f, r.held ? 1.0f : 0.0f })
+        key.push_back (x);
+    return key;
+}
+
 void paintFlowerPetals (juce::Graphics& g, const EqPaintFrame& f)
 {
     juce::Graphics::ScopedSaveState saved (g);
@@ -155,10 +200,12 @@ void paintEqLayer (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
     if (layer == EqLayer::backdrop)
         paintBackground (g, f);
     // A tick repaints the flower and only those other parts whose values changed (the areas the
-    // editor repaints): the live parts outside the region being painted are not drawn at all.
+    // editor repaints): the live parts outside the region being painted are not drawn at all, nor
+    // those the backdrop's copy already holds.
     const auto& l = f.layout;
+    const bool panels = layer == EqLayer::backdrop || ! f.panelsInBackdrop;
     const auto shown = [&] (juce::Rectangle<float> area)
-    { return layer == EqLayer::backdrop || g.clipRegionIntersects (area.getSmallestIntegerContainer().expanded (2)); };
+    { return layer == EqLayer::backdrop || (panels && g.clipRegionIntersects (area.getSmallestIntegerContainer().expanded (2))); };
     if (shown ({ 0.0f, 0.0f, l.width, 72.0f }))
         paintHeader (g, f, layer);
     if (shown (l.inputMeterBounds()) || shown (l.outputMeterBounds()))
@@ -170,6 +217,33 @@ void paintEqLayer (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
         paintBandCards (g, f, layer);
         paintFooter (g, f, layer);
     }
+}
+
+void paintLivePanels (juce::Graphics& g, const EqPaintFrame& f)
+{
+    // The same parts in the same order as the live layer draws them; the flower lies apart from all.
+    paintHeader (g, f, EqLayer::live);
+    paintMeters (g, f, EqLayer::live);
+    paintBandCards (g, f, EqLayer::live);
+    paintFooter (g, f, EqLayer::live);
+}
+
+std::vector<float> livePanelKey (const EqPaintFrame& f)
+{
+    // What paintHeader, paintMeters, paintBandCards and paintFooter read on the live layer.
+    const auto& d = f.display;
+    const auto& r = f.readings;
+    std::vector<float> key { d.signalFade < 0.04f ? 0.0f : 1.0f, r.held ? 1.0f : 0.0f, r.follow ? 1.0f : 0.0f,
+                             (float) r.detectedSource, r.sourceConfidence, d.scoreMeasured ? 1.0f : 0.0f, d.shownScore,
+                             (float) d.scorePercent, d.inputPeak[0], d.inputPeak[1], d.outputPeak[0], d.outputPeak[1],
+                             r.lowCutHz, r.highCutHz, r.lowCutManual ? 1.0f : 0.0f, r.highCutManual ? 1.0f : 0.0f };
+    for (size_t b = 0; b < r.amount.size(); ++b)
+    {
+        key.push_back (r.amount[b]);
+        key.push_back (r.frequency[b]);
+        key.push_back (r.bandManual[b] ? 1.0f : 0.0f);
+    }
+    return key;
 }
 
 void paintEqWindow (juce::Graphics& g, const EqPaintFrame& f)

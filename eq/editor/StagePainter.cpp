@@ -6,6 +6,8 @@
 #include "core/ui/EditorPalette.h"
 #include "core/ui/TrackedText.h"
 
+#include <array>
+#include <algorithm>
 #include <cmath>
 
 namespace solmere::eqeditor
@@ -107,20 +109,17 @@ void paintRippleLoops (juce::Graphics& g, const EqPaintFrame& f)
     const double activity = f.display.activity;
     const double V = (0.48 * activity + 0.18) * f.animationTime();
 
-    juce::Graphics::ScopedSaveState saved (g);
-    juce::Path circle;
-    const auto clipRadius = (float) (0.62 * R);
-    circle.addEllipse (c.x - clipRadius, c.y - clipRadius, 2.0f * clipRadius, 2.0f * clipRadius);
-    g.reduceClipRegion (circle);
-
     constexpr int points = 112;
+    std::array<juce::Path, 5> loops;
+    double reach = 0.0;
     for (int k = 0; k < 5; ++k)
     {
-        juce::Path loop;
+        auto& loop = loops[(size_t) k];
         for (int j = 0; j <= points; ++j)
         {
             const double theta = juce::MathConstants<double>::twoPi * j / points;
             const double r = rippleLoopRadius (f.display.shownBandAmount, activity, V, k, theta, R);
+            reach = std::max (reach, std::abs (r));
             const juce::Point<float> p { c.x + (float) (r * std::cos (theta)), c.y + (float) (r * std::sin (theta)) };
             if (j == 0)
                 loop.startNewSubPath (p);
@@ -128,9 +127,26 @@ void paintRippleLoops (juce::Graphics& g, const EqPaintFrame& f)
                 loop.lineTo (p);
         }
         loop.closeSubPath();
+    }
+
+    juce::Graphics::ScopedSaveState saved (g);
+    const float thickness = (float) (0.48 + 0.48 * activity);
+    // The loops stay inside the circle they are clipped to unless the bands bulge them far out.
+    // While every stroke keeps two pixels clear of its edge, the clip covers them fully and changes
+    // no pixel: it is left out, and the strokes meet no edge table.
+    const auto clipRadius = (float) (0.62 * R);
+    if (reach + 0.5 * (double) thickness + 2.0 >= (double) clipRadius)
+    {
+        juce::Path circle;
+        circle.addEllipse (c.x - clipRadius, c.y - clipRadius, 2.0f * clipRadius, 2.0f * clipRadius);
+        g.reduceClipRegion (circle);
+    }
+
+    for (int k = 0; k < 5; ++k)
+    {
         const double s = k / 4.0;
         g.setColour (palette::mint.interpolatedWith (palette::gold, (float) (0.58 * s)).withAlpha ((float) (0.032 + 0.05 * activity)));
-        g.strokePath (loop, juce::PathStrokeType ((float) (0.48 + 0.48 * activity), juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+        g.strokePath (loops[(size_t) k], juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/ui/TrackedText.h"
 #include "core/ui/ValueTexts.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace solmere::palette;
@@ -167,6 +168,46 @@ std::vector<float> compassUnderlayKey (const MasterDisplayState& state)
     return { state.activity, (float) clampBand (state.dominantBand), state.scoreFast };
 }
 
+std::vector<float> compassOuterKey (const MasterDisplayState& s, const MasterPaintReadings& in)
+{
+    // The underlay, the rings, the band arcs and the badge (its currents and its word) reach
+    // beyond the compass's centre; the flower and the spiral stay inside it.
+    auto key = compassUnderlayKey (s);
+    key.push_back ((float) s.shownRingPhase);
+    for (const auto& arc : s.wakeMotion.output)
+        for (double x : { arc.shiftX, arc.shiftY, arc.wakeX, arc.wakeY, (double) arc.wakeAlpha })
+            key.push_back ((float) x);
+    key.push_back ((float) s.magneticMotion.mode);
+    for (size_t i = 0; i < visuals::readoutPetals().size(); ++i)
+    {
+        const auto pose = s.magneticMotion.getPose (i);
+        key.push_back ((float) pose.position);
+        key.push_back (pose.opacity);
+    }
+    for (float x : { in.scoreAvailable ? 1.0f : 0.0f, in.held ? 1.0f : 0.0f, (float) in.learnCaptureState, in.evidenceProgress, s.scoreFast })
+        key.push_back (x);
+    return key;
+}
+
+std::vector<float> responseKey (const MasterDisplayState& s, const MasterPaintReadings& in)
+{
+    // What drawEqResponse reads. The ribbon's phase counts only while the ribbon ripples (its depth
+    // follows the activity and the bands' pull); its slow breathing changes the ribbon's faint
+    // alpha by far less than a unit of a channel per tick, so it counts in steps of 1/256.
+    std::vector<float> key { s.activity, s.signalFade, in.eqOn ? 1.0f : 0.0f, in.lowCutHz, in.highCutHz, (float) in.sampleRate,
+                             std::round (256.0f * (0.88f + 0.12f * std::sin (0.48f * s.flowTime))) };
+    for (size_t b = 0; b < s.shownAmount.size(); ++b)
+        for (float x : { s.shownAmount[b], s.shownFrequency[b], s.shownTargetAmount[b], s.shownTargetFrequency[b], s.shownStrength[b],
+                         in.bandManual[b] ? 1.0f : 0.0f, s.responseVisibility.bandVisible[b] ? 1.0f : 0.0f })
+            key.push_back (x);
+    key.push_back (s.responseVisibility.lowCutVisible ? 1.0f : 0.0f);
+    key.push_back (s.responseVisibility.highCutVisible ? 1.0f : 0.0f);
+    const bool ripples = s.activity > 0.0f || std::any_of (s.shownStrength.begin(), s.shownStrength.end(), [] (float x) { return x > 0.0f; })
+                         || std::any_of (s.shownAmount.begin(), s.shownAmount.end(), [] (float x) { return x != 0.5f; });
+    key.push_back (ripples ? s.flowTime : 0.0f);
+    return key;
+}
+
 void paintCompassUnderlay (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
                            const MasterPaintReadings& readings, MasterPaintCaches* caches)
 {
@@ -201,7 +242,7 @@ void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const MasterPa
         drawFlower (g, c, r, gate, glow, s);
         drawSpiral (g, c, r, s);
 
-        visuals::drawQuietRings (g, c, r, s.ringPhase);
+        visuals::drawQuietRings (g, c, r, s.shownRingPhase);
         if (caches != nullptr)
             visuals::drawZoneArcs (g, c, r, s.wakeMotion, caches->still, toDevice);
         else
@@ -262,6 +303,17 @@ void drawEqResponse (juce::Graphics& g, juce::Rectangle<float>, juce::Point<floa
     { ui::drawTrackedText (graphics, label, box, 8.0f, colour, 0.12f, juce::Justification::centred, uiScale); };
 
     ui::drawEqResponse (g, response, style);
+}
+
+std::vector<float> learnStrandsKey (const MasterDisplayState& s, const MasterPaintReadings& in)
+{
+    // What the strands are drawn from. Their phase and the spin that swells them count in steps
+    // of an eighth of a design unit of the strands' swing: with nothing playing they drift a
+    // hundredth of a unit per tick.
+    const float gate = in.monoRms >= 0.006f ? juce::jlimit (0.0f, 1.0f, s.dominantGlow) : 0.0f;
+    const float swing = 8.0f * (7.0f + 2.0f * gate + 4.0f);
+    return { (float) juce::jlimit (0, 4, s.dominantBand), s.scoreFast, gate, s.activity,
+             std::round (s.strandPhase * swing), std::round (std::sin (s.compassSpin) * (1.2f + 2.8f * gate) * 8.0f) };
 }
 
 void drawLearnColumn (juce::Graphics& g, const MasterPaintContext& context, MasterLayer layer)

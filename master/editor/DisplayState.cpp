@@ -1,5 +1,7 @@
 #include "master/editor/DisplayState.h"
 
+#include "core/ui/CompassDrawing.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
@@ -84,6 +86,13 @@ void MasterDisplayState::stepClock (double time)
 {
     now = time;
     visuals::stepRingPhase (ringPhase, ringTime, hasRingTime, now);
+    // The rings breathe by 2 % of their radius over 24 s, a few hundredths of a pixel per tick: they
+    // step to the new phase only once some ring would move by a sixth of a design unit (about a
+    // tenth of a pixel at the start size), so the wide area they span is not repainted every tick.
+    constexpr float compassRadius = 0.455f * 520.0f; // as drawCompass places it
+    if (! std::isfinite (ringPhase) || ! std::isfinite (shownRingPhase)
+        || visuals::quietRingsMovement (shownRingPhase, ringPhase, compassRadius) >= 1.0f / 6.0f)
+        shownRingPhase = ringPhase;
 }
 
 void MasterDisplayState::advance (const MasterTickReadings& in)

@@ -96,6 +96,9 @@ public:
     float petalTurn = 0.0f;   // the flower's rotation, radians, wrapped to one turn
     float strandPhase = 0.0f; // the Learn column strands' phase, radians, wrapped to one turn
     double ringPhase = 0.0;
+    /** The phase the rings are drawn at: the breathing phase as it stood when the rings last moved a
+        visible step (stepClock). */
+    double shownRingPhase = 0.0;
     float activity = 0.0f, signalFade = 0.0f;
     float scoreFast = 0.0f, scoreSlow = 0.0f;
     int scorePercent = 0;

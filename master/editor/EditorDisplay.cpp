@@ -57,7 +57,7 @@ solmere::MasterPaintReadings PellixAudioProcessorEditor::readPaintReadings() con
 void PellixAudioProcessorEditor::paint (juce::Graphics& g)
 {
     const auto readings = readPaintReadings();
-    caches.underlayInBackdrop = backdrop.drawWithUnderlay (g, getWidth(), getHeight(), display, readings, caches);
+    caches.underlayInBackdrop = backdrop.drawWithUnderlay (g, getWidth(), getHeight(), display, readings, caches, true);
     solmere::paintMasterLayer (g, getWidth(), getHeight(), display, readings, solmere::MasterLayer::live, &caches);
 }
 
@@ -97,6 +97,9 @@ solmere::MasterRepaintRegions::Values PellixAudioProcessorEditor::readRegionValu
     const bool learning = paint.learnCaptureState == 1;
     v.learnRing = { (float) paint.learnCaptureState, learning ? paint.learnProgress : 0.0f,
                     learning ? (float) display.dominantBand : 0.0f, learning ? display.scoreFast : 0.0f };
+    v.compassOuter = solmere::compassOuterKey (display, paint);
+    v.response = solmere::responseKey (display, paint);
+    v.strands = solmere::learnStrandsKey (display, paint);
     v.meters = { display.inputPeak[0], display.inputPeak[1], display.outputPeak[0], display.outputPeak[1],
                  display.shownLoudness, display.shownOutputPeak };
     auto& panel = v.panel;
@@ -122,7 +125,7 @@ solmere::MasterRepaintRegions::Values PellixAudioProcessorEditor::readRegionValu
 void PellixAudioProcessorEditor::repaintWhatMoved()
 {
     // A window that is not on screen (minimised, hidden, its host's view closed) costs nothing.
-    if (! isShowing())
+    if (! showing.update (*this))
     {
         regions.invalidate();
         return;

@@ -13,29 +13,39 @@ void MasterBackdrop::draw (juce::Graphics& g, int width, int height, const Maste
 }
 
 bool MasterBackdrop::drawWithUnderlay (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
-                                       const MasterPaintReadings& readings, MasterPaintCaches& caches)
+                                       const MasterPaintReadings& readings, MasterPaintCaches& caches, bool withPanels)
 {
+    caches.panelsInBackdrop = false;
     if (width <= 0 || height <= 0)
         return false;
     prepare (g, width, height, state, readings);
 
-    const auto key = compassUnderlayKey (state);
-    bool held = withUnderlay.isValid() && underlayGeneration == generation && key == underlayKey;
+    auto key = compassUnderlayKey (state);
+    if (withPanels)
+    {
+        const auto panels = livePanelKey (state, readings);
+        key.insert (key.end(), panels.begin(), panels.end());
+    }
+    bool held = withUnderlay.isValid() && underlayGeneration == generation && underlayHasPanels == withPanels && key == underlayKey;
     const bool stoodStill = hasPreviousKey && key == previousKey;
     previousKey = key;
     hasPreviousKey = true;
     if (! held && stoodStill)
     {
-        // The same operations on the same pixels as drawing the underlay over the copied backdrop.
+        // The same operations on the same pixels as drawing these over the copied backdrop.
         withUnderlay = image.createCopy();
         juce::Graphics ig (withUnderlay);
         ig.addTransform (juce::AffineTransform::scale (scale));
         paintCompassUnderlay (ig, width, height, state, readings, &caches);
+        if (withPanels)
+            paintLivePanels (ig, width, height, state, readings);
         underlayKey = key;
         underlayGeneration = generation;
+        underlayHasPanels = withPanels;
         held = true;
     }
     ui::drawScaledImage (g, held ? withUnderlay : image, scale);
+    caches.panelsInBackdrop = held && withPanels;
     return held;
 }
 
@@ -69,6 +79,12 @@ juce::Array<juce::Rectangle<float>> MasterRepaintRegions::update (const Values& 
     {
         for (const auto& part : movingParts())
             areas.add (part);
+        if (values.compassOuter != last.compassOuter)
+            areas.add (compassReach());
+        if (values.response != last.response)
+            areas.add (responseBand());
+        if (values.strands != last.strands)
+            areas.add (learnStrands());
         if (values.learnRing != last.learnRing)
             areas.add (learnRing());
         if (values.header != last.header)

@@ -15,12 +15,14 @@ public:
         size or the target's pixel scale changed. */
     void draw (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings);
 
-    /** Draws the backdrop with the compass underlay over it (paintCompassUnderlay). Once the
-        underlay's values stood still since the previous paint, both are copied as one image until
-        they change; the copy is the same in every pixel as drawing the underlay over the backdrop.
-        Returns true when the underlay was drawn here, false when the caller must draw it. */
+    /** Draws the backdrop with the compass underlay over it (paintCompassUnderlay), and with
+        withPanels the live header, meters and lower panel too (paintLivePanels). Once their values
+        stood still since the previous paint, all are copied as one image until they change; the
+        copy is the same in every pixel as drawing them over the backdrop. Returns true when the
+        underlay was drawn here, false when the caller must draw it; caches.panelsInBackdrop says
+        the same of the panels. */
     bool drawWithUnderlay (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
-                           const MasterPaintReadings& readings, MasterPaintCaches& caches);
+                           const MasterPaintReadings& readings, MasterPaintCaches& caches, bool withPanels = false);
 
     /** True once an image is cached (tests: the second paint of a size draws nothing anew). */
     bool hasImage() const noexcept { return image.isValid(); }
@@ -35,11 +37,13 @@ private:
     /** Counts the backdrop images drawn, so an underlay image knows which one it was drawn over. */
     int generation = 0, underlayGeneration = -1;
     std::vector<float> underlayKey, previousKey;
+    bool underlayHasPanels = false;
     bool hasPreviousKey = false;
 };
 
-/** Which parts of the window a tick must repaint. The compass, the EQ response across it and the
-    Learn column's strands move on every tick; the Learn progress ring, the header's score, the two
+/** Which parts of the window a tick must repaint. The compass's centre (its flower and spiral)
+    moves on every tick; the EQ response across it, the Learn column's strands, the rest of the
+    compass (rings, arcs, badge, underlay), the Learn progress ring, the header's score, the two
     meters and the lower panel only when what they show changed. The navy around the compass holds
     still and is not repainted. */
 class MasterRepaintRegions
@@ -49,6 +53,7 @@ public:
     struct Values
     {
         juce::Array<float> header, meters, panel, learnRing;
+        std::vector<float> compassOuter, response, strands;
     };
 
     /** The design rectangles to repaint for this tick's values. After invalidate (or at first)
@@ -57,8 +62,8 @@ public:
     /** Forgets what was painted: the next update repaints everything. */
     void invalidate() noexcept { known = false; }
 
-    /** Always repainted (design units): the compass's reach, the response band and the Learn strands. */
-    static std::array<juce::Rectangle<float>, 3> movingParts() noexcept { return { compassReach(), responseBand(), learnStrands() }; }
+    /** Always repainted (design units): the compass's centre. */
+    static std::array<juce::Rectangle<float>, 1> movingParts() noexcept { return { compassCentreArea() }; }
     /** The Learn progress ring around the Learn button. */
     static juce::Rectangle<float> learnRing() noexcept { return { 237.0f, 286.0f, 90.0f, 90.0f }; }
 

@@ -281,8 +281,12 @@ void paintMasterWindow (juce::Graphics& g, int width, int height, const MasterDi
     paintMasterLayer (g, width, height, state, readings, MasterLayer::live);
 }
 
-void paintMasterLayer (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
-                       const MasterPaintReadings& readings, MasterLayer layer, MasterPaintCaches* caches)
+namespace
+{
+/** Which parts a pass draws: the panels (header, meters, lower panel), and the moving stage (the
+    compass and the Learn column's live part). */
+void paintParts (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings,
+                 MasterLayer layer, MasterPaintCaches* caches, bool panels, bool stage)
 {
     if (width <= 0 || height <= 0)
         return;
@@ -294,19 +298,20 @@ void paintMasterLayer (juce::Graphics& g, int width, int height, const MasterDis
 
     // Every panel on the design canvas, in painting order; the compass only moves, so only the live
     // layer has it.
-    const auto paintPanels = [&] (bool withCompass) {
+    const auto paintPanels = [&] (bool clipped) {
         g.addTransform (juce::AffineTransform::scale (uiScale, yScale));
         // A tick repaints the moving stage and only those other parts whose values changed: the
         // live parts outside the region being painted are not drawn at all.
         const auto shown = [&] (juce::Rectangle<float> area)
-        { return withCompass == false || g.clipRegionIntersects (area.getSmallestIntegerContainer()); };
+        { return panels && (! clipped || g.clipRegionIntersects (area.getSmallestIntegerContainer())); };
         if (shown ({ 0.0f, 0.0f, masterDesignWidth, 68.0f }))
             painter.header();
         if (shown ({ 26.0f, 89.0f, 132.0f, 486.0f }) || shown ({ 1522.0f, 89.0f, 132.0f, 486.0f }))
             painter.meters();
-        if (withCompass)
+        if (stage && layer == MasterLayer::live)
             drawCompass (g, { 320, 92, 1030, 520 }, context); // the compass area: see paintCompassUnderlay
-        drawLearnColumn (g, context, layer);
+        if (stage)
+            drawLearnColumn (g, context, layer);
         if (shown ({ 0.0f, 613.0f, masterDesignWidth, 332.0f }))
         {
             painter.bandColumns();
@@ -319,7 +324,7 @@ void paintMasterLayer (juce::Graphics& g, int width, int height, const MasterDis
 
     if (layer == MasterLayer::live)
     {
-        paintPanels (true);
+        paintPanels (stage);
         return;
     }
 
@@ -336,5 +341,37 @@ void paintMasterLayer (juce::Graphics& g, int width, int height, const MasterDis
     g.fillRect (0, row (613.0f), width, std::max (1, row (614.0f) - row (613.0f)));
 
     paintPanels (false);
+}
+} // namespace
+
+void paintMasterLayer (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
+                       const MasterPaintReadings& readings, MasterLayer layer, MasterPaintCaches* caches)
+{
+    const bool panelsHeld = layer == MasterLayer::live && caches != nullptr && caches->panelsInBackdrop;
+    paintParts (g, width, height, state, readings, layer, caches, ! panelsHeld, true);
+}
+
+void paintLivePanels (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings)
+{
+    paintParts (g, width, height, state, readings, MasterLayer::live, nullptr, true, false);
+}
+
+std::vector<float> livePanelKey (const MasterDisplayState& s, const MasterPaintReadings& in)
+{
+    // What the live header, meters and lower panel read (Painter), in the order they read it.
+    std::vector<float> key { in.scoreAvailable ? 1.0f : 0.0f, (float) s.scorePercent, s.shownLoudness, s.shownOutputPeak,
+                             s.inputPeak[0], s.inputPeak[1], s.outputPeak[0], s.outputPeak[1] };
+    key.insert (key.end(), in.gainDb.begin(), in.gainDb.end());
+    key.insert (key.end(), in.frequencyNorm.begin(), in.frequencyNorm.end());
+    for (float x : { in.glue, in.speed, in.mix, s.compressorReduction, in.width, in.correlation, s.shownLift, s.shownCeiling,
+                     s.limiterReduction, in.lowCutHz, in.highCutHz })
+        key.push_back (x);
+    for (bool on : in.bandManual)
+        key.push_back (on ? 1.0f : 0.0f);
+    for (bool on : in.controlManual)
+        key.push_back (on ? 1.0f : 0.0f);
+    for (bool on : { in.eqOn, in.compressorOn, in.stereoOn, in.maximizerOn })
+        key.push_back (on ? 1.0f : 0.0f);
+    return key;
 }
 } // namespace solmere

@@ -55,6 +55,8 @@ struct MasterPaintCaches
     visuals::CompassStillParts still;
     /** Set for one paint when the backdrop's copy already holds the compass underlay. */
     bool underlayInBackdrop = false;
+    /** Set for one paint when the backdrop's copy already holds the live header, meters and lower panel. */
+    bool panelsInBackdrop = false;
 };
 
 /** One paint's inputs: the display state, the readings and the window's scale. */
@@ -86,9 +88,17 @@ void paintMasterWindow (juce::Graphics& g, int width, int height, const MasterDi
 void paintMasterLayer (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
                        const MasterPaintReadings& readings, MasterLayer layer, MasterPaintCaches* caches = nullptr);
 
+/** The live layer's header, meters and lower panel alone, drawn whole (no region test): what the
+    backdrop's copy holds while their values stand still. */
+void paintLivePanels (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings);
+/** Every value paintLivePanels draws from besides the size. */
+std::vector<float> livePanelKey (const MasterDisplayState& state, const MasterPaintReadings& readings);
+
 /** The parts of the stage that move, in design units: the compass as far as its breathing rings
     and shifted arcs reach, the band its EQ response and labels are clipped to, and the Learn strands. */
 inline juce::Rectangle<float> compassReach() noexcept { return { 575.0f, 92.0f, 520.0f, 520.0f }; }
+/** The compass's centre, as far as the flower's petals (0.62 radius) and the spiral reach. */
+inline juce::Rectangle<float> compassCentreArea() noexcept { return { 685.0f, 202.0f, 300.0f, 300.0f }; }
 inline juce::Rectangle<float> responseBand() noexcept { return { 396.0f, 306.0f, 878.0f, 92.0f }; }
 inline juce::Rectangle<float> learnStrands() noexcept { return { 198.0f, 112.0f, 40.0f, 456.0f }; }
 
@@ -101,6 +111,13 @@ void paintCompassUnderlay (juce::Graphics& g, int width, int height, const Maste
                            const MasterPaintReadings& readings, MasterPaintCaches* caches);
 /** Every value the underlay is drawn from besides the size. */
 std::vector<float> compassUnderlayKey (const MasterDisplayState& state);
+/** Every value the compass draws from outside its centre (compassCentreArea) besides the size. */
+std::vector<float> compassOuterKey (const MasterDisplayState& state, const MasterPaintReadings& readings);
+/** What the EQ response across the compass is drawn from, its slow breathing in steps far below a
+    unit of a channel: while it stays the same, the response band need not be painted again. */
+std::vector<float> responseKey (const MasterDisplayState& state, const MasterPaintReadings& readings);
+/** What the Learn strands are drawn from, their drift in steps of an eighth of a design unit. */
+std::vector<float> learnStrandsKey (const MasterDisplayState& state, const MasterPaintReadings& readings);
 
 /** The EQ response over the compass, centred on c with compass radius r. */
 void drawEqResponse (juce::Graphics& g, juce::Rectangle<float> area, juce::Point<float> c, float r, const MasterPaintContext& context);

@@ -1,9 +1,12 @@
 // What both windows share beyond their widgets: the window limited to the screen, keyboard focus
 // shown only after the keyboard was used, and a look for what a window opens (menus, tooltips).
 #include "core/ui/ScreenFit.h"
+#include "core/ui/ShowingState.h"
 #include "core/ui/WindowFamily.h"
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 using solmere::ui::largestEditorSizeOnScreen;
 
@@ -97,4 +100,50 @@ TEST (WindowFamilyLook, MenusTooltipsAndMessagesAreSetInTheDesignFont)
     const auto box = look.getTooltipBounds (tip, { 100, 100 }, { 0, 0, 1920, 1080 });
     const float lineWidth = solmere::ui::WindowFamilyLookAndFeel::tooltipFont().getStringWidthFloat (tip);
     EXPECT_GE ((float) box.getWidth() * 2.0f, juce::jmin (lineWidth, 360.0f));
+}
+
+TEST (ShowingState, OnScreenOnlyWhileTheComponentAndEveryParentAreVisibleOnTheDesktop)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display (xvfb-run)";
+
+    // Without a window manager some window properties name atoms that do not exist; the framework's
+    // X error handler would end the test program over them.
+    using Handler = int (*) (void*, void*);
+    if (void* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
+        if (auto* setHandler = reinterpret_cast<Handler (*) (Handler)> (dlsym (x11, "XSetErrorHandler")))
+            setHandler ([] (void*, void*) { return 0; });
+
+    juce::Component editor;
+    editor.setSize (200, 100);
+    juce::DocumentWindow window ("Showing", juce::Colours::black, juce::DocumentWindow::allButtons, false);
+    window.setContentNonOwned (&editor, true);
+    solmere::ui::ShowingState showing;
+    EXPECT_FALSE (showing.update (editor)) << "no window on the desktop";
+
+    window.addToDesktop();
+    window.setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    const struct
+    {
+        const char* name;
+        bool windowVisible, editorVisible, showing;
+    } cases[] {
+        { "both visible", true, true, true },
+        { "the editor hidden", true, false, false },
+        { "the window hidden", false, true, false },
+        { "both visible again", true, true, true },
+    };
+    for (const auto& c : cases)
+    {
+        window.setVisible (c.windowVisible);
+        editor.setVisible (c.editorVisible);
+        // Every tick of a period, not only the ones that ask the window system.
+        for (int tick = 0; tick < 20; ++tick)
+            EXPECT_EQ (showing.update (editor), c.showing) << c.name << ", tick " << tick;
+        EXPECT_EQ (editor.isShowing(), c.showing) << c.name;
+    }
+    window.removeFromDesktop();
+    EXPECT_FALSE (showing.update (editor)) << "the window taken off the desktop";
+    window.clearContentComponent();
 }

@@ -1,5 +1,7 @@
 #include "master/editor/DisplayState.h"
 
+#include "core/ui/CompassDrawing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -201,6 +203,33 @@ TEST (MasterDisplayTick, FirstTickAdvancesNeitherRingsNorWake)
     t.tick (0.4);
     EXPECT_EQ (t.state.ringPhase, phase);
     EXPECT_EQ (arc.shiftX, shift);
+}
+
+TEST (MasterDisplayTick, RingsStepOnlyOnceTheyWouldMoveASixthOfAUnit)
+{
+    // A whole breathing cycle (24 s) of ticks: the rings are drawn at a phase that lags the running
+    // one by less than the step, jump to it in steps of at least the step, and step more often
+    // where the breathing is fastest.
+    constexpr float radius = 0.455f * 520.0f;
+    Ticker t;
+    int steps = 0;
+    double shown = t.state.shownRingPhase;
+    for (int i = 0; i < 24 * 30; ++i)
+    {
+        t.tick();
+        const float lag = solmere::visuals::quietRingsMovement (t.state.shownRingPhase, t.state.ringPhase, radius);
+        EXPECT_LT (lag, 1.0f / 6.0f) << "tick " << i;
+        if (t.state.shownRingPhase != shown)
+        {
+            EXPECT_EQ (t.state.shownRingPhase, t.state.ringPhase);
+            EXPECT_GE (solmere::visuals::quietRingsMovement (shown, t.state.shownRingPhase, radius), 1.0f / 6.0f) << "tick " << i;
+            shown = t.state.shownRingPhase;
+            ++steps;
+        }
+    }
+    // About 5 design units of breathing either way per ring: tens of steps, far fewer than ticks.
+    EXPECT_GT (steps, 30);
+    EXPECT_LT (steps, 24 * 30 / 3);
 }
 
 TEST (MasterDisplayTick, CurrentsShowHoldEvenWithCorrectOff)

@@ -263,34 +263,40 @@ TEST_F (MasterWindowPaint, TheCachedBackdropDrawsWhatTheFullDrawingDraws)
             juce::Graphics g (whole);
             paintMasterWindow (g, size.x, size.y, state, readings);
         }
-        MasterBackdrop backdrop;
-        MasterPaintCaches caches;
-        // The backdrop is drawn into its image, then copied. The compass underlay and still parts
-        // are drawn straight, then (their values having stood still) into their images, then copied.
-        for (int paint = 0; paint < 3; ++paint)
+        for (const bool withPanels : { false, true })
         {
-            juce::Image cached (juce::Image::RGB, size.x, size.y, true);
+            MasterBackdrop backdrop;
+            MasterPaintCaches caches;
+            // The backdrop is drawn into its image, then copied. The compass underlay (and the live
+            // panels) and still parts are drawn straight, then (their values having stood still) into
+            // their images, then copied.
+            for (int paint = 0; paint < 3; ++paint)
             {
-                juce::Graphics g (cached);
-                caches.underlayInBackdrop = backdrop.drawWithUnderlay (g, size.x, size.y, state, readings, caches);
-                paintMasterLayer (g, size.x, size.y, state, readings, MasterLayer::live, &caches);
-            }
-            EXPECT_EQ (caches.underlayInBackdrop, paint > 0);
-            // Blending into a transparent image before the window rounds a little differently
-            // from blending straight into it (the glow from its first paint on, the still parts
-            // once they are copied): two units of a channel at most, on well under one pixel in a hundred.
-            int differing = 0, largest = 0;
-            for (int y = 0; y < size.y; ++y)
-                for (int x = 0; x < size.x; ++x)
+                juce::Image cached (juce::Image::RGB, size.x, size.y, true);
                 {
-                    const int d = channelDifference (whole.getPixelAt (x, y), cached.getPixelAt (x, y));
-                    largest = std::max (largest, d);
-                    differing += d > 0 ? 1 : 0;
+                    juce::Graphics g (cached);
+                    caches.underlayInBackdrop = backdrop.drawWithUnderlay (g, size.x, size.y, state, readings, caches, withPanels);
+                    paintMasterLayer (g, size.x, size.y, state, readings, MasterLayer::live, &caches);
                 }
-            EXPECT_LE (largest, 2) << size.toString() << " paint " << paint;
-            EXPECT_LT (differing, size.x * size.y / 100) << size.toString() << " paint " << paint;
-            EXPECT_EQ (caches.still.arcs[0].holdsImage(), paint > 0);
-            std::printf ("%dx%d paint %d: %d pixels differ, by at most %d\n", size.x, size.y, paint, differing, largest);
+                EXPECT_EQ (caches.underlayInBackdrop, paint > 0);
+                EXPECT_EQ (caches.panelsInBackdrop, withPanels && paint > 0);
+                // Blending into a transparent image before the window rounds a little differently
+                // from blending straight into it (the glow from its first paint on, the still parts
+                // once they are copied): two units of a channel at most, on well under one pixel in a hundred.
+                int differing = 0, largest = 0;
+                for (int y = 0; y < size.y; ++y)
+                    for (int x = 0; x < size.x; ++x)
+                    {
+                        const int d = channelDifference (whole.getPixelAt (x, y), cached.getPixelAt (x, y));
+                        largest = std::max (largest, d);
+                        differing += d > 0 ? 1 : 0;
+                    }
+                EXPECT_LE (largest, 2) << size.toString() << " paint " << paint;
+                EXPECT_LT (differing, size.x * size.y / 100) << size.toString() << " paint " << paint;
+                EXPECT_EQ (caches.still.arcs[0].holdsImage(), paint > 0);
+                std::printf ("%dx%d paint %d%s: %d pixels differ, by at most %d\n", size.x, size.y, paint,
+                             withPanels ? " (panels held)" : "", differing, largest);
+            }
         }
     }
 }
@@ -328,7 +334,8 @@ TEST_F (MasterWindowPaint, EverythingThatMovesLiesInsideTheAreasATickRepaints)
 {
     // Two ticks of a window learning music: every phase, arc, current and level of the display moves,
     // the readings of the lower panel and the header stay. Only the always repainted parts may
-    // differ, and the Learn ring only when its progress or colour changed.
+    // differ, the rest of the compass only when its own values changed, and the Learn ring only
+    // when its progress or colour changed.
     readings.scoreAvailable = true;
     readings.learnCaptureState = 1;
     readings.learnProgress = 0.4f;
@@ -336,7 +343,7 @@ TEST_F (MasterWindowPaint, EverythingThatMovesLiesInsideTheAreasATickRepaints)
     readings.bandManual[1] = true;
     const auto move = [this] (float t)
     {
-        state.ringPhase = 1.3 + (double) t;
+        state.ringPhase = state.shownRingPhase = 1.3 + (double) t;
         state.flowTime = 7.0f + 3.0f * t;
         state.petalTurn = 0.4f + t;
         state.strandPhase = 2.0f + 2.0f * t;
@@ -361,11 +368,16 @@ TEST_F (MasterWindowPaint, EverythingThatMovesLiesInsideTheAreasATickRepaints)
         state.magneticMotion.phase = 1.0 + 4.0 * (double) t;
     };
 
-    const auto outside = [] (const juce::Image& a, const juce::Image& b, bool withRing)
+    const auto outside = [] (const juce::Image& a, const juce::Image& b, bool withRing, bool withCompass = true)
     {
         juce::RectangleList<int> repainted;
         for (const auto& part : MasterRepaintRegions::movingParts())
             repainted.add (master::scaleToWindow (part, windowWidth, windowHeight).expanded (2));
+        // The response and the strands move in both cases below.
+        for (const auto& part : { responseBand(), learnStrands() })
+            repainted.add (master::scaleToWindow (part, windowWidth, windowHeight).expanded (2));
+        if (withCompass)
+            repainted.add (master::scaleToWindow (compassReach(), windowWidth, windowHeight).expanded (2));
         if (withRing)
             repainted.add (master::scaleToWindow (MasterRepaintRegions::learnRing(), windowWidth, windowHeight).expanded (2));
         int changed = 0, missed = 0;
@@ -376,13 +388,27 @@ TEST_F (MasterWindowPaint, EverythingThatMovesLiesInsideTheAreasATickRepaints)
                     ++changed;
                     missed += repainted.containsPoint ({ x, y }) ? 0 : 1;
                 }
-        EXPECT_GT (changed, 10000) << "the display moved";
+        EXPECT_GT (changed, withCompass ? 10000 : 1000) << "the display moved";
         return missed;
     };
 
     move (0.0f);
     const auto first = paint();
+    // Only what the centre of the compass, the response and the strands draw moves: the flower,
+    // the spiral, the ribbon and the strands turn, the glow on the flower and strands grows.
+    const auto stillRest = state;
+    state.flowTime += 2.0f;
+    state.petalTurn += 1.0f;
+    state.compassSpin += 2.5f;
+    state.strandPhase += 2.0f;
+    state.dominantGlow = 0.9f;
+    EXPECT_EQ (compassOuterKey (state, readings), compassOuterKey (stillRest, readings));
+    EXPECT_NE (responseKey (state, readings), responseKey (stillRest, readings));
+    EXPECT_NE (learnStrandsKey (state, readings), learnStrandsKey (stillRest, readings));
+    EXPECT_EQ (outside (first, paint(), false, false), 0);
+
     move (1.0f);
+    EXPECT_NE (compassOuterKey (state, readings), compassOuterKey (stillRest, readings));
     EXPECT_EQ (outside (first, paint(), false), 0);
 
     readings.learnProgress = 0.9f;
