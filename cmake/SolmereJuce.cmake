@@ -7,6 +7,12 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(SOLMERE_CODECS REQUIRED IMPORTED_TARGET
     flac vorbis vorbisenc vorbisfile ogg libpng libjpeg zlib)
 
+# JUCE's recommended flags add -O3 to every Release compile, which would undo the sanitizer builds'
+# lighter optimisation (SolmereSanitize.cmake); their only other flags are for Debug builds.
+if(SOLMERE_SANITIZE)
+    set_property(TARGET juce_recommended_config_flags PROPERTY INTERFACE_COMPILE_OPTIONS "")
+endif()
+
 add_library(solmere_juce STATIC)
 
 target_link_libraries(solmere_juce

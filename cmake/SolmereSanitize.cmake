@@ -16,6 +16,11 @@ if(SOLMERE_SANITIZE)
     else()
         set(solmere_sanitize_debug -g1)
     endif()
+    # Light optimisation: instrumented code compiled at -O3 took more than twice as long (JUCE's graphics
+    # module under AddressSanitizer and UBSan: 141 s against 63 s of CPU at -O1), and the sanitizers
+    # check the same code at any level. SolmereJuce.cmake keeps JUCE's own -O3 out.
+    set(CMAKE_C_FLAGS_RELEASE "-O1 -DNDEBUG")
+    set(CMAKE_CXX_FLAGS_RELEASE "-O1 -DNDEBUG")
     add_compile_options(-fsanitize=${SOLMERE_SANITIZE} -fno-omit-frame-pointer ${solmere_sanitize_debug})
     add_link_options(-fsanitize=${SOLMERE_SANITIZE})
 
