@@ -40,8 +40,8 @@ void addBandParameters (juce::AudioProcessor& processor, std::array<juce::AudioP
 {
     for (int band = 0; band < numBands; ++band)
     {
-        const auto& info = bands[(size_t) band];
-        const juce::String key (info.key), name (info.displayName);
+        const auto& bandInfo = bands[(size_t) band];
+        const juce::String key (bandInfo.key), name (bandInfo.displayName);
         std::array<juce::AudioParameterFloat*, 2> created {};
         for (size_t i = 0; i < created.size(); ++i)
         {
