@@ -7,9 +7,10 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(SOLMERE_CODECS REQUIRED IMPORTED_TARGET
     flac vorbis vorbisenc vorbisfile ogg libpng libjpeg zlib)
 
-# JUCE's recommended flags add -O3 to every Release compile, which would undo the sanitizer builds'
-# lighter optimisation (SolmereSanitize.cmake); their only other flags are for Debug builds.
-if(SOLMERE_SANITIZE)
+# JUCE's recommended flags add -O3 to every Release compile, which would undo the lighter optimisation
+# of the address and thread sanitizer builds (SolmereSanitize.cmake); their only other flags are for
+# Debug builds.
+if(SOLMERE_SANITIZE_LIGHT)
     set_property(TARGET juce_recommended_config_flags PROPERTY INTERFACE_COMPILE_OPTIONS "")
 endif()
 

@@ -16,11 +16,15 @@ if(SOLMERE_SANITIZE)
     else()
         set(solmere_sanitize_debug -g1)
     endif()
-    # Light optimisation: instrumented code compiled at -O3 took more than twice as long (JUCE's graphics
-    # module under AddressSanitizer and UBSan: 141 s against 63 s of CPU at -O1), and the sanitizers
-    # check the same code at any level. SolmereJuce.cmake keeps JUCE's own -O3 out.
-    set(CMAKE_C_FLAGS_RELEASE "-O1 -DNDEBUG")
-    set(CMAKE_CXX_FLAGS_RELEASE "-O1 -DNDEBUG")
+    # Light optimisation for the address and thread runs: instrumented code compiled at -O3 took more
+    # than twice as long (JUCE's graphics module under AddressSanitizer and UBSan: 141 s against 63 s
+    # of CPU at -O1). SolmereJuce.cmake keeps JUCE's own -O3 out. The realtime run keeps -O3: it
+    # checks the allocations the shipped code makes, and the optimiser removes some that -O1 keeps.
+    if(SOLMERE_SANITIZE MATCHES "address|thread")
+        set(SOLMERE_SANITIZE_LIGHT ON)
+        set(CMAKE_C_FLAGS_RELEASE "-O1 -DNDEBUG")
+        set(CMAKE_CXX_FLAGS_RELEASE "-O1 -DNDEBUG")
+    endif()
     add_compile_options(-fsanitize=${SOLMERE_SANITIZE} -fno-omit-frame-pointer ${solmere_sanitize_debug})
     add_link_options(-fsanitize=${SOLMERE_SANITIZE})
 
