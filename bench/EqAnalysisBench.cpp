@@ -21,17 +21,17 @@ void BM_EqBlockAnalysisStereo (benchmark::State& state)
     float* const work[] { left.data(), right.data() };
     const float* channels[] { left.data(), right.data() };
 
-    solmere::EqBlockAnalysis analysis;
+    solmere::eq::BlockAnalysis analysis;
     analysis.prepare (benchRate);
-    solmere::SourceEstimation estimation;
-    estimation.restart (solmere::contextAuto, solmere::autoSourceGoal);
-    const auto& expected = solmere::eqLearnProfiles[0].profile.shares;
+    solmere::eq::SourceEstimation estimation;
+    estimation.restart (solmere::eq::contextAuto, solmere::eq::autoSourceGoal);
+    const auto& expected = solmere::eq::eqLearnProfiles[0].profile.shares;
 
     for (auto _ : state)
     {
         music.copyNext (work, 2, blockSize);
         const auto& features = analysis.analyse (channels, 2, blockSize);
-        estimation.update (solmere::contextAuto, features.source, features.isUsable(), blockSize, benchRate);
+        estimation.update (solmere::eq::contextAuto, features.source, features.isUsable(), blockSize, benchRate);
         analysis.trackDimensions (expected, blockSize);
         benchmark::DoNotOptimize (analysis.statusCode());
     }

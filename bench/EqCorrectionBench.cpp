@@ -16,11 +16,11 @@ using solmere_bench::benchRate;
 void BM_EqCorrectionStep (benchmark::State& state)
 {
     const int blockSize = (int) state.range (0);
-    const auto& goal = solmere::eqLearnProfiles[0];
+    const auto& goal = solmere::eq::eqLearnProfiles[0];
     solmere::EqOverrides eq;
-    solmere::EqCorrectionEngine engine;
+    solmere::eq::CorrectionEngine engine;
     engine.reset (0);
-    solmere::EqCorrectionInputs in;
+    solmere::eq::CorrectionInputs in;
     in.correct = true;
     in.usable = true;
     in.numSamples = blockSize;
@@ -35,9 +35,9 @@ void BM_EqCorrectionStep (benchmark::State& state)
         for (int b = 0; b < solmere::numBands; ++b)
             dimensions[b] = 0.5f + 0.2f * std::sin (phase + (float) b);
         in.follow = block % 4000 >= 2000;
-        solmere::computeEqTargets (dimensions, goal.profile, goal, in.amountTargets.data(), in.frequencyTargets.data());
-        in.lowCutTarget = solmere::eqLowCutTarget (0.03f, {});
-        in.highCutTarget = solmere::eqHighCutTarget (0.02f, {});
+        solmere::eq::computeEqTargets (dimensions, goal.profile, goal, in.amountTargets.data(), in.frequencyTargets.data());
+        in.lowCutTarget = solmere::eq::eqLowCutTarget (0.03f, {});
+        in.highCutTarget = solmere::eq::eqHighCutTarget (0.02f, {});
         engine.step (in, eq);
         benchmark::DoNotOptimize (eq.getHeldAmount (0));
     }

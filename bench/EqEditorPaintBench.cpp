@@ -36,7 +36,7 @@ void BM_EqEditorPaint (benchmark::State& state)
         editor.timerCallback();
     };
 
-    solmere::pressLearn (processor);
+    solmere::eq::pressLearn (processor);
     for (int i = 0; i < 60; ++i) // two seconds: the display is moving, Learn is mid-passage
         tick();
 
@@ -47,7 +47,7 @@ void BM_EqEditorPaint (benchmark::State& state)
         state.PauseTiming();
         tick();
         if (! processor.isLearnCaptureActive()) // keep Learn running
-            solmere::pressLearn (processor);
+            solmere::eq::pressLearn (processor);
         state.ResumeTiming();
 
         juce::Graphics g (image);

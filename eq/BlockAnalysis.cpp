@@ -10,7 +10,7 @@
  #include <emmintrin.h>
 #endif
 
-namespace solmere
+namespace solmere::eq
 {
 namespace
 {
@@ -100,7 +100,7 @@ bool isFinite (const BlockSums& s) noexcept
 }
 } // namespace
 
-void EqBlockAnalysis::prepare (double newSampleRate) noexcept
+void BlockAnalysis::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     frameLength = analysisFrameLength (sampleRate);
@@ -122,7 +122,7 @@ void EqBlockAnalysis::prepare (double newSampleRate) noexcept
     resetDimensions();
 }
 
-void EqBlockAnalysis::resetHistory() noexcept
+void BlockAnalysis::resetHistory() noexcept
 {
     crossingPositive = true;
     previousShares.fill (0.0f);
@@ -133,7 +133,7 @@ void EqBlockAnalysis::resetHistory() noexcept
     numSourceFrames = 0;
 }
 
-const EqBlockFeatures& EqBlockAnalysis::analyse (const float* const* channels, int numChannels, int numSamples) noexcept
+const BlockFeatures& BlockAnalysis::analyse (const float* const* channels, int numChannels, int numSamples) noexcept
 {
     jassert (numChannels > 0 && numSamples > 0);
     BlockSums sums;
@@ -278,7 +278,7 @@ const EqBlockFeatures& EqBlockAnalysis::analyse (const float* const* channels, i
     return features;
 }
 
-void EqBlockAnalysis::finishSourceFrame() noexcept
+void BlockAnalysis::finishSourceFrame() noexcept
 {
     const FrameSums sums = frame;
     frame = {};
@@ -322,14 +322,14 @@ void EqBlockAnalysis::finishSourceFrame() noexcept
     ++numSourceFrames;
 }
 
-void EqBlockAnalysis::trackDimensions (const BandValues& expectedShares, int numSamples) noexcept
+void BlockAnalysis::trackDimensions (const BandValues& expectedShares, int numSamples) noexcept
 {
     if (features.isUsable())
         trackDimensionValues (dimensions, features.source.shares, expectedShares, numSamples, sampleRate);
 }
 
-int EqBlockAnalysis::statusCode() const noexcept
+int BlockAnalysis::statusCode() const noexcept
 {
     return dimensionStateCode (dimensions, features.signalRms, features.signalPeak);
 }
-} // namespace solmere
+} // namespace solmere::eq

@@ -7,10 +7,10 @@
 
 #include <algorithm>
 
-namespace solmere
+namespace solmere::eq
 {
 /** What one block of the EQ's input measured, after the overall gain. */
-struct EqBlockFeatures
+struct BlockFeatures
 {
     SourceFeatures source;        // shares, crest, flux, zero-crossing rate, side ratio
     float signalRms = 0.0f;       // RMS of the mono analysis signal
@@ -33,7 +33,7 @@ struct EqSourceFrame
 /** Solmere EQ's block analysis: the shared band split on the channel average, plus what source
     estimation and the edge targets need (zero crossings, side energy, four-second sub and top
     shares), and the seven analysis dimension values with the block's status code. Audio thread. */
-class EqBlockAnalysis
+class BlockAnalysis
 {
 public:
     /** Clears every filter, history and smoothed share; dimension values back to 0.5. */
@@ -44,7 +44,7 @@ public:
 
     /** Measures one block of numChannels channels (at least 1). Non-finite audio reads as silence
         and leaves no trace in the filters. */
-    const EqBlockFeatures& analyse (const float* const* channels, int numChannels, int numSamples) noexcept;
+    const BlockFeatures& analyse (const float* const* channels, int numChannels, int numSamples) noexcept;
 
     /** Moves the dimension values towards the last block's shares against the expected ones; only
         usable blocks move them. */
@@ -54,7 +54,7 @@ public:
     /** Status code 0..16 of the last block. */
     int statusCode() const noexcept;
 
-    const EqBlockFeatures& getFeatures() const noexcept { return features; }
+    const BlockFeatures& getFeatures() const noexcept { return features; }
 
     /** Frames that completed in the last analysed block, in order; a frame a block leaves unfinished
         continues in the next one. A block longer than maxSourceFrames frames keeps its first ones. */
@@ -104,6 +104,6 @@ private:
     BandValues previousShares {};
     float subShare = 0.0f, topShare = 0.0f;
     BandValues dimensions {};
-    EqBlockFeatures features;
+    BlockFeatures features;
 };
-} // namespace solmere
+} // namespace solmere::eq

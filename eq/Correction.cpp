@@ -5,11 +5,12 @@
 #include "core/ParameterReads.h"
 
 using namespace solmere;
+using namespace solmere::eq;
 
 //============================================================================== the engine step
 void PellixAudioProcessor::updateAutomaticCorrection (int numSamples)
 {
-    EqCorrectionInputs in;
+    CorrectionInputs in;
     in.correct = isCorrectEnabled();
     in.follow = getCorrectionMode() == 1;
     in.hold = in.follow && isCorrectionHeld();

@@ -2,9 +2,9 @@
 
 #include "core/DspMath.h"
 
-namespace solmere
+namespace solmere::eq
 {
-void EqCorrectionEngine::reset (int mode) noexcept
+void CorrectionEngine::reset (int mode) noexcept
 {
     learnPassage.reset();
     bands.reset();
@@ -16,14 +16,14 @@ void EqCorrectionEngine::reset (int mode) noexcept
     previousMode.store (mode);
 }
 
-void EqCorrectionEngine::remember (const EqCorrectionInputs& in) noexcept
+void CorrectionEngine::remember (const CorrectionInputs& in) noexcept
 {
     previousCorrect.store (in.correct);
     previousHold.store (in.hold);
     previousMode.store (in.follow ? 1 : 0);
 }
 
-void EqCorrectionEngine::step (const EqCorrectionInputs& in, EqOverrides& eq) noexcept
+void CorrectionEngine::step (const CorrectionInputs& in, EqOverrides& eq) noexcept
 {
     const bool hold = in.follow && in.hold; // Hold means nothing in Learn
     const float dt = (float) std::max (in.numSamples, 1) / (float) std::max (in.sampleRate, 1.0);
@@ -63,7 +63,7 @@ void EqCorrectionEngine::step (const EqCorrectionInputs& in, EqOverrides& eq) no
     remember (in);
 }
 
-void EqCorrectionEngine::moveCuts (const EqCorrectionInputs& in, CorrectionPhase phase, EqOverrides& eq) noexcept
+void CorrectionEngine::moveCuts (const CorrectionInputs& in, CorrectionPhase phase, EqOverrides& eq) noexcept
 {
     const float a = blockSmoothing (phase.follow ? 8.0f : 3.5f, in.numSamples, in.sampleRate);
     const bool snapshotValid = snapshotTaken.load();
@@ -84,7 +84,7 @@ void EqCorrectionEngine::moveCuts (const EqCorrectionInputs& in, CorrectionPhase
     }
 }
 
-void EqCorrectionEngine::holdLearnedState (EqOverrides& eq, float lowCut, float highCut) noexcept
+void CorrectionEngine::holdLearnedState (EqOverrides& eq, float lowCut, float highCut) noexcept
 {
     for (int b = 0; b < numBands; ++b)
     {
@@ -99,4 +99,4 @@ void EqCorrectionEngine::holdLearnedState (EqOverrides& eq, float lowCut, float 
     previousHold.store (true);
     previousMode.store (1);
 }
-} // namespace solmere
+} // namespace solmere::eq

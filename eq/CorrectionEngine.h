@@ -7,10 +7,10 @@
 #include <array>
 #include <atomic>
 
-namespace solmere
+namespace solmere::eq
 {
 /** What one engine step needs from the processor, read once per block. */
-struct EqCorrectionInputs
+struct CorrectionInputs
 {
     bool correct = false;
     bool follow = false;     ///< "correctionMode" is Follow
@@ -27,7 +27,7 @@ struct EqCorrectionInputs
     the automatic cuts towards their targets, the Learn passage it times, and the Hold snapshot.
     Manual bands and cuts are never touched. Owns the band correction (Learn states, band snapshots),
     the cut snapshots, the snapshot flag and the memory of the previous step. */
-class EqCorrectionEngine
+class CorrectionEngine
 {
 public:
     static constexpr float followSeconds = 0.72f;
@@ -43,7 +43,7 @@ public:
     void invalidateHold() noexcept { snapshotTaken.store (false); }
 
     /** One step on the audio thread. */
-    void step (const EqCorrectionInputs& in, EqOverrides& eq) noexcept;
+    void step (const CorrectionInputs& in, EqOverrides& eq) noexcept;
 
     /** The learned state becomes the Hold (message thread): every band's held values and the given
         cuts are the snapshot, and the next step neither starts fresh nor engages a new Hold. */
@@ -60,8 +60,8 @@ public:
     const EqBandCorrection& bandCorrection() const noexcept { return bands; }
 
 private:
-    void moveCuts (const EqCorrectionInputs& in, CorrectionPhase phase, EqOverrides& eq) noexcept;
-    void remember (const EqCorrectionInputs& in) noexcept;
+    void moveCuts (const CorrectionInputs& in, CorrectionPhase phase, EqOverrides& eq) noexcept;
+    void remember (const CorrectionInputs& in) noexcept;
 
     EqLearnPassage learnPassage;
     EqBandCorrection bands;
@@ -71,4 +71,4 @@ private:
     std::atomic<bool> previousCorrect { false }, previousHold { false };
     std::atomic<int> previousMode { 0 };
 };
-} // namespace solmere
+} // namespace solmere::eq

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace solmere
+namespace solmere::eq
 {
 namespace
 {
@@ -115,4 +115,4 @@ int eqSuggestedBand (const float* dimensions) noexcept
     }
     return best;
 }
-} // namespace solmere
+} // namespace solmere::eq

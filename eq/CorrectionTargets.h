@@ -3,7 +3,7 @@
 #include "core/Profiles.h"
 #include "eq/LearnGoals.h"
 
-namespace solmere
+namespace solmere::eq
 {
 /** Normalised amount limits of the automatic EQ per band (about -5 to +5 dB for weight, -2.5 to
     +2.2 dB for air): the correction never pushes a band further than these. */
@@ -50,4 +50,4 @@ float eqBalanceScore (const EqBandBalance* perBand, float signalRms) noexcept;
 
 /** The band furthest from balance (lowest index on ties), or -1 when all sit exactly on 0.5. */
 int eqSuggestedBand (const float* dimensions) noexcept;
-} // namespace solmere
+} // namespace solmere::eq

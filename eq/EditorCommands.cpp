@@ -2,7 +2,7 @@
 
 #include "eq/PluginProcessor.h"
 
-namespace solmere
+namespace solmere::eq
 {
 // The order of the calls matters: each setter may clear the hold flag or the passage the next relies on.
 void pressLearn (PellixAudioProcessor& processor)
@@ -42,4 +42,4 @@ bool engageHoldIfAsked (PellixAudioProcessor& processor)
     processor.completeLearnPassageAsHoldFromEditor();
     return true;
 }
-} // namespace solmere
+} // namespace solmere::eq

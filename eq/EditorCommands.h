@@ -2,7 +2,7 @@
 
 class PellixAudioProcessor;
 
-namespace solmere
+namespace solmere::eq
 {
 /** Solmere EQ's Learn, Follow and Hold buttons as the processor sees them: the same ordered calls
     wherever they are pressed (the editor, the offline renderer). Message thread only. */
@@ -19,4 +19,4 @@ void pressHold (PellixAudioProcessor& processor);
 /** Turns a finished Learn passage into a Hold when the processor asks for it (the editor checks on
     every timer tick). Returns true when it did. */
 bool engageHoldIfAsked (PellixAudioProcessor& processor);
-} // namespace solmere
+} // namespace solmere::eq

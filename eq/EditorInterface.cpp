@@ -4,13 +4,14 @@
 
 #include "core/DimensionState.h"
 #include "core/ParameterReads.h"
-#include "eq/EqParameterTable.h"
+#include "eq/ParameterTable.h"
 
 using namespace solmere;
+using namespace solmere::eq;
 
 //============================================================================== learn goals and source contexts
-int PellixAudioProcessor::getLearnProfileIndex() const { return params.read (&EqHostParameters::learnProfile); }
-int PellixAudioProcessor::getSourceContext() const { return params.read (&EqHostParameters::sourceContext); }
+int PellixAudioProcessor::getLearnProfileIndex() const { return params.read (&Parameters::learnProfile); }
+int PellixAudioProcessor::getSourceContext() const { return params.read (&Parameters::sourceContext); }
 
 int PellixAudioProcessor::getSelectedSourceContext() const
 {
@@ -60,15 +61,15 @@ juce::String PellixAudioProcessor::getLearnProfileDescription() const
 }
 
 //============================================================================== readers
-float PellixAudioProcessor::getOverallGainDb() const { return params.read (&EqHostParameters::overallGain); }
-float PellixAudioProcessor::getCompressorGlue() const { return params.read (&EqHostParameters::compressorGlue); }
-float PellixAudioProcessor::getCompressorSpeed() const { return params.read (&EqHostParameters::compressorSpeed); }
-float PellixAudioProcessor::getCompressorMix() const { return params.read (&EqHostParameters::compressorMix); }
-float PellixAudioProcessor::getLimiterDriveDb() const { return params.read (&EqHostParameters::limiterDrive); }
-float PellixAudioProcessor::getLimiterCeilingDb() const { return params.read (&EqHostParameters::limiterCeiling); }
-bool PellixAudioProcessor::isCorrectEnabled() const { return params.read (&EqHostParameters::correct); }
-bool PellixAudioProcessor::isCorrectionHeld() const { return params.read (&EqHostParameters::correctionHold); }
-int PellixAudioProcessor::getCorrectionMode() const { return params.read (&EqHostParameters::correctionMode); }
+float PellixAudioProcessor::getOverallGainDb() const { return params.read (&Parameters::overallGain); }
+float PellixAudioProcessor::getCompressorGlue() const { return params.read (&Parameters::compressorGlue); }
+float PellixAudioProcessor::getCompressorSpeed() const { return params.read (&Parameters::compressorSpeed); }
+float PellixAudioProcessor::getCompressorMix() const { return params.read (&Parameters::compressorMix); }
+float PellixAudioProcessor::getLimiterDriveDb() const { return params.read (&Parameters::limiterDrive); }
+float PellixAudioProcessor::getLimiterCeilingDb() const { return params.read (&Parameters::limiterCeiling); }
+bool PellixAudioProcessor::isCorrectEnabled() const { return params.read (&Parameters::correct); }
+bool PellixAudioProcessor::isCorrectionHeld() const { return params.read (&Parameters::correctionHold); }
+int PellixAudioProcessor::getCorrectionMode() const { return params.read (&Parameters::correctionMode); }
 float PellixAudioProcessor::getLowCutNormalized() const { return eqOverrides.effectiveCut (EqOverrides::lowCut, isCorrectEnabled()); }
 float PellixAudioProcessor::getHighCutNormalized() const { return eqOverrides.effectiveCut (EqOverrides::highCut, isCorrectEnabled()); }
 float PellixAudioProcessor::getLowCutHz() const { return TonalEq::lowCutHz (getLowCutNormalized()); }
@@ -116,9 +117,9 @@ void setPlainFromEditor (Parameter* parameter, float plainValue)
 }
 
 // A number limited to its row's range first.
-void setNumberFromEditor (const EqHostParameters& params, juce::AudioParameterFloat* EqHostParameters::*member, float value)
+void setNumberFromEditor (const Parameters& params, juce::AudioParameterFloat* Parameters::*member, float value)
 {
-    const auto& info = eqRow (member).info;
+    const auto& info = parameterRow (member).info;
     setPlainFromEditor (params.*member, juce::jlimit ((float) info.minimum, (float) info.maximum, value));
 }
 
@@ -141,12 +142,12 @@ void PellixAudioProcessor::setLearnProfileFromEditor (int goal)
     setPlainFromEditor (params.learnProfile, (float) juce::jlimit (0, numLearnGoals - 1, goal));
 }
 
-void PellixAudioProcessor::setOverallGainDbFromEditor (float dB) { setNumberFromEditor (params, &EqHostParameters::overallGain, dB); }
-void PellixAudioProcessor::setCompressorGlueFromEditor (float v) { setNumberFromEditor (params, &EqHostParameters::compressorGlue, v); }
-void PellixAudioProcessor::setCompressorSpeedFromEditor (float v) { setNumberFromEditor (params, &EqHostParameters::compressorSpeed, v); }
-void PellixAudioProcessor::setCompressorMixFromEditor (float v) { setNumberFromEditor (params, &EqHostParameters::compressorMix, v); }
-void PellixAudioProcessor::setLimiterDriveDbFromEditor (float dB) { setNumberFromEditor (params, &EqHostParameters::limiterDrive, dB); }
-void PellixAudioProcessor::setLimiterCeilingDbFromEditor (float dB) { setNumberFromEditor (params, &EqHostParameters::limiterCeiling, dB); }
+void PellixAudioProcessor::setOverallGainDbFromEditor (float dB) { setNumberFromEditor (params, &Parameters::overallGain, dB); }
+void PellixAudioProcessor::setCompressorGlueFromEditor (float v) { setNumberFromEditor (params, &Parameters::compressorGlue, v); }
+void PellixAudioProcessor::setCompressorSpeedFromEditor (float v) { setNumberFromEditor (params, &Parameters::compressorSpeed, v); }
+void PellixAudioProcessor::setCompressorMixFromEditor (float v) { setNumberFromEditor (params, &Parameters::compressorMix, v); }
+void PellixAudioProcessor::setLimiterDriveDbFromEditor (float dB) { setNumberFromEditor (params, &Parameters::limiterDrive, dB); }
+void PellixAudioProcessor::setLimiterCeilingDbFromEditor (float dB) { setNumberFromEditor (params, &Parameters::limiterCeiling, dB); }
 
 void PellixAudioProcessor::setCorrectEnabledFromEditor (bool on)
 {

@@ -1,6 +1,6 @@
 #include "eq/LearnGoals.h"
 
-namespace solmere
+namespace solmere::eq
 {
 namespace
 {
@@ -235,4 +235,4 @@ const TonalProfile& learningSourceProfile (int goal, int sourceContextChoice, in
         return eqLearnProfiles[(size_t) goal].profile;
     return sourceContextProfile (effectiveSourceContext (goal, sourceContextChoice, detectedContext));
 }
-} // namespace solmere
+} // namespace solmere::eq

@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-namespace solmere
+namespace solmere::eq
 {
 /** Source contexts in the order of the "sourceContext" choices. Auto is never looked up as a
     profile: it stands for whatever source estimation has detected. */
@@ -80,4 +80,4 @@ int effectiveSourceContext (int goal, int sourceContextChoice, int detectedConte
 
 /** The profile learning and balance analysis use: a table goal's own, otherwise its effective context's. */
 const TonalProfile& learningSourceProfile (int goal, int sourceContextChoice, int detectedContext) noexcept;
-} // namespace solmere
+} // namespace solmere::eq

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-namespace solmere
+namespace solmere::eq
 {
 /** One Learn passage of the EQ, from the editor's request to the notice that it is complete: the
     request the editor posts, the running clock, its progress and the one auto-hold notice the editor
@@ -95,4 +95,4 @@ private:
     std::atomic<float> progress { 0.0f };
     std::atomic<float> seconds { 0.0f }; // the clock; the editor's reset clears it too
 };
-} // namespace solmere
+} // namespace solmere::eq

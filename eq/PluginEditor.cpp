@@ -9,7 +9,7 @@
 #include "eq/editor/EqReadings.h"
 #include "core/ui/ScreenFit.h"
 
-using namespace solmere::eqeditor;
+using namespace solmere::eq;
 
 PellixAudioProcessorEditor::PellixAudioProcessorEditor (PellixAudioProcessor& owner)
     : juce::AudioProcessorEditor (owner), processor (owner)
@@ -128,7 +128,7 @@ void PellixAudioProcessorEditor::timerCallback()
     if (! isSliderHeld (cutSliders[1]))
         cutSliders[1].setValue (processor.getHighCutNormalized(), juce::dontSendNotification);
 
-    if (solmere::engageHoldIfAsked (processor))
+    if (solmere::eq::engageHoldIfAsked (processor))
         updateCorrectionButtons();
     updateLearnProfileMenu();
 
@@ -144,7 +144,7 @@ void PellixAudioProcessorEditor::timerCallback()
     repaintWhatMoved (readings);
 }
 
-void PellixAudioProcessorEditor::repaintWhatMoved (const solmere::eqeditor::EqReadings& readings)
+void PellixAudioProcessorEditor::repaintWhatMoved (const solmere::eq::EqReadings& readings)
 {
     // A window that is not on screen (minimised, hidden, its host's view closed) costs nothing.
     if (! showing.update (*this))

@@ -3,11 +3,11 @@
 #include "core/ui/ChangeTracker.h"
 #include "core/ui/LearnableEqSlider.h"
 #include "core/ui/ShowingState.h"
-#include "eq/editor/EqBackdrop.h"
-#include "eq/editor/EqDisplayState.h"
+#include "eq/editor/Backdrop.h"
+#include "eq/editor/DisplayState.h"
 #include "eq/editor/EqLayout.h"
 #include "eq/editor/EqMotion.h"
-#include "eq/editor/InstrumentLookAndFeel.h"
+#include "eq/editor/EditorLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -27,7 +27,7 @@ class PellixAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    public juce::Timer
 {
 public:
-    using FlowerNode = solmere::eqeditor::FlowerNode;
+    using FlowerNode = solmere::eq::FlowerNode;
 
     explicit PellixAudioProcessorEditor (PellixAudioProcessor&);
     ~PellixAudioProcessorEditor() override;
@@ -66,8 +66,8 @@ public:
         unless replaced, for example by an offline render's simulated time). */
     void setClock (std::function<double()> secondsNow);
 
-    const solmere::eqeditor::EqDisplayState& getDisplayState() const noexcept { return display; }
-    const solmere::eqeditor::EqMotion& getMotion() const noexcept { return motion; }
+    const solmere::eq::DisplayState& getDisplayState() const noexcept { return display; }
+    const solmere::eq::EqMotion& getMotion() const noexcept { return motion; }
     /** The flower's still parts as the last paint left them. */
     const solmere::visuals::CompassStillParts& getStillParts() const noexcept { return still; }
 
@@ -79,18 +79,18 @@ private:
     void configureCutSliders();
     void prepareStandaloneWindow();
     bool isSliderHeld (const juce::Slider&) const;
-    solmere::eqeditor::EqLayout layout() const;
+    solmere::eq::EqLayout layout() const;
     double now() const;
     /** The mode button under the pointer (0 Learn, 1 Follow, 2 Hold), -1 none. */
     int hoveredSymbol() const;
     /** Repaints the flower's card when what it draws changed, and any other part whose values
         changed since it was painted. */
-    void repaintWhatMoved (const solmere::eqeditor::EqReadings& readings);
+    void repaintWhatMoved (const solmere::eq::EqReadings& readings);
 
     PellixAudioProcessor& processor;
 
     juce::TextButton correctButton { "correct" }, learnButton { "learn" }, followButton { "follow" }, holdButton { "hold" };
-    solmere::eqeditor::InstrumentLookAndFeel lookAndFeel;
+    solmere::eq::EditorLookAndFeel lookAndFeel;
     juce::ComboBox learnProfileBox;
     juce::Slider trimSlider;
     std::array<solmere::LearnableEqSlider, 2> cutSliders;
@@ -106,11 +106,11 @@ private:
     int shownProfileIndex = -1, shownSourceContext = -1;
 
     // The display state the timer writes and painting reads.
-    solmere::eqeditor::EqDisplayState display;
-    solmere::eqeditor::EqMotion motion;
+    solmere::eq::DisplayState display;
+    solmere::eq::EqMotion motion;
     bool windowPrepared = false;
     std::function<double()> clock;
-    solmere::eqeditor::EqBackdrop backdrop;
+    solmere::eq::Backdrop backdrop;
     /** The flower's parts that stand still while no music plays, kept as images. */
     solmere::visuals::CompassStillParts still;
     solmere::ui::ChangeTracker changes;

@@ -5,6 +5,7 @@
 #include "eq/PluginEditor.h"
 
 using namespace solmere;
+using namespace solmere::eq;
 
 PellixAudioProcessor::PellixAudioProcessor()
     : juce::AudioProcessor (BusesProperties()

@@ -10,7 +10,7 @@
 #include "eq/BlockAnalysis.h"
 #include "eq/CorrectionEngine.h"
 #include "eq/CorrectionTargets.h"
-#include "eq/EqHostParameters.h"
+#include "eq/Parameters.h"
 #include "eq/LearnGoals.h"
 #include "eq/PublishedMeters.h"
 #include "eq/SourceEstimation.h"
@@ -22,9 +22,9 @@
 
 /** Solmere EQ's audio processor: a tonal EQ for one source, with its learn goals, its source
     estimation and its meters. The class conducts. The state has owners: EqOverrides (core) the EQ
-    bookkeeping, SourceEstimation the detected source, EqCorrectionEngine the automatic correction (Learn, Follow, Hold),
-    EqPublishedMeters what the audio thread publishes; the DSP is the core's TonalEq and the EQ's
-    own EqBlockAnalysis. Its files: PluginProcessor.cpp (construction), ProcessBlock.cpp (the block
+    bookkeeping, SourceEstimation the detected source, CorrectionEngine the automatic correction (Learn, Follow, Hold),
+    PublishedMeters what the audio thread publishes; the DSP is the core's TonalEq and the EQ's
+    own BlockAnalysis. Its files: PluginProcessor.cpp (construction), ProcessBlock.cpp (the block
     cycle), EditorInterface.cpp (what the editor calls), Correction.cpp (Learn, Follow and Hold, targets and
     suggested moves), StatePersistence.cpp (the saved state). */
 class PellixAudioProcessor : public juce::AudioProcessor
@@ -173,7 +173,7 @@ public:
                                      float stereoSideRatio, int numSamples);
     /** Restarts source estimation for a selected context (audio thread); under Auto detection starts
         from startingContext. */
-    void resetSourceAnalysis (int context, int startingContext = solmere::contextGeneral);
+    void resetSourceAnalysis (int context, int startingContext = solmere::eq::contextGeneral);
     /** One step of the automatic correction (audio thread). */
     void updateAutomaticCorrection (int numSamples);
 
@@ -181,7 +181,7 @@ public:
     void publishEqAutomation() { if (eqBridge != nullptr) eqBridge->timerCallback(); }
 
     /** The parameters, for hosts, tools and tests that address them directly. */
-    const solmere::EqHostParameters& getParameterSet() const noexcept { return params; }
+    const solmere::eq::Parameters& getParameterSet() const noexcept { return params; }
 
 private:
     bool isBypassed() const noexcept;
@@ -207,20 +207,20 @@ private:
     void forgetSourceDependentState() noexcept;
 
     //==============================================================================
-    solmere::EqHostParameters params;
+    solmere::eq::Parameters params;
 
     // The state, each part with its owner.
     solmere::EqOverrides eqOverrides;
-    solmere::EqPublishedMeters meters;
-    solmere::SourceEstimation sourceEstimation;
-    solmere::EqCorrectionEngine correction;
+    solmere::eq::PublishedMeters meters;
+    solmere::eq::SourceEstimation sourceEstimation;
+    solmere::eq::CorrectionEngine correction;
 
     // Signal chain (ProcessBlock.cpp).
     double currentSampleRate = 44100.0;
     solmere::LinearRamp overallGainRamp { 1.0f }, outputTrimRamp { 1.0f };
     std::atomic<bool> hostBypass { false };
     juce::AudioBuffer<float> floatScratch;
-    solmere::EqBlockAnalysis analysis;
+    solmere::eq::BlockAnalysis analysis;
     bool sourceFrameUsable = false; // the usability of the frame updateSourceClassification is given
     float sourceFrameLevelDips = 0.0f; // and whether that frame dipped under the recent loud level
     solmere::TonalEq eq;

@@ -5,6 +5,7 @@
 #include "core/ParameterReads.h"
 
 using namespace solmere;
+using namespace solmere::eq;
 
 //==============================================================================
 void PellixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
@@ -108,7 +109,7 @@ void PellixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 //============================================================================== steps
 bool PellixAudioProcessor::isBypassed() const noexcept
 {
-    return params.read (&EqHostParameters::bypass) || hostBypass.load();
+    return params.read (&Parameters::bypass) || hostBypass.load();
 }
 
 void PellixAudioProcessor::restartSourceAnalysisIfNeeded() noexcept

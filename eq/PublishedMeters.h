@@ -6,17 +6,17 @@
 #include <array>
 #include <atomic>
 
-namespace solmere
+namespace solmere::eq
 {
 /** What Solmere EQ's audio thread publishes for the editor: peak meters, the status code, the mono
     analysis level, the analysis dimension values, the suggested band and the smoothed band amounts the EQ
     applies. Each
     value is one atomic and this class its only writer. The message thread posts one thing back: a
     jump of a band's smoothed amount after a user edit, which the audio thread takes. */
-class EqPublishedMeters
+class PublishedMeters
 {
 public:
-    EqPublishedMeters() noexcept
+    PublishedMeters() noexcept
     {
         resetPeaks();
         for (int b = 0; b < numBands; ++b)
@@ -81,4 +81,4 @@ private:
     std::atomic<float> signalRms { 0.0f }, signalPeak { 0.0f };
     std::array<std::atomic<float>, numBands> dimensions, appliedAmount, pendingJump;
 };
-} // namespace solmere
+} // namespace solmere::eq

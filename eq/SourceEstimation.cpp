@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace solmere
+namespace solmere::eq
 {
 namespace
 {
@@ -268,4 +268,4 @@ bool SourceEstimation::decide (double dt) noexcept
     }
     return changed;
 }
-} // namespace solmere
+} // namespace solmere::eq

@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-namespace solmere
+namespace solmere::eq
 {
 /** What the classifier looks at: one block's measurements, or their running averages. */
 struct SourceFeatures
@@ -97,4 +97,4 @@ private:
     std::atomic<int> requestedStart { contextGeneral };
     int takenStart = contextGeneral;
 };
-} // namespace solmere
+} // namespace solmere::eq

@@ -4,33 +4,34 @@
 #include "core/BandState.h"
 #include "core/ParameterReads.h"
 #include "core/StateAttributes.h"
-#include "eq/EqParameterTable.h"
+#include "eq/ParameterTable.h"
 
 using namespace solmere;
+using namespace solmere::eq;
 
 namespace
 {
 const juce::Identifier stateType { "PellixState" };
 
 template <typename Parameter>
-juce::String stateKey (Parameter* EqHostParameters::*member)
+juce::String stateKey (Parameter* Parameters::*member)
 {
-    return eqRow (member).stateKey;
+    return parameterRow (member).stateKey;
 }
 
 template <typename Parameter>
-const ParameterInfo& infoOf (Parameter* EqHostParameters::*member)
+const ParameterInfo& infoOf (Parameter* Parameters::*member)
 {
-    return eqRow (member).info;
+    return parameterRow (member).info;
 }
 
 // The cuts live in the shared EQ bookkeeping besides their parameters.
-const std::pair<EqOverrides::Cut, juce::AudioParameterFloat* EqHostParameters::*> cuts[] {
-    { EqOverrides::lowCut, &EqHostParameters::lowCut },
-    { EqOverrides::highCut, &EqHostParameters::highCut },
+const std::pair<EqOverrides::Cut, juce::AudioParameterFloat* Parameters::*> cuts[] {
+    { EqOverrides::lowCut, &Parameters::lowCut },
+    { EqOverrides::highCut, &Parameters::highCut },
 };
 
-juce::String manualKey (juce::AudioParameterFloat* EqHostParameters::*cut)
+juce::String manualKey (juce::AudioParameterFloat* Parameters::*cut)
 {
     return stateKey (cut) + "Manual";
 }
@@ -46,13 +47,13 @@ void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     writeBandState (state, eqOverrides);
 
     const int mode = getCorrectionMode();
-    flag (stateKey (&EqHostParameters::correct), isCorrectEnabled());
-    integer (stateKey (&EqHostParameters::correctionMode), mode);
-    flag (stateKey (&EqHostParameters::correctionHold), mode == 1 && isCorrectionHeld());
-    integer (stateKey (&EqHostParameters::sourceContext), getSourceContext());
-    state.setProperty (stateKey (&EqHostParameters::learnProfile), juce::String (eqLearnProfileId (getLearnProfileIndex())), nullptr);
-    for (const auto& row : eqParameterRows)
-        if (row.group == EqStateGroup::setting)
+    flag (stateKey (&Parameters::correct), isCorrectEnabled());
+    integer (stateKey (&Parameters::correctionMode), mode);
+    flag (stateKey (&Parameters::correctionHold), mode == 1 && isCorrectionHeld());
+    integer (stateKey (&Parameters::sourceContext), getSourceContext());
+    state.setProperty (stateKey (&Parameters::learnProfile), juce::String (eqLearnProfileId (getLearnProfileIndex())), nullptr);
+    for (const auto& row : parameterRows)
+        if (row.group == StateGroup::setting)
             saveParameter (state, row.stateKey, row.info, row.slot.in (params));
     // The cuts' effective values, then their manual flags.
     for (const auto& [cut, member] : cuts)
@@ -61,7 +62,7 @@ void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
         flag (manualKey (member), eqOverrides.isCutManual (cut));
     // Hosts do not all restore the plug-in's own "bypass" parameter with a session, so the state
     // carries it; the host's own bypass (LV2's enabled port) stays the host's.
-    flag (stateKey (&EqHostParameters::bypass), params.read (&EqHostParameters::bypass));
+    flag (stateKey (&Parameters::bypass), params.read (&Parameters::bypass));
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destination);
@@ -82,8 +83,8 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     restoreBandState (*xml, eqOverrides, [this] (int band, float amount) { meters.postSmoothedAmountJump (band, amount); });
 
     // Mode and Hold. A state without the Hold key held whenever it was in Follow.
-    const auto holdKey = stateKey (&EqHostParameters::correctionHold);
-    const int mode = xml->getIntAttribute (stateKey (&EqHostParameters::correctionMode), infoOf (&EqHostParameters::correctionMode).defaultIndex());
+    const auto holdKey = stateKey (&Parameters::correctionHold);
+    const int mode = xml->getIntAttribute (stateKey (&Parameters::correctionMode), infoOf (&Parameters::correctionMode).defaultIndex());
     const bool savedHold = xml->hasAttribute (holdKey) ? xml->getBoolAttribute (holdKey) : mode == 1;
     setStateChoice (params.correctionMode, mode > 0 ? 1 : 0);
     if (mode > 0)
@@ -92,7 +93,7 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
         setStateSwitch (params.correctionHold, false);
     correction.invalidateHold();
 
-    setStateSwitch (params.correct, xml->getBoolAttribute (stateKey (&EqHostParameters::correct), infoOf (&EqHostParameters::correct).defaultOn()));
+    setStateSwitch (params.correct, xml->getBoolAttribute (stateKey (&Parameters::correct), infoOf (&Parameters::correct).defaultOn()));
     if (! isCorrectEnabled())
     {
         setStateSwitch (params.correctionHold, false);
@@ -106,15 +107,15 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (! hold)
         correction.invalidateHold();
 
-    setStateChoice (params.sourceContext, clampSourceContext (xml->getIntAttribute (stateKey (&EqHostParameters::sourceContext),
-                                                                                    infoOf (&EqHostParameters::sourceContext).defaultIndex())));
+    setStateChoice (params.sourceContext, clampSourceContext (xml->getIntAttribute (stateKey (&Parameters::sourceContext),
+                                                                                    infoOf (&Parameters::sourceContext).defaultIndex())));
     sourceEstimation.requestRestart();
     // Without a known goal the saved source context stays in charge, as "Legacy Source".
     setStateChoice (params.learnProfile, legacySourceGoal);
-    setStateChoice (params.learnProfile, eqLearnProfileIndexForId (xml->getStringAttribute (stateKey (&EqHostParameters::learnProfile)).toStdString()));
+    setStateChoice (params.learnProfile, eqLearnProfileIndexForId (xml->getStringAttribute (stateKey (&Parameters::learnProfile)).toStdString()));
 
-    for (const auto& row : eqParameterRows)
-        if (row.group == EqStateGroup::setting)
+    for (const auto& row : parameterRows)
+        if (row.group == StateGroup::setting)
             restoreParameter (*xml, row.stateKey, row.info, row.slot.in (params));
 
     // Cuts: the saved values are the effective ones, so they become the automatic values (and
@@ -128,7 +129,7 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     }
 
     // A state from before "bypass" was saved leaves the switch as the user has it.
-    const auto bypassKey = stateKey (&EqHostParameters::bypass);
+    const auto bypassKey = stateKey (&Parameters::bypass);
     if (xml->hasAttribute (bypassKey))
         setStateSwitch (params.bypass, xml->getBoolAttribute (bypassKey));
 }

@@ -7,9 +7,9 @@
 #include "eq/PluginProcessor.h"
 #include "eq/editor/EqValueText.h"
 #include "core/ui/ValueTexts.h"
-#include "eq/EqParameterTable.h"
+#include "eq/ParameterTable.h"
 
-using namespace solmere::eqeditor;
+using namespace solmere::eq;
 namespace palette = solmere::palette;
 
 void PellixAudioProcessorEditor::configureModeButtons()
@@ -103,7 +103,7 @@ void PellixAudioProcessorEditor::configureTrimSlider()
 {
     trimSlider.setSliderStyle (juce::Slider::LinearVertical);
     trimSlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 72, 22);
-    const auto& gain = solmere::eqRow (&solmere::EqHostParameters::overallGain).info;
+    const auto& gain = solmere::eq::parameterRow (&solmere::eq::Parameters::overallGain).info;
     trimSlider.setRange (gain.minimum, gain.maximum, gain.interval);
     trimSlider.setValue (processor.getOverallGainDb(), juce::dontSendNotification);
     trimSlider.setDoubleClickReturnValue (true, gain.defaultValue);
@@ -131,7 +131,7 @@ void PellixAudioProcessorEditor::configureCutSliders()
         s.setLookAndFeel (&lookAndFeel);
         s.setSliderStyle (juce::Slider::LinearHorizontal);
         s.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-        const auto& info = solmere::eqRow (low ? &solmere::EqHostParameters::lowCut : &solmere::EqHostParameters::highCut).info;
+        const auto& info = solmere::eq::parameterRow (low ? &solmere::eq::Parameters::lowCut : &solmere::eq::Parameters::highCut).info;
         s.setRange (info.minimum, info.maximum, info.interval);
         s.setDoubleClickReturnValue (true, info.defaultValue);
         s.setColour (juce::Slider::trackColourId, low ? palette::aqua : palette::violet);
@@ -213,19 +213,19 @@ void PellixAudioProcessorEditor::updateCorrectionButtons()
 
 void PellixAudioProcessorEditor::runLearnCommand()
 {
-    solmere::pressLearn (processor);
+    solmere::eq::pressLearn (processor);
     updateCorrectionButtons();
     repaint();
 }
 
 void PellixAudioProcessorEditor::runFollowCommand()
 {
-    solmere::pressFollow (processor);
+    solmere::eq::pressFollow (processor);
     updateCorrectionButtons();
 }
 
 void PellixAudioProcessorEditor::runHoldCommand()
 {
-    solmere::pressHold (processor);
+    solmere::eq::pressHold (processor);
     updateCorrectionButtons();
 }

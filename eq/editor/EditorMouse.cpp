@@ -4,7 +4,7 @@
 
 #include "eq/PluginProcessor.h"
 
-using namespace solmere::eqeditor;
+using namespace solmere::eq;
 
 float PellixAudioProcessorEditor::getUtilityControlNormalizedValue (int index) const
 {

@@ -3,7 +3,7 @@
 #include "eq/PluginProcessor.h"
 #include "eq/editor/EqPaintFrame.h"
 
-using namespace solmere::eqeditor;
+using namespace solmere::eq;
 
 int PellixAudioProcessorEditor::hoveredSymbol() const
 {

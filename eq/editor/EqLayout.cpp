@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace solmere::eqeditor
+namespace solmere::eq
 {
 namespace
 {
@@ -112,4 +112,4 @@ int bandOfUtilityControl (int index) noexcept
         return -1;
     return displayBandOrder[(size_t) (index % 7)];
 }
-} // namespace solmere::eqeditor
+} // namespace solmere::eq

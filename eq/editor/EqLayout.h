@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace solmere::eqeditor
+namespace solmere::eq
 {
 /** Number of controls the editor hit-tests itself: 7 gain knobs, 7 frequency knobs (both by display
     position), the low cut and the high cut. */
@@ -74,4 +74,4 @@ inline constexpr std::array<int, 7> displayBandOrder { 0, 5, 1, 2, 6, 3, 4 };
 int bandOfUtilityControl (int index) noexcept;
 /** True for the frequency knobs 7-13. */
 constexpr bool isFrequencyControl (int index) noexcept { return index >= 7 && index < 14; }
-} // namespace solmere::eqeditor
+} // namespace solmere::eq

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace solmere::eqeditor
+namespace solmere::eq
 {
 std::array<visuals::WakeCaptureFeedback, 7> EqMotion::feedbackFor (const EqReadings& r) noexcept
 {
@@ -52,4 +52,4 @@ void EqMotion::advance (const EqReadings& r, double now) noexcept
 
     magnetic.update (currentModeFor (r), visuals::largestCorrectionPull (feedback), now);
 }
-} // namespace solmere::eqeditor
+} // namespace solmere::eq

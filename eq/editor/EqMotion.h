@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace solmere::eqeditor
+namespace solmere::eq
 {
 /** The compass's three motion models as this window feeds them: the band arcs' wake, the badge's
     currents and which manual parts of the response show. */
@@ -27,4 +27,4 @@ struct EqMotion
     /** One tick at wall-clock time now (seconds). */
     void advance (const EqReadings&, double now) noexcept;
 };
-} // namespace solmere::eqeditor
+} // namespace solmere::eq

@@ -2,7 +2,7 @@
 
 #include "core/ui/CompassDrawing.h"
 #include "core/ui/EqResponse.h"
-#include "eq/editor/EqDisplayState.h"
+#include "eq/editor/DisplayState.h"
 #include "eq/editor/EqLayout.h"
 #include "eq/editor/EqMotion.h"
 #include "eq/editor/EqReadings.h"
@@ -11,14 +11,14 @@
 
 #include <vector>
 
-namespace solmere::eqeditor
+namespace solmere::eq
 {
 /** Everything one paint of the window reads: the layout, the timer's display state and motion, the
     processor's present readings and the animation clock. Painting only reads. */
 struct EqPaintFrame
 {
     EqLayout layout;
-    const EqDisplayState& display;
+    const DisplayState& display;
     const EqMotion& motion;
     EqReadings readings;
     double seconds = 0.0;                  // wall-clock seconds of the animation clock
@@ -91,4 +91,4 @@ double rippleLoopRadius (const std::array<float, 7>& shownBandAmount, double act
 /** The header's status line and the badge word for a state. */
 juce::String statusLineText (const EqReadings&, float signalFade);
 juce::String badgeWord (const EqReadings&, float shownScore);
-} // namespace solmere::eqeditor
+} // namespace solmere::eq

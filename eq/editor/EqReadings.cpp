@@ -3,9 +3,9 @@
 #include "eq/LearnGoals.h"
 #include "eq/PluginProcessor.h"
 
-namespace solmere::eqeditor
+namespace solmere::eq
 {
-using solmere::contextAuto;
+using solmere::eq::contextAuto;
 
 EqReadings readEqReadings (const PellixAudioProcessor& p)
 {
@@ -49,4 +49,4 @@ EqReadings readEqReadings (const PellixAudioProcessor& p)
         r.sampleRate = p.getSampleRate();
     return r;
 }
-} // namespace solmere::eqeditor
+} // namespace solmere::eq

@@ -4,7 +4,7 @@
 
 class PellixAudioProcessor;
 
-namespace solmere::eqeditor
+namespace solmere::eq
 {
 /** One look at the processor's published values, as the editor's timer and painting use them. A plain
     record, so the display state can be driven by hand in tests. */
@@ -35,4 +35,4 @@ struct EqReadings
 
 /** Reads everything above from the processor (message thread). */
 EqReadings readEqReadings (const PellixAudioProcessor& processor);
-} // namespace solmere::eqeditor
+} // namespace solmere::eq

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace solmere::eqeditor
+namespace solmere::eq
 {
 juce::String getBandInfo (int band)
 {
@@ -25,4 +25,4 @@ double gainFromText (const juce::String& text)
         return 0.0;
     return juce::jlimit (0.0, 1.0, std::min (x, 9.0) / 18.0 + 0.5);
 }
-} // namespace solmere::eqeditor
+} // namespace solmere::eq

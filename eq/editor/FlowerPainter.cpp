@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-namespace solmere::eqeditor
+namespace solmere::eq
 {
 namespace
 {
@@ -251,4 +251,4 @@ void paintEqWindow (juce::Graphics& g, const EqPaintFrame& f)
     paintEqLayer (g, f, EqLayer::backdrop);
     paintEqLayer (g, f, EqLayer::live);
 }
-} // namespace solmere::eqeditor
+} // namespace solmere::eq

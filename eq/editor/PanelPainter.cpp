@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-namespace solmere::eqeditor
+namespace solmere::eq
 {
 namespace
 {
@@ -217,4 +217,4 @@ void paintFooter (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
     g.setColour (palette::ink.withAlpha (0.65f));
     ui::drawOrivaneText (g, "  AUDIO PROCESSING", { w / 2.0f - 200.0f, cy - 11.0f, 400.0f, 22.0f }, juce::Justification::centred, 2.0f);
 }
-} // namespace solmere::eqeditor
+} // namespace solmere::eq

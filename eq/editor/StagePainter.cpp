@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace solmere::eqeditor
+namespace solmere::eq
 {
 namespace
 {
@@ -220,4 +220,4 @@ void paintModeButtons (juce::Graphics& g, const EqPaintFrame& f)
         ui::drawSpacedText (g, b.caption, f.layout.symbolCaptionBounds (b.symbol), juce::Justification::centred, 1.4f);
     }
 }
-} // namespace solmere::eqeditor
+} // namespace solmere::eq

@@ -6,9 +6,11 @@
 #include "core/standalone/StandaloneShell.h"
 #include "tools/render/eq/EqStateExport.h"
 
+namespace solmere::eq
+{
 namespace
 {
-class EqStandaloneApp : public solmere::standalone::ShellApplication
+class StandaloneApp : public standalone::ShellApplication
 {
     void prepareSettings (juce::PropertiesFile& settings) override
     {
@@ -16,12 +18,13 @@ class EqStandaloneApp : public solmere::standalone::ShellApplication
         settings.saveIfNeeded();
     }
 
-    solmere::standalone::ExportFunction makeExportFunction() override
+    standalone::ExportFunction makeExportFunction() override
     {
-        return solmere::standalone::exportThrough (&solmere::render::renderEqState);
+        return standalone::exportThrough (&render::renderEqState);
     }
 };
 } // namespace
+} // namespace solmere::eq
 
 juce::JUCEApplicationBase* juce_CreateApplication();
-juce::JUCEApplicationBase* juce_CreateApplication() { return new EqStandaloneApp(); }
+juce::JUCEApplicationBase* juce_CreateApplication() { return new solmere::eq::StandaloneApp(); }

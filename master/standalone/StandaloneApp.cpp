@@ -4,16 +4,19 @@
 #include "core/standalone/StandaloneShell.h"
 #include "tools/render/master/StateExport.h"
 
+namespace solmere::master
+{
 namespace
 {
-class MasterStandaloneApp : public solmere::standalone::ShellApplication
+class StandaloneApp : public standalone::ShellApplication
 {
-    solmere::standalone::ExportFunction makeExportFunction() override
+    standalone::ExportFunction makeExportFunction() override
     {
-        return solmere::standalone::exportThrough (&solmere::render::renderMasterState);
+        return standalone::exportThrough (&render::renderMasterState);
     }
 };
 } // namespace
+} // namespace solmere::master
 
 juce::JUCEApplicationBase* juce_CreateApplication();
-juce::JUCEApplicationBase* juce_CreateApplication() { return new MasterStandaloneApp(); }
+juce::JUCEApplicationBase* juce_CreateApplication() { return new solmere::master::StandaloneApp(); }

@@ -12,7 +12,7 @@
 #include <map>
 #include <optional>
 
-namespace solmere
+namespace solmere::eq
 {
 namespace
 {
@@ -211,9 +211,9 @@ TEST (EqSourceCorpus, TheDecisionDoesNotDependOnBlockSizeOrRate)
         }
     }
 }
-} // namespace solmere
+} // namespace solmere::eq
 
-namespace solmere
+namespace solmere::eq
 {
 TEST (EqSourceCorpus, AutoLearnsWithWhatItDetected)
 {
@@ -260,4 +260,4 @@ TEST (EqSourceCorpus, AutoLearnsWithWhatItDetected)
     out.deleteFile();
     EXPECT_GT (compared, 0) << "no recording of the corpus was detected as a source";
 }
-} // namespace solmere
+} // namespace solmere::eq

@@ -4,7 +4,7 @@
 
 #include <complex>
 
-namespace solmere::eqtest
+namespace solmere::eq::test
 {
 namespace
 {
@@ -15,11 +15,11 @@ std::complex<double> onePole (double cornerHz, double w, double rate)
     return a / (1.0 - (1.0 - a) * std::exp (std::complex<double> (0.0, -w)));
 }
 
-const EqBlockFeatures& analyseFor (EqBlockAnalysis& analysis, const Signal& signal, double seconds, double rate, int block = 1024)
+const BlockFeatures& analyseFor (BlockAnalysis& analysis, const Signal& signal, double seconds, double rate, int block = 1024)
 {
     const int channels = (int) signal.size();
     const int total = (int) (seconds * rate);
-    const EqBlockFeatures* last = nullptr;
+    const BlockFeatures* last = nullptr;
     for (int start = 0; start + block <= total; start += block)
     {
         const float* pointers[2] { signal[0].data() + start, signal[(size_t) channels - 1].data() + start };
@@ -36,7 +36,7 @@ TEST (EqBlockAnalysis, SharesFollowTheAnalyticSplitResponse)
     {
         SCOPED_TRACE (frequency);
         const double rate = 48000.0;
-        EqBlockAnalysis analysis;
+        BlockAnalysis analysis;
         analysis.prepare (rate);
         const auto x = sine (frequency, rate, 96000, 0.4f);
         const auto& f = analyseFor (analysis, { x }, 2.0, rate, 4800); // 4800 samples: whole cycles of every tone
@@ -70,7 +70,7 @@ TEST (EqBlockAnalysis, SharesMatchScipy)
     };
     for (const auto& c : cases)
     {
-        EqBlockAnalysis analysis;
+        BlockAnalysis analysis;
         analysis.prepare (48000.0);
         const auto& f = analyseFor (analysis, { sine (c.frequency, 48000.0, 96000, 0.4f) }, 2.0, 48000.0, 4800);
         for (size_t b = 0; b < (size_t) numBands; ++b)
@@ -99,7 +99,7 @@ TEST (EqBlockAnalysis, SideRatioAndPeaks)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        EqBlockAnalysis analysis;
+        BlockAnalysis analysis;
         analysis.prepare (rate);
         const auto& f = analyseFor (analysis, c.signal, 0.5, rate, 441);
         EXPECT_NEAR (f.source.stereoSideRatio, c.side, 1.0e-3f);
@@ -110,7 +110,7 @@ TEST (EqBlockAnalysis, SideRatioAndPeaks)
 TEST (EqBlockAnalysis, SubAndTopSharesSmoothOverFourSeconds)
 {
     const double rate = 48000.0;
-    EqBlockAnalysis analysis;
+    BlockAnalysis analysis;
     analysis.prepare (rate);
     const auto x = sine (20.0, rate, (int) (4.0 * rate), 0.5f);
     analyseFor (analysis, { x }, 4.0, rate, 2400);
@@ -142,7 +142,7 @@ TEST (EqBlockAnalysis, LevelDipsMarkFramesFarUnderTheRecentLoudLevel)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        EqBlockAnalysis analysis;
+        BlockAnalysis analysis;
         analysis.prepare (rate);
         const int loud = (int) rate;
         const int total = loud + (int) (c.quietSeconds * rate);
@@ -179,7 +179,7 @@ struct FrameMeans
 
 FrameMeans detectionMeans (const std::vector<float>& x, double rate, int block)
 {
-    EqBlockAnalysis analysis;
+    BlockAnalysis analysis;
     analysis.prepare (rate);
     FrameMeans means;
     int frames = 0, blocks = 0;
@@ -270,4 +270,4 @@ TEST (EqBlockAnalysis, ZeroCrossingsIgnoreRippleUnderOneStep)
     }
 }
 
-} // namespace solmere::eqtest
+} // namespace solmere::eq::test

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-namespace solmere::eqtest
+namespace solmere::eq::test
 {
 namespace
 {
@@ -378,4 +378,4 @@ TEST (EqChain, NonFiniteInputLeavesNoTrace)
         EXPECT_TRUE (std::isfinite (h.processor->getAnalysisDimensionValue (b)));
     EXPECT_TRUE (std::isfinite (h.processor->getSignalRms()));
 }
-} // namespace solmere::eqtest
+} // namespace solmere::eq::test

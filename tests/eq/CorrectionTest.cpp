@@ -6,7 +6,7 @@
 
 #include <map>
 
-namespace solmere::eqtest
+namespace solmere::eq::test
 {
 namespace
 {
@@ -423,4 +423,4 @@ TEST (EqCorrection, BalanceScoreAndSuggestedMove)
     EXPECT_EQ (q.getBalanceScore(), 0.0f);
     EXPECT_EQ (q.getCorrectionTargetAmountForBand (presence), 0.5f);
 }
-} // namespace solmere::eqtest
+} // namespace solmere::eq::test

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-using namespace solmere::eqtest;
+using namespace solmere::eq::test;
 
 using EqEditorControls = EditorFixture;
 
@@ -225,7 +225,7 @@ TEST_F (EqEditorControls, ResizingPlacesEveryControlOnTheLayout)
     for (auto size : { juce::Point<int> (1150, 750), juce::Point<int> (1840, 1200) })
     {
         editor->setSize (size.x, size.y);
-        const solmere::eqeditor::EqLayout l ((float) size.x, (float) size.y);
+        const solmere::eq::EqLayout l ((float) size.x, (float) size.y);
         EXPECT_EQ (child<juce::Button> ("follow").getBounds(), l.symbolButtonBounds (1).toNearestInt());
         EXPECT_EQ (child<juce::Button> ("hold").getBounds(), l.symbolButtonBounds (2).toNearestInt());
         EXPECT_EQ (child<juce::Slider> ("WEIGHT gain").getBounds(), l.utilityControlBounds (0).toNearestInt());
@@ -278,7 +278,7 @@ TEST_F (EqEditorControls, EveryGoalNameIsWholeInItsBoxAtEverySize)
 
 TEST_F (EqEditorControls, AManualControlIsMarkedInItsColourUntilGivenBack)
 {
-    using solmere::eqeditor::EqLayout;
+    using solmere::eq::EqLayout;
     struct Case
     {
         const char* name;
@@ -287,10 +287,10 @@ TEST_F (EqEditorControls, AManualControlIsMarkedInItsColourUntilGivenBack)
     };
     // PRESENCE is at display position 5, WEIGHT at 0.
     const Case cases[] {
-        { "PRESENCE frequency", [] (const EqLayout& l) { return solmere::eqeditor::manualMarkCentre (l, 5); }, solmere::visuals::zoneColours[3] },
-        { "WEIGHT gain", [] (const EqLayout& l) { return solmere::eqeditor::manualMarkCentre (l, 0); }, solmere::visuals::zoneColours[0] },
-        { "Low Cut", [] (const EqLayout& l) { return solmere::eqeditor::cutManualMarkCentre (l, 0); }, solmere::palette::aqua },
-        { "High Cut", [] (const EqLayout& l) { return solmere::eqeditor::cutManualMarkCentre (l, 1); }, solmere::palette::violet },
+        { "PRESENCE frequency", [] (const EqLayout& l) { return solmere::eq::manualMarkCentre (l, 5); }, solmere::visuals::zoneColours[3] },
+        { "WEIGHT gain", [] (const EqLayout& l) { return solmere::eq::manualMarkCentre (l, 0); }, solmere::visuals::zoneColours[0] },
+        { "Low Cut", [] (const EqLayout& l) { return solmere::eq::cutManualMarkCentre (l, 0); }, solmere::palette::aqua },
+        { "High Cut", [] (const EqLayout& l) { return solmere::eq::cutManualMarkCentre (l, 1); }, solmere::palette::violet },
     };
     const auto pixel = [this] (juce::Point<float> at) {
         tick();

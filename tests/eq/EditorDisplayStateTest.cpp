@@ -1,6 +1,6 @@
 // The 30 Hz display state, driven by plain readings: where its smoothing differs from the master
 // window's (meter fall, score, activity, the flower's band values), and its clock.
-#include "eq/editor/EqDisplayState.h"
+#include "eq/editor/DisplayState.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <cmath>
 #include <limits>
 
-using namespace solmere::eqeditor;
+using namespace solmere::eq;
 
 namespace
 {
@@ -26,7 +26,7 @@ EqReadings withSignal (float rms)
 
 TEST (EqEditorDisplay, MetersRiseAtOnceAndFallPointEightFiveDecibelsATick)
 {
-    EqDisplayState d;
+    DisplayState d;
     auto loud = silence();
     loud.inputPeakDb = { -3.0f, -6.0f };
     loud.outputPeakDb = { -1.0f, -100.0f };
@@ -47,7 +47,7 @@ TEST (EqEditorDisplay, MetersRiseAtOnceAndFallPointEightFiveDecibelsATick)
 
 TEST (EqEditorDisplay, ScoreSmoothsWithItsOwnTimeConstantAndShowsAHundredWithoutACap)
 {
-    EqDisplayState d;
+    DisplayState d;
     EqReadings r = withSignal (0.05f);
     r.balanceScore = 0.0f;
     d.seed (r);
@@ -58,7 +58,7 @@ TEST (EqEditorDisplay, ScoreSmoothsWithItsOwnTimeConstantAndShowsAHundredWithout
     EXPECT_NEAR (d.shownScore, 0.015037298f, 1e-7); // tau 2.2 s (the master window: 1.8 s)
     EXPECT_EQ (d.scorePercent, 0);
 
-    EqDisplayState settled;
+    DisplayState settled;
     r.balanceScore = 0.996f;
     settled.seed (r);
     EXPECT_EQ (settled.scorePercent, 100); // rounded, no cap at 99
@@ -75,14 +75,14 @@ TEST (EqEditorDisplay, ScoreSmoothsWithItsOwnTimeConstantAndShowsAHundredWithout
 
 TEST (EqEditorDisplay, ActivityAndSignalFadeFollowTheLevel)
 {
-    EqDisplayState d;
+    DisplayState d;
     d.follow (withSignal (0.0575f)); // x = (0.0575 - 0.0025) / 0.055 = 1
     EXPECT_NEAR (d.activityTarget, 0.05880606f, 1e-7);
     EXPECT_NEAR (d.activity, 0.05880606f * 0.04650307f, 1e-7);
     EXPECT_NEAR (d.signalFade, 0.05880606f, 1e-7);
 
     // Activity counts from 0.0025 (the master window counts from 0): a quiet signal barely moves it.
-    EqDisplayState quiet;
+    DisplayState quiet;
     quiet.follow (withSignal (0.0025f));
     EXPECT_FLOAT_EQ (quiet.activityTarget, 0.0f);
     EXPECT_FLOAT_EQ (quiet.signalFade, 0.0f); // below 0.006: no signal
@@ -95,7 +95,7 @@ TEST (EqEditorDisplay, ActivityAndSignalFadeFollowTheLevel)
 
 TEST (EqEditorDisplay, TheFlowerGlidesTowardsThePublishedBands)
 {
-    EqDisplayState d;
+    DisplayState d;
     EqReadings r;
     d.seed (r);
     EXPECT_TRUE (d.flowerNodes[0].valid);
@@ -120,7 +120,7 @@ TEST (EqEditorDisplay, TheFlowerGlidesTowardsThePublishedBands)
 
 TEST (EqEditorDisplay, RingPhaseStepsOnlyForShortGaps)
 {
-    EqDisplayState d;
+    DisplayState d;
     d.advanceClock (100.0);
     EXPECT_EQ (d.ringPhase, 0.0); // no previous time
     d.advanceClock (100.0 + 1.0 / 30.0);

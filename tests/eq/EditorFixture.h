@@ -6,7 +6,7 @@
 
 #include <map>
 
-namespace solmere::eqtest
+namespace solmere::eq::test
 {
 using solmere::test::GestureCounter;
 
@@ -77,4 +77,4 @@ struct EditorFixture : testing::Test
     double clockSeconds = 1000.0;
     std::unique_ptr<PellixAudioProcessorEditor> editor;
 };
-} // namespace solmere::eqtest
+} // namespace solmere::eq::test

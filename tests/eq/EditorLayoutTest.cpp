@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using solmere::eqeditor::EqLayout;
+using solmere::eq::EqLayout;
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace solmere::eqeditor;
+using namespace solmere::eq;
 using solmere::visuals::WakeCaptureMode;
 
 TEST (EqEditorMotion, ArcAndCurrentModesFollowCorrectSignalBypassAndHold)

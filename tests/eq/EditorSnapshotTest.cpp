@@ -7,8 +7,8 @@
 #include "eq/EditorCommands.h"
 #include "eq/editor/EqPaintFrame.h"
 
-using namespace solmere::eqtest;
-using namespace solmere::eqeditor;
+using namespace solmere::eq::test;
+using namespace solmere::eq;
 namespace palette = solmere::palette;
 
 namespace
@@ -82,7 +82,7 @@ TEST_F (EqEditorSnapshot, FreshWindowIsReadyWithNothingLit)
 
 TEST_F (EqEditorSnapshot, LearnRunningLightsLearnAndTheMeters)
 {
-    solmere::pressLearn (processor());
+    solmere::eq::pressLearn (processor());
     play (2.0);
     ASSERT_TRUE (processor().isLearnCaptureActive());
     const auto image = snapshot();
@@ -96,7 +96,7 @@ TEST_F (EqEditorSnapshot, LearnRunningLightsLearnAndTheMeters)
 
 TEST_F (EqEditorSnapshot, HoldAfterAFinishedPassage)
 {
-    solmere::pressLearn (processor());
+    solmere::eq::pressLearn (processor());
     play (8.5);
     ASSERT_TRUE (processor().isCorrectionHeld());
     const auto image = snapshot();
@@ -120,7 +120,7 @@ TEST_F (EqEditorSnapshot, HoldAfterAFinishedPassage)
 TEST_F (EqEditorSnapshot, AutoSourceFollowingShowsTheGoalAndFollow)
 {
     child<juce::ComboBox> ("Learn Profile").setSelectedId (16, juce::sendNotificationSync);
-    solmere::pressFollow (processor());
+    solmere::eq::pressFollow (processor());
     // A bass line: low fundamentals with a few harmonics.
     const int length = (int) (6.0 * harness.rate), chunk = 1600;
     std::vector<float> bass ((size_t) length);
@@ -153,10 +153,10 @@ TEST (EqEditorStatusLine, WithTheSourceOnAutoItNamesWhatDetectionDecided)
     struct Case { int detected; float confidence; bool held; const char* expected; };
     const Case cases[] {
         { -1, 1.0f, false, "BALANCING MIX" },              // a goal with its own source: nothing to detect
-        { solmere::contextGeneral, 0.0f, false, "BALANCING MIX · LISTENING" },
-        { solmere::contextBass, 0.734f, false, "BALANCING MIX · BASS 73 %" },
-        { solmere::contextVocals, 1.0f, true, "BALANCE HELD · VOCALS 100 %" },
-        { solmere::contextMix, 0.004f, false, "BALANCING MIX · MIX 0 %" },
+        { solmere::eq::contextGeneral, 0.0f, false, "BALANCING MIX · LISTENING" },
+        { solmere::eq::contextBass, 0.734f, false, "BALANCING MIX · BASS 73 %" },
+        { solmere::eq::contextVocals, 1.0f, true, "BALANCE HELD · VOCALS 100 %" },
+        { solmere::eq::contextMix, 0.004f, false, "BALANCING MIX · MIX 0 %" },
     };
     for (const auto& c : cases)
     {
@@ -183,7 +183,7 @@ TEST_F (EqEditorSnapshot, KnobArcsShowThePublishedGain)
 TEST (EqEditorResponse, CurveHeightAndSpanFollowTheShownBands)
 {
     const EqLayout layout (1150, 750);
-    EqDisplayState display;
+    DisplayState display;
     display.signalFade = 1.0f;
     display.shownBandAmount[2] = 1.0f;       // clarity +9 dB: a peak
     display.flowerNodes[2].frequency = 0.5f; // 500 x 3^0.5 = 866 Hz
@@ -220,7 +220,7 @@ TEST (EqEditorResponse, CurveHeightAndSpanFollowTheShownBands)
 
 TEST_F (EqEditorSnapshot, TheCachedBackdropDrawsWhatTheFullDrawingOrderDraws)
 {
-    solmere::pressLearn (processor());
+    solmere::eq::pressLearn (processor());
     play (1.0);
     for (auto size : { juce::Point<int> (1150, 750), juce::Point<int> (1380, 900) })
     {
@@ -256,7 +256,7 @@ TEST_F (EqEditorSnapshot, TheCachedBackdropDrawsWhatTheFullDrawingOrderDraws)
 TEST (EqEditorResponse, TheRibbonMovesWithActivityAloneAndFadesInAboveTheLowestFrequencies)
 {
     const EqLayout layout (1150, 750);
-    EqDisplayState display;
+    DisplayState display;
     display.signalFade = 1.0f;
     display.shownBandAmount[2] = 0.9f; // a strong band: the master window's ribbon would move on that alone
     EqMotion motion;
@@ -309,7 +309,7 @@ TEST_F (EqEditorSnapshot, SnapshotForReview)
     const auto directory = juce::SystemStats::getEnvironmentVariable ("SOLMERE_SNAPSHOT_DIR", {});
     if (directory.isEmpty())
         GTEST_SKIP() << "set SOLMERE_SNAPSHOT_DIR to write the window's picture";
-    solmere::pressLearn (processor());
+    solmere::eq::pressLearn (processor());
     play (2.0);
     const juce::File folder (directory);
     ASSERT_TRUE (folder.createDirectory());

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-using namespace solmere::eqtest;
+using namespace solmere::eq::test;
 
 using EqEditorTwoThreads = EditorFixture;
 
@@ -49,11 +49,11 @@ TEST_F (EqEditorTwoThreads, TickPaintAndEditWhileAudioRuns)
             editor->paint (g);
         }
         if (frame == 10)
-            solmere::pressLearn (processor());
+            solmere::eq::pressLearn (processor());
         if (frame == 30)
             knob.setValue (0.8, juce::sendNotificationSync);
         if (frame == 45)
-            solmere::pressHold (processor());
+            solmere::eq::pressHold (processor());
     }
     running.store (false);
     audio.join();

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-using namespace solmere::eqeditor;
+using namespace solmere::eq;
 
 TEST (EqEditorValueText, GainReadsDecibelsWithoutAPlusSign)
 {

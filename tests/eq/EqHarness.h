@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-namespace solmere::eqtest
+namespace solmere::eq::test
 {
 using Signal = std::vector<std::vector<float>>;
 
@@ -99,4 +99,4 @@ inline float peakOf (const std::vector<float>& x, size_t from = 0)
         peak = std::max (peak, std::abs (x[i]));
     return peak;
 }
-} // namespace solmere::eqtest
+} // namespace solmere::eq::test

@@ -2,7 +2,7 @@
 
 #include "eq/LearnGoals.h"
 
-namespace solmere::eqtest
+namespace solmere::eq::test
 {
 TEST (EqLearnGoals, TableRowsAreConsistent)
 {
@@ -222,4 +222,4 @@ TEST (EqLearnGoals, EqEditsBecomeManualThroughTheSharedBookkeeping)
     EXPECT_FALSE (p.isHighCutManual());
     EXPECT_TRUE (p.isBandHeld (2)); // held values stay
 }
-} // namespace solmere::eqtest
+} // namespace solmere::eq::test

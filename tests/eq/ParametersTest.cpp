@@ -2,7 +2,7 @@
 
 #include "eq/LearnGoals.h"
 
-namespace solmere::eqtest
+namespace solmere::eq::test
 {
 namespace
 {
@@ -176,4 +176,4 @@ TEST (EqParameters, NewProcessorReportsItsDefaults)
     EXPECT_EQ (processor.getLowCutNormalized(), 0.0f);
     EXPECT_EQ (processor.getHighCutNormalized(), 0.0f);
 }
-} // namespace solmere::eqtest
+} // namespace solmere::eq::test

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-namespace solmere::eqtest
+namespace solmere::eq::test
 {
 namespace
 {
@@ -120,4 +120,4 @@ TEST (EqSourceDetection, ChangingGoalOrContextRestartsFromGeneral)
         EXPECT_NEAR (h.processor->getAnalysisDimensionValue (weight), 0.5f, 0.01f); // restarted, one block in
     }
 }
-} // namespace solmere::eqtest
+} // namespace solmere::eq::test

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-namespace solmere::eqtest
+namespace solmere::eq::test
 {
 namespace
 {
@@ -304,4 +304,4 @@ TEST (SourceDecision, RestartIsDueOnRequestOrWhenContextOrGoalChange)
     ASSERT_TRUE (estimation.takeRestartNeed (contextAuto, autoSourceGoal));
     EXPECT_EQ (estimation.getRequestedStart(), contextGeneral);
 }
-} // namespace solmere::eqtest
+} // namespace solmere::eq::test

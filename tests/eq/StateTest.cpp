@@ -4,7 +4,7 @@
 #include <functional>
 #include <random>
 
-namespace solmere::eqtest
+namespace solmere::eq::test
 {
 namespace
 {
@@ -305,4 +305,4 @@ TEST (EqState, HostileBlocksLeaveEveryValueInRange)
                 ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)) && std::abs (buffer.getSample (ch, i)) <= 1.0f);
     }
 }
-} // namespace solmere::eqtest
+} // namespace solmere::eq::test

@@ -117,10 +117,10 @@ TEST (EqRendererMessages, AutoOnAFileTooShortToDecideLearnsAsGeneralAndSaysWhy)
     ScratchDir scratch;
     writeWav (scratch.file ("in.wav"), pinkNoise (48000 * 3, 8), 48000.0);
     auto options = learning (scratch.file ("in.wav"), scratch.file ("out.wav"));
-    options.goal = solmere::autoSourceGoal;
+    options.goal = solmere::eq::autoSourceGoal;
     const auto result = renderEq (options);
     ASSERT_EQ (result.exitCode, 0) << result.error;
-    EXPECT_EQ (result.summary.learnedSource, solmere::contextGeneral);
+    EXPECT_EQ (result.summary.learnedSource, solmere::eq::contextGeneral);
     EXPECT_FALSE (result.summary.learnedSourceDetected);
     const auto text = formatEqSummary (result.summary);
     EXPECT_TRUE (text.contains ("no source was detected in the whole file")) << text;

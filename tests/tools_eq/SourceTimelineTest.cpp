@@ -19,11 +19,11 @@ TEST (SourceTimeline, KeepsChangesTheFirstDecisionAndOneReadingPerSecond)
 
     ASSERT_EQ (timeline.getChanges().size(), 2u);
     EXPECT_NEAR (timeline.getChanges()[0].seconds, 2.0, 1.0e-9);
-    EXPECT_EQ (timeline.getChanges()[0].context, solmere::contextBass);
-    EXPECT_EQ (timeline.getChanges()[1].context, solmere::contextGeneral);
+    EXPECT_EQ (timeline.getChanges()[0].context, solmere::eq::contextBass);
+    EXPECT_EQ (timeline.getChanges()[1].context, solmere::eq::contextGeneral);
     ASSERT_TRUE (timeline.getFirstDecision().has_value());
     EXPECT_NEAR (timeline.getFirstDecision()->seconds, 2.0, 1.0e-9);
-    EXPECT_EQ (timeline.getFinal().context, solmere::contextGeneral);
+    EXPECT_EQ (timeline.getFinal().context, solmere::eq::contextGeneral);
     EXPECT_FLOAT_EQ (timeline.getFinal().confidence, 0.1f);
 
     // The first reading at or after 0, 1, 2 and 3 s.

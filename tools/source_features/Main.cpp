@@ -15,6 +15,7 @@
 #include <deque>
 
 using namespace solmere;
+using namespace solmere::eq;
 
 namespace
 {
@@ -29,7 +30,7 @@ int analyseFile (const juce::File& file, int blockSize)
     }
     const double rate = source->getSampleRate();
     const int channels = source->getNumChannels();
-    EqBlockAnalysis analysis;
+    BlockAnalysis analysis;
     analysis.prepare (rate);
     SourceEstimation estimation;
     estimation.restart (contextAuto, autoSourceGoal);

@@ -1,11 +1,13 @@
 #include "tools/render/eq/EqOptions.h"
 
-#include "eq/EqParameterTable.h"
+#include "eq/ParameterTable.h"
 #include "eq/LearnGoals.h"
 #include "tools/render/Passage.h"
 
 namespace solmere::render
 {
+using namespace solmere::eq;
+
 namespace
 {
     struct GoalNames
@@ -127,7 +129,7 @@ namespace
     juce::String checkEqOptions (EqRenderOptions& options, const CorrectionRequest& request)
     {
         for (const auto& setting : options.settings)
-            if (setting.first == eqRow (&EqHostParameters::learnProfile).info.id && options.goal)
+            if (setting.first == parameterRow (&Parameters::learnProfile).info.id && options.goal)
                 return "use either --goal or --set learnProfile, not both";
 
         // Automatic EQ unless a setting turns "correct" off; a loaded state decides unless asked otherwise.

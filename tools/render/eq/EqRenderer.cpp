@@ -14,6 +14,8 @@
 
 namespace solmere::render
 {
+using namespace solmere::eq;
+
 namespace
 {
     EqRenderResult badInput (const juce::String& message) { return { 2, message, {} }; }
@@ -228,10 +230,10 @@ EqRenderResult renderEq (const EqRenderOptions& options, const ProgressCallback&
         {
             ++passageBlocks;
             usableBlocks += p.getSignalRms() >= 0.006f && p.getSignalPeak() <= 0.96f ? 1 : 0;
-            return solmere::engageHoldIfAsked (p);
+            return solmere::eq::engageHoldIfAsked (p);
         };
         if (! learnUntilHeld (*processor, *source, passage, options.blockSize,
-                              [] (PellixAudioProcessor& p) { solmere::pressLearn (p); }, holdIfAsked))
+                              [] (PellixAudioProcessor& p) { solmere::eq::pressLearn (p); }, holdIfAsked))
             return badInput ("could not learn from the passage: too little of it is usable (quieter than about -44 dBFS "
                              "RMS, or peaking above 0.96); lower the level with --set overallGain=-3, or choose another --passage");
         juce::MemoryBlock learned;
@@ -243,7 +245,7 @@ EqRenderResult renderEq (const EqRenderOptions& options, const ProgressCallback&
     }
     else if (options.correction == CorrectionRun::follow)
     {
-        solmere::pressFollow (*processor);
+        solmere::eq::pressFollow (*processor);
     }
 
     settle (*processor, sampleRate, options.blockSize, numChannels);

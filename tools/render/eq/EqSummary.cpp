@@ -5,6 +5,8 @@
 
 namespace solmere::render
 {
+using namespace solmere::eq;
+
 namespace
 {
     juce::String contextName (int context) { return sourceContextName (context); }

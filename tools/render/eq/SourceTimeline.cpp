@@ -6,6 +6,8 @@
 
 namespace solmere::render
 {
+using namespace solmere::eq;
+
 void SourceTimeline::record (double seconds, int context, float confidence)
 {
     const Reading reading { seconds, context, confidence };

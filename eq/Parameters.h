@@ -7,12 +7,12 @@
 
 #include <array>
 
-namespace solmere
+namespace solmere::eq
 {
 /** Raw pointers to Solmere EQ's host parameters, in host order. The processor owns the parameters
     (through juce::AudioProcessor); these pointers let the audio thread read them without lookups.
     A null pointer is a missing parameter, and every reader tolerates it. */
-struct EqHostParameters
+struct Parameters
 {
     std::array<juce::AudioParameterFloat*, numBands> bandAmount {};
     std::array<juce::AudioParameterFloat*, numBands> bandFrequency {};
@@ -33,16 +33,16 @@ struct EqHostParameters
     juce::AudioParameterFloat* highCut = nullptr;
     juce::AudioParameterChoice* learnProfile = nullptr;
 
-    /** Creates every parameter from its row (eq/EqParameterTable.h) and registers it with the
+    /** Creates every parameter from its row (eq/ParameterTable.h) and registers it with the
         processor in host order. */
     void createAndAdd (juce::AudioProcessor& processor);
 
     /** A parameter's value (a switch's state, a choice's index), its row's default when it is missing. */
-    float read (juce::AudioParameterFloat* EqHostParameters::*member) const noexcept;
-    bool read (juce::AudioParameterBool* EqHostParameters::*member) const noexcept;
-    int read (juce::AudioParameterChoice* EqHostParameters::*member) const noexcept;
+    float read (juce::AudioParameterFloat* Parameters::*member) const noexcept;
+    bool read (juce::AudioParameterBool* Parameters::*member) const noexcept;
+    int read (juce::AudioParameterChoice* Parameters::*member) const noexcept;
 
     /** The sixteen EQ parameters the override bookkeeping and the bridge work on. */
     EqParameters eqParameters() const noexcept;
 };
-} // namespace solmere
+} // namespace solmere::eq

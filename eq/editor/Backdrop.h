@@ -4,11 +4,11 @@
 
 #include <vector>
 
-namespace solmere::eqeditor
+namespace solmere::eq
 {
 /** The window's backdrop layer, drawn once per size into an image and copied on every paint: the
     frame, cards, scales, captions and knob bodies do not change between frames. */
-class EqBackdrop
+class Backdrop
 {
 public:
     /** Draws the backdrop of the frame, redrawing the cached image when the window's size, the
@@ -35,4 +35,4 @@ private:
     juce::Rectangle<float> box;
     float scale = 0.0f;
 };
-} // namespace solmere::eqeditor
+} // namespace solmere::eq

@@ -1,4 +1,4 @@
-#include "eq/editor/EqDisplayState.h"
+#include "eq/editor/DisplayState.h"
 
 #include "core/ui/CompassDrawing.h"
 
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace solmere::eqeditor
+namespace solmere::eq
 {
 void FlowerNode::set (float newGainDb, float newFrequency) noexcept
 {
@@ -30,11 +30,11 @@ void smooth (float& x, float target, float c) noexcept { x += (target - x) * c; 
 // Rises at once, falls at most a fixed step per tick.
 void followPeak (float& shown, float now) noexcept
 {
-    shown = now < shown ? std::max (shown - EqDisplayState::meterFallDbPerTick, now) : now;
+    shown = now < shown ? std::max (shown - DisplayState::meterFallDbPerTick, now) : now;
 }
 } // namespace
 
-void EqDisplayState::seed (const EqReadings& r) noexcept
+void DisplayState::seed (const EqReadings& r) noexcept
 {
     for (size_t b = 0; b < 7; ++b)
     {
@@ -48,19 +48,19 @@ void EqDisplayState::seed (const EqReadings& r) noexcept
     scoreTicks = 0;
 }
 
-void EqDisplayState::advanceClock (double now) noexcept
+void DisplayState::advanceClock (double now) noexcept
 {
     visuals::stepRingPhase (ringPhase, ringTime, hasRingTime, now);
 }
 
-void EqDisplayState::stepShownRings (float radius) noexcept
+void DisplayState::stepShownRings (float radius) noexcept
 {
     if (! std::isfinite (ringPhase) || ! std::isfinite (shownRingPhase)
         || visuals::quietRingsMovement (shownRingPhase, ringPhase, radius) >= 0.1f)
         shownRingPhase = ringPhase;
 }
 
-void EqDisplayState::follow (const EqReadings& r) noexcept
+void DisplayState::follow (const EqReadings& r) noexcept
 {
     for (size_t ch = 0; ch < 2; ++ch)
     {
@@ -94,9 +94,9 @@ void EqDisplayState::follow (const EqReadings& r) noexcept
     }
 }
 
-void EqDisplayState::setFlowerTarget (int band, float gainDb, float frequency) noexcept
+void DisplayState::setFlowerTarget (int band, float gainDb, float frequency) noexcept
 {
     if (band >= 0 && band < 7)
         flowerTargets[(size_t) band].set (gainDb, frequency);
 }
-} // namespace solmere::eqeditor
+} // namespace solmere::eq

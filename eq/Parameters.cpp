@@ -1,8 +1,8 @@
-#include "eq/EqHostParameters.h"
+#include "eq/Parameters.h"
 
-#include "eq/EqParameterTable.h"
+#include "eq/ParameterTable.h"
 
-namespace solmere
+namespace solmere::eq
 {
 juce::StringArray sourceContextChoices()
 {
@@ -22,30 +22,30 @@ juce::StringArray learnGoalChoices()
     return names;
 }
 
-void EqHostParameters::createAndAdd (juce::AudioProcessor& processor)
+void Parameters::createAndAdd (juce::AudioProcessor& processor)
 {
     // Band parameters come first in host order, then the table's rows.
     addBandParameters (processor, bandAmount, bandFrequency);
-    for (const auto& row : eqParameterRows)
+    for (const auto& row : parameterRows)
         row.slot.store (*this, addParameter (processor, row.info));
 }
 
-float EqHostParameters::read (juce::AudioParameterFloat* EqHostParameters::*member) const noexcept
+float Parameters::read (juce::AudioParameterFloat* Parameters::*member) const noexcept
 {
-    return readOrDefault (eqParameterRows, *this, member);
+    return readOrDefault (parameterRows, *this, member);
 }
 
-bool EqHostParameters::read (juce::AudioParameterBool* EqHostParameters::*member) const noexcept
+bool Parameters::read (juce::AudioParameterBool* Parameters::*member) const noexcept
 {
-    return readOrDefault (eqParameterRows, *this, member);
+    return readOrDefault (parameterRows, *this, member);
 }
 
-int EqHostParameters::read (juce::AudioParameterChoice* EqHostParameters::*member) const noexcept
+int Parameters::read (juce::AudioParameterChoice* Parameters::*member) const noexcept
 {
-    return readOrDefault (eqParameterRows, *this, member);
+    return readOrDefault (parameterRows, *this, member);
 }
 
-EqParameters EqHostParameters::eqParameters() const noexcept
+EqParameters Parameters::eqParameters() const noexcept
 {
     EqParameters eq;
     eq.amount = bandAmount;
@@ -54,4 +54,4 @@ EqParameters EqHostParameters::eqParameters() const noexcept
     eq.highCut = highCut;
     return eq;
 }
-} // namespace solmere
+} // namespace solmere::eq

@@ -1,11 +1,11 @@
-#include "eq/editor/InstrumentLookAndFeel.h"
+#include "eq/editor/EditorLookAndFeel.h"
 
 #include "core/ui/EditorFont.h"
 #include "core/ui/EditorPalette.h"
 
-namespace solmere::eqeditor
+namespace solmere::eq
 {
-void InstrumentLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool, bool)
+void EditorLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool, bool)
 {
     if (! ui::showsFocusOutline (button))
         return;
@@ -13,12 +13,12 @@ void InstrumentLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Butto
     g.drawEllipse (button.getLocalBounds().toFloat().reduced (1.0f), 2.0f);
 }
 
-void InstrumentLookAndFeel::drawButtonText (juce::Graphics&, juce::TextButton&, bool, bool) {}
+void EditorLookAndFeel::drawButtonText (juce::Graphics&, juce::TextButton&, bool, bool) {}
 
-juce::Font InstrumentLookAndFeel::getPopupMenuFont() { return ui::editorFont (13.0f).withExtraKerningFactor (0.05f); }
+juce::Font EditorLookAndFeel::getPopupMenuFont() { return ui::editorFont (13.0f).withExtraKerningFactor (0.05f); }
 
 
-void InstrumentLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+void EditorLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                               float, float, juce::Slider::SliderStyle, juce::Slider& slider)
 {
     const auto fx = (float) x, fy = (float) y, fw = (float) width, fh = (float) height;
@@ -32,7 +32,7 @@ void InstrumentLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, i
         ui::drawFocusOutline (g, slider.getLocalBounds().toFloat(), 3.0f, palette::ink);
 }
 
-void InstrumentLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, int, int, float, float, float, juce::Slider& slider)
+void EditorLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, int, int, float, float, float, juce::Slider& slider)
 {
     if (! ui::showsFocusOutline (slider))
         return;
@@ -43,4 +43,4 @@ void InstrumentLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, int, 
     g.setColour (palette::ink);
     g.drawEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (bounds.getCentre()), 2.0f);
 }
-} // namespace solmere::eqeditor
+} // namespace solmere::eq

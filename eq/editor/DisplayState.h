@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace solmere::eqeditor
+namespace solmere::eq
 {
 /** Gain and frequency of one band as the flower shows it. */
 struct FlowerNode
@@ -22,7 +22,7 @@ float amountToShownDb (float amount) noexcept;
 
 /** What the window shows between two timer ticks: meters, score, activity and the flower's band
     values, each moved a step per 30 Hz tick towards the processor's readings. Written only by tick(). */
-struct EqDisplayState
+struct DisplayState
 {
     // Per-tick smoothing coefficients, c = 1 - exp(-1 / (30 tau)).
     static constexpr float meterFallDbPerTick = 0.85f;   // 25.5 dB/s
@@ -49,7 +49,7 @@ struct EqDisplayState
     std::array<FlowerNode, 7> flowerNodes {}, flowerTargets {};
     std::array<float, 7> shownBandAmount {};
 
-    EqDisplayState() { shownBandAmount.fill (0.5f); }
+    DisplayState() { shownBandAmount.fill (0.5f); }
 
     /** The constructor's seed: the flower at the processor's present bands, the score at its present value. */
     void seed (const EqReadings& readings) noexcept;
@@ -69,4 +69,4 @@ struct EqDisplayState
     /** Sets a band's flower target, as a knob moved by the user does between ticks. */
     void setFlowerTarget (int band, float gainDb, float frequency) noexcept;
 };
-} // namespace solmere::eqeditor
+} // namespace solmere::eq

@@ -1,16 +1,16 @@
-#include "eq/editor/EqBackdrop.h"
+#include "eq/editor/Backdrop.h"
 
 #include "core/ui/StillLayer.h"
 
-namespace solmere::eqeditor
+namespace solmere::eq
 {
-void EqBackdrop::draw (juce::Graphics& g, const EqPaintFrame& f)
+void Backdrop::draw (juce::Graphics& g, const EqPaintFrame& f)
 {
     prepare (g, f);
     ui::drawScaledImage (g, image, scale);
 }
 
-bool EqBackdrop::drawWithPetals (juce::Graphics& g, const EqPaintFrame& f, bool withPanels)
+bool Backdrop::drawWithPetals (juce::Graphics& g, const EqPaintFrame& f, bool withPanels)
 {
     prepare (g, f);
     // The petals hang on the activity alone (and on the size, which renews the backdrop); the
@@ -38,7 +38,7 @@ bool EqBackdrop::drawWithPetals (juce::Graphics& g, const EqPaintFrame& f, bool 
     return held;
 }
 
-void EqBackdrop::prepare (juce::Graphics& g, const EqPaintFrame& f)
+void Backdrop::prepare (juce::Graphics& g, const EqPaintFrame& f)
 {
     // Drawn at the target's own pixel density, so a high-resolution screen gets a sharp copy.
     const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
@@ -57,4 +57,4 @@ void EqBackdrop::prepare (juce::Graphics& g, const EqPaintFrame& f)
         ++generation;
     }
 }
-} // namespace solmere::eqeditor
+} // namespace solmere::eq
