@@ -20,7 +20,7 @@ void BM_BlockAnalysisStereo (benchmark::State& state)
     float* const work[] { left.data(), right.data() };
     const float* channels[] { left.data(), right.data() };
 
-    solmere::BlockAnalysis analysis;
+    solmere::master::BlockAnalysis analysis;
     analysis.prepare (benchRate);
     const auto& expected = solmere::masterProfiles[0].shares;
 

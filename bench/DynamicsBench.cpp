@@ -74,27 +74,27 @@ struct Chain
         loudness.prepare (benchRate);
         outputMeter.prepare();
         balance.prepare (benchRate);
-        translation.prepare (solmere::TranslationCheck::phone);
-        const auto defaultOf = [] (solmere::AutoControl c) { return solmere::autoControlRows[c].info().defaultNumber(); };
-        compressorSettings.glue = defaultOf (solmere::autoCompressorGlue);
-        compressorSettings.speed = defaultOf (solmere::autoCompressorSpeed);
-        compressorSettings.mix = defaultOf (solmere::autoCompressorMix);
-        maximizerSettings.ceilingDb = defaultOf (solmere::autoLimiterCeiling);
+        translation.prepare (solmere::master::TranslationCheck::phone);
+        const auto defaultOf = [] (solmere::master::AutoControl c) { return solmere::master::autoControlRows[c].info().defaultNumber(); };
+        compressorSettings.glue = defaultOf (solmere::master::autoCompressorGlue);
+        compressorSettings.speed = defaultOf (solmere::master::autoCompressorSpeed);
+        compressorSettings.mix = defaultOf (solmere::master::autoCompressorMix);
+        maximizerSettings.ceilingDb = defaultOf (solmere::master::autoLimiterCeiling);
         maximizerSettings.speed = compressorSettings.speed;
         maximizerSettings.oversampling = 4;
         maximizerSettings.liftDb = 8.0f; // a loud master: several dB of limiting on this music
     }
 
-    solmere::Compressor compressor;
-    solmere::CompressorSettings compressorSettings;
-    solmere::StereoWidth width;
-    solmere::LookaheadDelay delay;
-    solmere::Maximizer maximizer;
-    solmere::MaximizerSettings maximizerSettings;
-    solmere::LoudnessMeter loudness;
-    solmere::OutputTruePeakMeter outputMeter;
-    solmere::MasterBalanceMeter balance;
-    solmere::TranslationCheck translation;
+    solmere::master::Compressor compressor;
+    solmere::master::CompressorSettings compressorSettings;
+    solmere::master::StereoWidth width;
+    solmere::master::LookaheadDelay delay;
+    solmere::master::Maximizer maximizer;
+    solmere::master::MaximizerSettings maximizerSettings;
+    solmere::master::LoudnessMeter loudness;
+    solmere::master::OutputTruePeakMeter outputMeter;
+    solmere::master::MasterBalanceMeter balance;
+    solmere::master::TranslationCheck translation;
     std::array<double, 7> shares { 0.39, 0.19, 0.14, 0.1, 0.08, 0.06, 0.04 };
     double reduction = 0.0; // sum of the maximizer's block reductions, dB
 };
@@ -175,7 +175,7 @@ void balanceMeterBench (benchmark::State& state)
 // The listening aid in its phone mode: mono fold-down, then a high-pass and a low-pass per channel.
 void translationCheckBench (benchmark::State& state)
 {
-    runStage (state, [] (Chain& c, float* const* ch, float* const*, int n) { c.translation.process (ch, 2, n, solmere::TranslationCheck::phone, benchRate); });
+    runStage (state, [] (Chain& c, float* const* ch, float* const*, int n) { c.translation.process (ch, 2, n, solmere::master::TranslationCheck::phone, benchRate); });
 }
 
 void dynamicsChainBench (benchmark::State& state)

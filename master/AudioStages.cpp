@@ -2,6 +2,7 @@
 #include "master/PluginProcessor.h"
 
 using namespace solmere;
+using namespace solmere::master;
 
 void PellixAudioProcessor::applyOverallGain (juce::AudioBuffer<float>& buffer, int numInputs, float overallGainDb) noexcept
 {

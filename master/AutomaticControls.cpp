@@ -1,8 +1,8 @@
 #include "master/AutomaticControls.h"
 
-namespace solmere
+namespace solmere::master
 {
-AutomaticControls::AutomaticControls (const MasterParameters& parameters, EqOverrides& eqOverrides) noexcept
+AutomaticControls::AutomaticControls (const Parameters& parameters, EqOverrides& eqOverrides) noexcept
     : params (parameters), eq (eqOverrides)
 {
     for (int c = 0; c < numAutoControls; ++c)
@@ -102,4 +102,4 @@ void AutomaticControls::restoreManual (AutoControl c, bool manualFlag) noexcept
     else
         manual[(size_t) c].store (manualFlag);
 }
-} // namespace solmere
+} // namespace solmere::master

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/EqOverrides.h"
-#include "master/MasterParameterTable.h"
+#include "master/ParameterTable.h"
 
 #include <array>
 #include <atomic>
 
-namespace solmere
+namespace solmere::master
 {
 /** The controls that have an automatic value and a manual flag besides their parameter. */
 enum AutoControl
@@ -26,7 +26,7 @@ enum AutoControl
     state's key of its manual flag and which dynamics target drives it. */
 struct AutoControlRow
 {
-    const MasterParameterRow* host; ///< the control's row in masterParameterRows
+    const ParameterRow* host; ///< the control's row in parameterRows
     const char* manualKey;          ///< saved-state key of the manual flag
     int dynamicsTarget;             ///< index in the dynamics targets (glue, speed, mix, lift, ceiling), or -1
 
@@ -34,19 +34,19 @@ struct AutoControlRow
     constexpr ControlSection section() const noexcept { return host->section; }
     /** Saved-state key of the effective value. */
     constexpr const char* stateKey() const noexcept { return host->stateKey; }
-    constexpr juce::AudioParameterFloat* MasterParameters::*parameter() const noexcept { return host->slot.number; }
+    constexpr juce::AudioParameterFloat* Parameters::*parameter() const noexcept { return host->slot.number; }
 };
 
 /** One row per automatic control, in the order of AutoControl. */
 inline constexpr AutoControlRow autoControlRows[] {
-    { &masterRow (&MasterParameters::compressorGlue), "compressorGlueManual", 0 },
-    { &masterRow (&MasterParameters::compressorSpeed), "compressorSpeedManual", 1 },
-    { &masterRow (&MasterParameters::compressorMix), "compressorMixManual", 2 },
-    { &masterRow (&MasterParameters::stereoWidth), "stereoWidthManual", -1 },
-    { &masterRow (&MasterParameters::limiterDrive), "limiterDriveManual", 3 },
-    { &masterRow (&MasterParameters::limiterCeiling), "limiterCeilingManual", 4 },
-    { &masterRow (&MasterParameters::lowCut), "lowCutManual", -1 },
-    { &masterRow (&MasterParameters::highCut), "highCutManual", -1 },
+    { &parameterRow (&Parameters::compressorGlue), "compressorGlueManual", 0 },
+    { &parameterRow (&Parameters::compressorSpeed), "compressorSpeedManual", 1 },
+    { &parameterRow (&Parameters::compressorMix), "compressorMixManual", 2 },
+    { &parameterRow (&Parameters::stereoWidth), "stereoWidthManual", -1 },
+    { &parameterRow (&Parameters::limiterDrive), "limiterDriveManual", 3 },
+    { &parameterRow (&Parameters::limiterCeiling), "limiterCeilingManual", 4 },
+    { &parameterRow (&Parameters::lowCut), "lowCutManual", -1 },
+    { &parameterRow (&Parameters::highCut), "highCutManual", -1 },
 };
 
 static_assert (sizeof (autoControlRows) / sizeof (autoControlRows[0]) == numAutoControls, "one table row per automatic control");
@@ -58,7 +58,7 @@ class AutomaticControls
 {
 public:
     /** Every value and snapshot at its default, every flag clear. */
-    AutomaticControls (const MasterParameters& parameters, EqOverrides& eqOverrides) noexcept;
+    AutomaticControls (const Parameters& parameters, EqOverrides& eqOverrides) noexcept;
 
     static const AutoControlRow& row (AutoControl c) noexcept { return autoControlRows[c]; }
     const juce::AudioParameterFloat* parameter (AutoControl c) const noexcept { return params.*(row (c).parameter()); }
@@ -90,9 +90,9 @@ private:
     static bool isCut (AutoControl c) noexcept { return c == autoLowCut || c == autoHighCut; }
     static EqOverrides::Cut cutOf (AutoControl c) noexcept { return c == autoLowCut ? EqOverrides::lowCut : EqOverrides::highCut; }
 
-    const MasterParameters& params;
+    const Parameters& params;
     EqOverrides& eq;
     std::array<std::atomic<float>, numAutoControls> values, snapshots;
     std::array<std::atomic<bool>, numAutoControls> manual;
 };
-} // namespace solmere
+} // namespace solmere::master

@@ -2,7 +2,7 @@
 
 #include "core/DspMath.h"
 
-namespace solmere
+namespace solmere::master
 {
 void CorrectionEngine::reset (int mode) noexcept
 {
@@ -144,4 +144,4 @@ void CorrectionEngine::moveStereoWidth (const CorrectionInputs& in, Phase phase,
     const auto& row = AutomaticControls::row (autoStereoWidth);
     controls.setValue (autoStereoWidth, juce::jlimit ((float) row.info().minimum, (float) row.info().maximum, v));
 }
-} // namespace solmere
+} // namespace solmere::master

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <cstddef>
 
-namespace solmere
+namespace solmere::master
 {
 /** What one step of the automatic correction needs from the processor, read once per step. Targets
     are filled only where their section is free to move. */
@@ -70,4 +70,4 @@ private:
     bool correctWasOn = false; // unlike previousCorrect, neither a reset nor a profile change forgets it
     int previousMode = 0;
 };
-} // namespace solmere
+} // namespace solmere::master

@@ -2,7 +2,7 @@
 
 #include "master/PluginProcessor.h"
 
-namespace solmere
+namespace solmere::master
 {
 // The order of the calls matters: each setter may clear the hold flag or the snapshot the next relies on.
 
@@ -35,4 +35,4 @@ bool engageHoldIfAsked (PellixAudioProcessor& processor)
     pressHold (processor);
     return true;
 }
-} // namespace solmere
+} // namespace solmere::master

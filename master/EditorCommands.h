@@ -2,7 +2,7 @@
 
 class PellixAudioProcessor;
 
-namespace solmere
+namespace solmere::master
 {
 /** The editor's correction buttons as the processor sees them: each is the same ordered sequence of
     calls wherever it is pressed (the editor, the offline renderer), so they all behave alike.
@@ -20,4 +20,4 @@ void pressHold (PellixAudioProcessor& processor);
 /** Engages Hold when the processor has finished a Learn passage and asks for it (the editor checks
     on every timer tick). Returns true when it did. */
 bool engageHoldIfAsked (PellixAudioProcessor& processor);
-} // namespace solmere
+} // namespace solmere::master

@@ -7,6 +7,7 @@
 #include "core/TonalEq.h"
 
 using namespace solmere;
+using namespace solmere::master;
 
 //============================================================================== band model lookups
 juce::String PellixAudioProcessor::bandNameForIndex (int index) const
@@ -58,18 +59,18 @@ juce::String PellixAudioProcessor::getSuggestedMoveRangeLabel() const
 }
 
 //============================================================================== getters
-bool PellixAudioProcessor::isEqSectionEnabled() const { return params.read (&MasterParameters::eqEnabled); }
-bool PellixAudioProcessor::isCompressorSectionEnabled() const { return params.read (&MasterParameters::compressorEnabled); }
-bool PellixAudioProcessor::isStereoSectionEnabled() const { return params.read (&MasterParameters::stereoEnabled); }
-bool PellixAudioProcessor::isMaximizerSectionEnabled() const { return params.read (&MasterParameters::maximizerEnabled); }
-bool PellixAudioProcessor::isEqSectionLocked() const { return params.read (&MasterParameters::eqLocked); }
-bool PellixAudioProcessor::isCompressorSectionLocked() const { return params.read (&MasterParameters::compressorLocked); }
-bool PellixAudioProcessor::isStereoSectionLocked() const { return params.read (&MasterParameters::stereoLocked); }
-bool PellixAudioProcessor::isMaximizerSectionLocked() const { return params.read (&MasterParameters::maximizerLocked); }
-bool PellixAudioProcessor::isCorrectEnabled() const { return params.read (&MasterParameters::correct); }
-int PellixAudioProcessor::getCorrectionMode() const { return params.read (&MasterParameters::correctionMode); }
-int PellixAudioProcessor::getSourceContext() const { return params.read (&MasterParameters::sourceContext); }
-float PellixAudioProcessor::getOverallGainDb() const { return params.read (&MasterParameters::overallGain); }
+bool PellixAudioProcessor::isEqSectionEnabled() const { return params.read (&Parameters::eqEnabled); }
+bool PellixAudioProcessor::isCompressorSectionEnabled() const { return params.read (&Parameters::compressorEnabled); }
+bool PellixAudioProcessor::isStereoSectionEnabled() const { return params.read (&Parameters::stereoEnabled); }
+bool PellixAudioProcessor::isMaximizerSectionEnabled() const { return params.read (&Parameters::maximizerEnabled); }
+bool PellixAudioProcessor::isEqSectionLocked() const { return params.read (&Parameters::eqLocked); }
+bool PellixAudioProcessor::isCompressorSectionLocked() const { return params.read (&Parameters::compressorLocked); }
+bool PellixAudioProcessor::isStereoSectionLocked() const { return params.read (&Parameters::stereoLocked); }
+bool PellixAudioProcessor::isMaximizerSectionLocked() const { return params.read (&Parameters::maximizerLocked); }
+bool PellixAudioProcessor::isCorrectEnabled() const { return params.read (&Parameters::correct); }
+int PellixAudioProcessor::getCorrectionMode() const { return params.read (&Parameters::correctionMode); }
+int PellixAudioProcessor::getSourceContext() const { return params.read (&Parameters::sourceContext); }
+float PellixAudioProcessor::getOverallGainDb() const { return params.read (&Parameters::overallGain); }
 
 float PellixAudioProcessor::getCompressorGlue() const { return controls.effectiveValue (autoCompressorGlue, isCorrectEnabled()); }
 float PellixAudioProcessor::getCompressorSpeed() const { return controls.effectiveValue (autoCompressorSpeed, isCorrectEnabled()); }
@@ -81,13 +82,13 @@ float PellixAudioProcessor::getLowCutNormalized() const { return controls.effect
 float PellixAudioProcessor::getHighCutNormalized() const { return controls.effectiveValue (autoHighCut, isCorrectEnabled()); }
 float PellixAudioProcessor::getLowCutHz() const { return TonalEq::lowCutHz (getLowCutNormalized()); }
 float PellixAudioProcessor::getHighCutHz() const { return TonalEq::highCutHz (getHighCutNormalized()); }
-bool PellixAudioProcessor::isGainMatchEnabled() const { return params.read (&MasterParameters::gainMatch); }
-bool PellixAudioProcessor::isTruePeakEnabled() const { return params.read (&MasterParameters::truePeak); }
-bool PellixAudioProcessor::isDeltaEnabled() const { return params.read (&MasterParameters::delta); }
-bool PellixAudioProcessor::isPunchLockEnabled() const { return params.read (&MasterParameters::punchLock); }
-int PellixAudioProcessor::getOversamplingChoice() const { return params.read (&MasterParameters::oversampling); }
-int PellixAudioProcessor::getLoudnessTargetChoice() const { return params.read (&MasterParameters::loudnessTarget); }
-int PellixAudioProcessor::getTranslationMode() const { return params.read (&MasterParameters::translationMode); }
+bool PellixAudioProcessor::isGainMatchEnabled() const { return params.read (&Parameters::gainMatch); }
+bool PellixAudioProcessor::isTruePeakEnabled() const { return params.read (&Parameters::truePeak); }
+bool PellixAudioProcessor::isDeltaEnabled() const { return params.read (&Parameters::delta); }
+bool PellixAudioProcessor::isPunchLockEnabled() const { return params.read (&Parameters::punchLock); }
+int PellixAudioProcessor::getOversamplingChoice() const { return params.read (&Parameters::oversampling); }
+int PellixAudioProcessor::getLoudnessTargetChoice() const { return params.read (&Parameters::loudnessTarget); }
+int PellixAudioProcessor::getTranslationMode() const { return params.read (&Parameters::translationMode); }
 
 float PellixAudioProcessor::getInputPeakDb (int channel) const { return meters.getInputPeakDb (channel); }
 float PellixAudioProcessor::getOutputTruePeakDb (int channel) const { return meters.getOutputTruePeakDb (channel); }
@@ -120,7 +121,7 @@ void setChoiceFromEditor (juce::AudioParameterChoice* parameter, int index)
 
 void PellixAudioProcessor::setOverallGainDbFromEditor (float dB)
 {
-    const auto& range = masterRow (&MasterParameters::overallGain).info;
+    const auto& range = parameterRow (&Parameters::overallGain).info;
     if (params.overallGain != nullptr)
         params.overallGain->setValueNotifyingHost (params.overallGain->convertTo0to1 (juce::jlimit ((float) range.minimum, (float) range.maximum, dB)));
 }
@@ -201,7 +202,7 @@ void PellixAudioProcessor::clearManualOverridesForEnabledSections()
 //============================================================================== Learn, Follow and Hold
 bool PellixAudioProcessor::isCorrectionHeld() const
 {
-    return params.read (&MasterParameters::correctionHold);
+    return params.read (&Parameters::correctionHold);
 }
 
 void PellixAudioProcessor::setCorrectEnabledFromEditor (bool on)
@@ -274,7 +275,7 @@ void PellixAudioProcessor::computeOptimizedTargets (float* amounts, float* frequ
 
 void PellixAudioProcessor::computeOptimizedTargetsForDimensions (const float* dimensions, float* amounts, float* frequencies) const
 {
-    solmere::computeOptimizedTargetsForDimensions (dimensions, selectedProfile(), amounts, frequencies);
+    solmere::master::computeOptimizedTargetsForDimensions (dimensions, selectedProfile(), amounts, frequencies);
 }
 
 void PellixAudioProcessor::computeDynamicsTargets (const std::array<float, 3>& dynamics, float* target) const
@@ -289,7 +290,7 @@ void PellixAudioProcessor::computeDynamicsTargets (const std::array<float, 3>& d
     context.maximizerReductionDb = meters.getLimiterFrameReductionDb();
     context.truePeakOn = isTruePeakEnabled();
     context.profile = &selectedProfile();
-    solmere::computeDynamicsTargets (dynamics, context, target);
+    solmere::master::computeDynamicsTargets (dynamics, context, target);
 }
 
 bool PellixAudioProcessor::correctionTargetsForBand (int band, float& amount, float& frequency) const

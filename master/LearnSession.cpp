@@ -1,6 +1,6 @@
 #include "master/LearnSession.h"
 
-namespace solmere
+namespace solmere::master
 {
 void LearnSession::discard() noexcept
 {
@@ -52,4 +52,4 @@ bool LearnSession::finishCapture (const BandValues& expectedShares) noexcept
     state.store (State::learned);
     return true;
 }
-} // namespace solmere
+} // namespace solmere::master

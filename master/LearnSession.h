@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstddef>
 
-namespace solmere
+namespace solmere::master
 {
 /** A Learn from the editor's button to the learned profile: the request the editor posts, the passage
     capture, the learned profile, the progress and the one auto-hold notice the editor takes when a
@@ -96,4 +96,4 @@ private:
     LearnCapture capture;
     SharedLearnedProfile learned;
 };
-} // namespace solmere
+} // namespace solmere::master

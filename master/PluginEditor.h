@@ -3,8 +3,8 @@
 #include "core/ui/LearnableEqSlider.h"
 #include "core/ui/ShowingState.h"
 #include "master/editor/DisplayState.h"
-#include "master/editor/MasterBackdrop.h"
-#include "master/editor/MasterLookAndFeel.h"
+#include "master/editor/Backdrop.h"
+#include "master/editor/EditorLookAndFeel.h"
 #include "master/editor/MasterPainting.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -73,7 +73,7 @@ public:
         time through it. An empty clock restores the high-resolution millisecond counter. */
     void setDisplayClock (solmere::DisplayClock clock);
     /** What painting reads, as the last tick left it. */
-    const solmere::MasterDisplayState& getDisplayState() const noexcept { return display; }
+    const solmere::master::DisplayState& getDisplayState() const noexcept { return display; }
 
     /** Writes the processor's current values into the controls without running their handlers;
         a slider held with the mouse keeps its place. Engages Hold when a finished Learn asks for it. */
@@ -130,17 +130,17 @@ private:
     /** The display's starting values, from the processor as the window opens. */
     void seedDisplay();
     /** What a tick reads: the processor's values, with the sliders the mouse holds and the profile box's text. */
-    solmere::MasterTickReadings readTickReadings() const;
+    solmere::master::MasterTickReadings readTickReadings() const;
     /** What painting reads: the processor's values, with the controls' values for the lower panel. */
-    solmere::MasterPaintReadings readPaintReadings() const;
+    solmere::master::MasterPaintReadings readPaintReadings() const;
     /** What each part of the window outside the always-moving stage showed on this tick. */
-    solmere::MasterRepaintRegions::Values readRegionValues() const;
+    solmere::master::MasterRepaintRegions::Values readRegionValues() const;
     /** Repaints the moving stage, and any other part whose values changed since it was painted. */
     void repaintWhatMoved();
 
     PellixAudioProcessor& audioProcessor;
 
-    MasterLookAndFeel lookAndFeel;
+    solmere::master::EditorLookAndFeel lookAndFeel;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     /** Focus outlines only after the keyboard was used. */
     solmere::ui::FocusVisibility focusVisibility { *this };
@@ -188,12 +188,12 @@ private:
     bool windowPrepared = false;
 
     /** The display painting reads, moved only by the tick (editor/EditorDisplay.cpp). */
-    solmere::MasterDisplayState display;
+    solmere::master::DisplayState display;
     solmere::DisplayClock displayClock = solmere::systemDisplayClock();
     /** What does not move, drawn once per size. */
-    solmere::MasterBackdrop backdrop;
-    solmere::MasterRepaintRegions regions;
-    solmere::MasterPaintCaches caches;
+    solmere::master::Backdrop backdrop;
+    solmere::master::MasterRepaintRegions regions;
+    solmere::master::MasterPaintCaches caches;
     /** Whether the window is on screen, without asking the window system on every tick. */
     solmere::ui::ShowingState showing;
 

@@ -4,6 +4,7 @@
 #include "master/PluginEditor.h"
 
 using namespace solmere;
+using namespace solmere::master;
 
 PellixAudioProcessor::PellixAudioProcessor()
     : juce::AudioProcessor (BusesProperties()

@@ -10,7 +10,7 @@
 #include "master/AutomaticControls.h"
 #include "master/CorrectionEngine.h"
 #include "master/LearnSession.h"
-#include "master/MasterParameters.h"
+#include "master/Parameters.h"
 #include "master/PublishedMeters.h"
 #include "master/ReferenceSession.h"
 #include "master/correction/AutomaticTargets.h"
@@ -42,15 +42,15 @@ class PellixAudioProcessor : public juce::AudioProcessor,
 {
 public:
     /** The controls that have an automatic value and a manual flag besides their parameter. */
-    using AutoControl = solmere::AutoControl;
-    static constexpr AutoControl autoCompressorGlue = solmere::autoCompressorGlue;
-    static constexpr AutoControl autoCompressorSpeed = solmere::autoCompressorSpeed;
-    static constexpr AutoControl autoCompressorMix = solmere::autoCompressorMix;
-    static constexpr AutoControl autoStereoWidth = solmere::autoStereoWidth;
-    static constexpr AutoControl autoLimiterDrive = solmere::autoLimiterDrive;
-    static constexpr AutoControl autoLimiterCeiling = solmere::autoLimiterCeiling;
-    static constexpr AutoControl autoLowCut = solmere::autoLowCut;
-    static constexpr AutoControl autoHighCut = solmere::autoHighCut;
+    using AutoControl = solmere::master::AutoControl;
+    static constexpr AutoControl autoCompressorGlue = solmere::master::autoCompressorGlue;
+    static constexpr AutoControl autoCompressorSpeed = solmere::master::autoCompressorSpeed;
+    static constexpr AutoControl autoCompressorMix = solmere::master::autoCompressorMix;
+    static constexpr AutoControl autoStereoWidth = solmere::master::autoStereoWidth;
+    static constexpr AutoControl autoLimiterDrive = solmere::master::autoLimiterDrive;
+    static constexpr AutoControl autoLimiterCeiling = solmere::master::autoLimiterCeiling;
+    static constexpr AutoControl autoLowCut = solmere::master::autoLowCut;
+    static constexpr AutoControl autoHighCut = solmere::master::autoHighCut;
 
     PellixAudioProcessor();
     ~PellixAudioProcessor() override;
@@ -148,7 +148,7 @@ public:
     void resetLoudnessMeasurement() { loudnessMeter.requestReset(); }
 
     /** The loudness meter, for offline tools that collect its 100 ms blocks (audio thread only). */
-    const solmere::LoudnessMeter& getLoudnessMeter() const noexcept { return loudnessMeter; }
+    const solmere::master::LoudnessMeter& getLoudnessMeter() const noexcept { return loudnessMeter; }
 
     /** Designs the K-weighting filters for the current sample rate and clears their state. */
     void configureLoudnessFilters() { loudnessMeter.configure (currentSampleRate); }
@@ -227,10 +227,10 @@ public:
     /** Fills seven amount and seven frequency targets for the given dimension values. */
     void computeOptimizedTargetsForDimensions (const float* dimensions, float* amounts, float* frequencies) const;
 
-    int chooseDynamicsProfile (const std::array<float, 3>& dynamics) const { return solmere::chooseDynamicsProfile (dynamics); }
-    juce::String dynamicsProfileName (int index) const { return solmere::dynamicsProfileName (index); }
+    int chooseDynamicsProfile (const std::array<float, 3>& dynamics) const { return solmere::master::chooseDynamicsProfile (dynamics); }
+    juce::String dynamicsProfileName (int index) const { return solmere::master::dynamicsProfileName (index); }
     void computeDynamicsTargets (const std::array<float, 3>& dynamics, float* target) const;
-    float computeStereoTarget (float sideToMid, float correlation) const { return solmere::computeStereoTarget (sideToMid, correlation); }
+    float computeStereoTarget (float sideToMid, float correlation) const { return solmere::master::computeStereoTarget (sideToMid, correlation); }
 
     //============================================================================== reference, suggestions, report
     void startReferenceCaptureFromEditor() { reference.requestCapture(); }
@@ -259,7 +259,7 @@ public:
     void requestProfileChange() { profileChangeRequest.store (true); }
 
     /** The parameters, for hosts, tools and tests that address them directly. */
-    const solmere::MasterParameters& getParameterSet() const noexcept { return params; }
+    const solmere::master::Parameters& getParameterSet() const noexcept { return params; }
 
 private:
     /** Everything the chain reads from parameters, read once at the start of a block. */
@@ -275,7 +275,7 @@ private:
     };
 
     /** True when the section's switch is on and its lock off: its automatic values may move. */
-    bool isSectionFree (solmere::ControlSection section) const;
+    bool isSectionFree (solmere::master::ControlSection section) const;
 
     /** The optimised amount and frequency targets of a band; false (targets 0.5) when the frame is unusable. */
     bool correctionTargetsForBand (int band, float& amount, float& frequency) const;
@@ -324,15 +324,15 @@ private:
     void applyDeltaMonitor (juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
 
     //==============================================================================
-    solmere::MasterParameters params;
+    solmere::master::Parameters params;
 
     // The state, each part with its owner.
     solmere::EqOverrides eqOverrides;
-    solmere::AutomaticControls controls { params, eqOverrides };
-    solmere::PublishedMeters meters;
-    solmere::CorrectionEngine correction;
-    solmere::LearnSession learn;
-    solmere::ReferenceSession reference { solmere::masterProfiles[0].shares };
+    solmere::master::AutomaticControls controls { params, eqOverrides };
+    solmere::master::PublishedMeters meters;
+    solmere::master::CorrectionEngine correction;
+    solmere::master::LearnSession learn;
+    solmere::master::ReferenceSession reference { solmere::masterProfiles[0].shares };
     std::atomic<bool> dynamicsMeasurementResetRequest { false };
 
     // A move someone asked the audio thread to apply (Suggestions.cpp).
@@ -343,25 +343,25 @@ private:
     // Signal chain (ProcessBlock.cpp and AudioStages.cpp).
     double currentSampleRate = 44100.0;
     int lookahead = 1;
-    solmere::LookaheadDelay delayLines;
+    solmere::master::LookaheadDelay delayLines;
     juce::AudioBuffer<float> dryBuffer, floatScratch;
     double inputEnergy = 0.0;
     solmere::LinearRamp overallGainRamp { 1.0f }, eqTrimRamp { 1.0f }, gainMatchRamp { 1.0f };
     std::atomic<bool> hostBypass { false };
     std::atomic<bool> profileChangeRequest { false };
     int lastProfileIndex = 0;
-    solmere::TranslationCheck translationCheck;
+    solmere::master::TranslationCheck translationCheck;
 
     // Stages, in the order the block runs them.
-    solmere::InputPeakMeter inputMeter;
-    solmere::BlockAnalysis analysis;
+    solmere::master::InputPeakMeter inputMeter;
+    solmere::master::BlockAnalysis analysis;
     solmere::TonalEq eq;
-    solmere::Compressor compressor;
-    solmere::StereoWidth stereoWidthStage;
-    solmere::Maximizer maximizer;
-    solmere::OutputTruePeakMeter outputMeter;
-    solmere::LoudnessMeter loudnessMeter;
-    solmere::MasterBalanceMeter balanceMeter;
+    solmere::master::Compressor compressor;
+    solmere::master::StereoWidth stereoWidthStage;
+    solmere::master::Maximizer maximizer;
+    solmere::master::OutputTruePeakMeter outputMeter;
+    solmere::master::LoudnessMeter loudnessMeter;
+    solmere::master::MasterBalanceMeter balanceMeter;
 
     // Declared last so it is destroyed first, before anything its callbacks read.
     std::unique_ptr<solmere::EqParameterBridge> eqBridge;

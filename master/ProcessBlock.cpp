@@ -6,6 +6,7 @@
 #include "master/dsp/TruePeak.h"
 
 using namespace solmere;
+using namespace solmere::master;
 
 //==============================================================================
 void PellixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
@@ -97,7 +98,7 @@ void PellixAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce
 PellixAudioProcessor::BlockSettings PellixAudioProcessor::readBlockSettings() const noexcept
 {
     BlockSettings s;
-    s.bypassed = params.read (&MasterParameters::bypass) || hostBypass.load();
+    s.bypassed = params.read (&Parameters::bypass) || hostBypass.load();
     s.eqOn = isEqSectionEnabled();
     s.compressorOn = isCompressorSectionEnabled();
     s.stereoOn = isStereoSectionEnabled();
@@ -323,7 +324,7 @@ void PellixAudioProcessor::runCorrection (int usableSamples) noexcept
     CorrectionInputs in;
     in.correct = isCorrectEnabled();
     in.mode = getCorrectionMode();
-    in.hold = params.read (&MasterParameters::correctionHold);
+    in.hold = params.read (&Parameters::correctionHold);
     in.eqFree = isSectionFree (ControlSection::eq);
     in.compressorFree = isSectionFree (ControlSection::compressor);
     in.stereoFree = isSectionFree (ControlSection::stereo);

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstddef>
 
-namespace solmere
+namespace solmere::master
 {
 /** Everything the audio thread publishes for the editor and the automatic correction: meters,
     analysis figures, dimension values, the EQ's smoothed band amounts, the suggested move and the
@@ -163,4 +163,4 @@ private:
     std::atomic<bool> balanceAvailable { false };
     std::atomic<int> balanceFocusHint { 0 };
 };
-} // namespace solmere
+} // namespace solmere::master

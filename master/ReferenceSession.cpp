@@ -2,7 +2,7 @@
 
 #include "core/DspMath.h"
 
-namespace solmere
+namespace solmere::master
 {
 ReferenceSession::ReferenceSession (const BandValues& initialShares) noexcept
 {
@@ -60,4 +60,4 @@ void ReferenceSession::restore (bool isPresent, const BandValues& savedShares) n
         shares[(size_t) b].store (clamp01 (savedShares[(size_t) b]));
     present.store (isPresent);
 }
-} // namespace solmere
+} // namespace solmere::master

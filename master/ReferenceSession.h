@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstddef>
 
-namespace solmere
+namespace solmere::master
 {
 /** A captured reference track: the command the editor posts, the capture the audio thread runs, and
     the reference shares that replace the profile's expected shares while a reference is present. */
@@ -56,4 +56,4 @@ private:
     std::atomic<float> progress { 0.0f };
     ReferenceCapture capture;
 };
-} // namespace solmere
+} // namespace solmere::master

@@ -5,34 +5,35 @@
 #include "core/StateAttributes.h"
 
 using namespace solmere;
+using namespace solmere::master;
 
 namespace
 {
 const juce::Identifier stateType { "SolmereMasterState" };
 
 template <typename Parameter>
-juce::String stateKey (Parameter* MasterParameters::*member)
+juce::String stateKey (Parameter* Parameters::*member)
 {
-    return masterRow (member).stateKey;
+    return parameterRow (member).stateKey;
 }
 
 template <typename Parameter>
-const ParameterInfo& infoOf (Parameter* MasterParameters::*member)
+const ParameterInfo& infoOf (Parameter* Parameters::*member)
 {
-    return masterRow (member).info;
+    return parameterRow (member).info;
 }
 
 // Every row of the group in host order, as the table says it is saved.
-void saveGroup (juce::ValueTree& state, const MasterParameters& params, MasterStateGroup group)
+void saveGroup (juce::ValueTree& state, const Parameters& params, StateGroup group)
 {
-    for (const auto& row : masterParameterRows)
+    for (const auto& row : parameterRows)
         if (row.group == group)
             saveParameter (state, row.stateKey, row.info, row.slot.in (params));
 }
 
-void restoreGroup (const juce::XmlElement& state, const MasterParameters& params, MasterStateGroup group)
+void restoreGroup (const juce::XmlElement& state, const Parameters& params, StateGroup group)
 {
-    for (const auto& row : masterParameterRows)
+    for (const auto& row : parameterRows)
         if (row.group == group)
             restoreParameter (state, row.stateKey, row.info, row.slot.in (params));
 }
@@ -48,12 +49,12 @@ void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     writeBandState (state, eqOverrides);
 
     const int mode = getCorrectionMode();
-    flag (stateKey (&MasterParameters::correct), isCorrectEnabled());
-    integer (stateKey (&MasterParameters::correctionMode), mode);
-    flag (stateKey (&MasterParameters::correctionHold), mode == 1 && params.read (&MasterParameters::correctionHold));
-    integer (stateKey (&MasterParameters::sourceContext), getSourceContext());
+    flag (stateKey (&Parameters::correct), isCorrectEnabled());
+    integer (stateKey (&Parameters::correctionMode), mode);
+    flag (stateKey (&Parameters::correctionHold), mode == 1 && params.read (&Parameters::correctionHold));
+    integer (stateKey (&Parameters::sourceContext), getSourceContext());
     flag ("genreProfilesV1", true);
-    saveGroup (state, params, MasterStateGroup::gain);
+    saveGroup (state, params, StateGroup::gain);
     // The automatic controls' effective values in table order, then the cuts' manual flags; the
     // other manual flags follow the section switches.
     for (int c = 0; c < numAutoControls; ++c)
@@ -61,11 +62,11 @@ void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     for (int c = 0; c < numAutoControls; ++c)
         if (autoControlRows[c].section() == ControlSection::eq)
             flag (autoControlRows[c].manualKey, controls.isManual ((AutoControl) c));
-    saveGroup (state, params, MasterStateGroup::section);
+    saveGroup (state, params, StateGroup::section);
     for (int c = 0; c < numAutoControls; ++c)
         if (autoControlRows[c].section() != ControlSection::eq)
             flag (autoControlRows[c].manualKey, controls.isManual ((AutoControl) c));
-    saveGroup (state, params, MasterStateGroup::setting);
+    saveGroup (state, params, StateGroup::setting);
 
     const auto profile = learn.getProfile();
     flag ("learnedProfile", profile.present);
@@ -83,7 +84,7 @@ void PellixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
         number ("learnStereo" + juce::String (i), profile.stereo[(size_t) i]);
     // Hosts do not all restore the plug-in's own "bypass" parameter with a session, so the state
     // carries it; the host's own bypass (LV2's enabled port) stays the host's.
-    flag (stateKey (&MasterParameters::bypass), params.read (&MasterParameters::bypass));
+    flag (stateKey (&Parameters::bypass), params.read (&Parameters::bypass));
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destination);
@@ -100,12 +101,12 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     // Bands: flags are written after the parameter changes, which would otherwise count as manual edits.
     restoreBandState (*xml, eqOverrides, [this] (int band, float amount) { meters.postSmoothedAmountJump (band, amount); });
 
-    const auto modeKey = stateKey (&MasterParameters::correctionMode);
-    const auto holdKey = stateKey (&MasterParameters::correctionHold);
-    const int mode = xml->getIntAttribute (modeKey, infoOf (&MasterParameters::correctionMode).defaultIndex());
+    const auto modeKey = stateKey (&Parameters::correctionMode);
+    const auto holdKey = stateKey (&Parameters::correctionHold);
+    const int mode = xml->getIntAttribute (modeKey, infoOf (&Parameters::correctionMode).defaultIndex());
     // A state without the Hold key held whenever it was in Follow.
     const bool hold = xml->getBoolAttribute (holdKey, mode == 1);
-    const bool correct = xml->getBoolAttribute (stateKey (&MasterParameters::correct), infoOf (&MasterParameters::correct).defaultOn());
+    const bool correct = xml->getBoolAttribute (stateKey (&Parameters::correct), infoOf (&Parameters::correct).defaultOn());
     setStateChoice (params.correctionMode, mode > 0 ? 1 : 0);
     if (mode <= 0)
     {
@@ -128,16 +129,16 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
         correction.invalidateHold();
 
     // States from before the genre profiles start at the first profile.
-    const int firstProfile = infoOf (&MasterParameters::sourceContext).defaultIndex();
+    const int firstProfile = infoOf (&Parameters::sourceContext).defaultIndex();
     const int profileIndex = xml->getBoolAttribute ("genreProfilesV1", false)
-                                 ? xml->getIntAttribute (stateKey (&MasterParameters::sourceContext), firstProfile)
+                                 ? xml->getIntAttribute (stateKey (&Parameters::sourceContext), firstProfile)
                                  : firstProfile;
     if (params.sourceContext != nullptr)
         params.sourceContext->setValueNotifyingHost ((float) clampMasterProfile (profileIndex) / (float) (numMasterProfiles - 1));
     learn.discard();
     requestProfileChange();
 
-    restoreGroup (*xml, params, MasterStateGroup::gain);
+    restoreGroup (*xml, params, StateGroup::gain);
     const auto saved = [&xml] (AutoControl control)
     {
         const auto& row = autoControlRows[control];
@@ -173,13 +174,13 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
         controls.restore (control, value, xml->getBoolAttribute (row.manualKey, false));
     }
 
-    restoreGroup (*xml, params, MasterStateGroup::section);
+    restoreGroup (*xml, params, StateGroup::section);
 
     for (int c = 0; c < numAutoControls; ++c)
         if (autoControlRows[c].section() != ControlSection::eq)
             controls.restoreManual ((AutoControl) c, xml->getBoolAttribute (autoControlRows[c].manualKey, false));
 
-    restoreGroup (*xml, params, MasterStateGroup::setting);
+    restoreGroup (*xml, params, StateGroup::setting);
 
     // After the profile change above, so a stored learned profile survives its discard.
     LearnedProfile profile;
@@ -204,7 +205,7 @@ void PellixAudioProcessor::setStateInformation (const void* data, int sizeInByte
         meters.publishSmoothedAmount (b, eqOverrides.getHeldAmount (b));
 
     // A state from before "bypass" was saved leaves the switch as the user has it.
-    const auto bypassKey = stateKey (&MasterParameters::bypass);
+    const auto bypassKey = stateKey (&Parameters::bypass);
     if (xml->hasAttribute (bypassKey))
         setStateSwitch (params.bypass, xml->getBoolAttribute (bypassKey));
 }

@@ -4,6 +4,7 @@
 #include "master/correction/MasterReport.h"
 
 using namespace solmere;
+using namespace solmere::master;
 
 //============================================================================== suggested moves
 void PellixAudioProcessor::computeSuggestedMoveFromDimensions()

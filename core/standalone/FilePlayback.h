@@ -110,7 +110,7 @@ private:
     float playGain = 0.0f, mixShare = 0.0f, matchGain = 1.0f;
     float playStep = 1.0f, mixStep = 1.0f;
     const PlaybackTrack* lastTrack = nullptr;
-    LoudnessMeter masterLoudness, mixLoudness;
+    master::LoudnessMeter masterLoudness, mixLoudness;
     juce::AudioBuffer<float> mixScratch; // the delayed mix of one block, as measured and heard
 };
 } // namespace solmere::standalone

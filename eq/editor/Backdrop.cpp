@@ -50,7 +50,7 @@ void Backdrop::prepare (juce::Graphics& g, const EqPaintFrame& f)
                              juce::jmax (1, juce::roundToInt (newSize.y * pixelScale)), false, juce::SoftwareImageType());
         juce::Graphics ig (image);
         ig.addTransform (juce::AffineTransform::scale (pixelScale));
-        paintEqLayer (ig, f, EqLayer::backdrop);
+        paintLayer (ig, f, Layer::backdrop);
         size = newSize;
         box = f.learnProfileBox;
         scale = pixelScale;

@@ -17,5 +17,5 @@ void PellixAudioProcessorEditor::paint (juce::Graphics& g)
 {
     EqPaintFrame frame { layout(), display, motion, readEqReadings (processor), now(), learnProfileBox.getBounds().toFloat(), hoveredSymbol(), &still };
     frame.petalsInBackdrop = frame.panelsInBackdrop = backdrop.drawWithPetals (g, frame, true);
-    paintEqLayer (g, frame, EqLayer::live);
+    paintLayer (g, frame, Layer::live);
 }

@@ -38,16 +38,16 @@ struct EqPaintFrame
 /** The window is drawn in two layers: the backdrop holds everything that depends on the size alone
     (frame, cards, scales, captions, knob bodies), the live layer everything that moves. No live part
     lies under a backdrop part drawn later, so backdrop then live equals the whole drawing order. */
-enum class EqLayer
+enum class Layer
 {
     backdrop,
     live
 };
 
 /** The whole window: the backdrop, then the live layer. */
-void paintEqWindow (juce::Graphics&, const EqPaintFrame&);
+void paintWindow (juce::Graphics&, const EqPaintFrame&);
 /** One layer of the window, in drawing order. */
-void paintEqLayer (juce::Graphics&, const EqPaintFrame&, EqLayer);
+void paintLayer (juce::Graphics&, const EqPaintFrame&, Layer);
 
 /** The live layer's header, meters, band cards and footer alone, drawn whole (no region test): what
     the backdrop's copy holds while their values stand still. */
@@ -57,9 +57,9 @@ std::vector<float> livePanelKey (const EqPaintFrame&);
 
 /** The parts, each drawing its share of a layer. */
 void paintBackground (juce::Graphics&, const EqPaintFrame&);   // backdrop only
-void paintHeader (juce::Graphics&, const EqPaintFrame&, EqLayer);
-void paintMeters (juce::Graphics&, const EqPaintFrame&, EqLayer);
-void paintFlower (juce::Graphics&, const EqPaintFrame&, EqLayer); // the live part clipped to the stage card
+void paintHeader (juce::Graphics&, const EqPaintFrame&, Layer);
+void paintMeters (juce::Graphics&, const EqPaintFrame&, Layer);
+void paintFlower (juce::Graphics&, const EqPaintFrame&, Layer); // the live part clipped to the stage card
 /** Every value the flower's stage card draws from besides the layout, with motions far below a
     pixel left out: while it stays the same, the card need not be painted again. */
 std::vector<float> flowerKey (const EqPaintFrame&);
@@ -67,8 +67,8 @@ std::vector<float> flowerKey (const EqPaintFrame&);
 void paintFlowerPetals (juce::Graphics&, const EqPaintFrame&);
 void paintRippleLoops (juce::Graphics&, const EqPaintFrame&);
 void paintModeButtons (juce::Graphics&, const EqPaintFrame&);
-void paintBandCards (juce::Graphics&, const EqPaintFrame&, EqLayer);
-void paintFooter (juce::Graphics&, const EqPaintFrame&, EqLayer);
+void paintBandCards (juce::Graphics&, const EqPaintFrame&, Layer);
+void paintFooter (juce::Graphics&, const EqPaintFrame&, Layer);
 
 /** A knob as the band cards draw it: the body (backdrop), and the value arc and pointer for a value
     0..1 on a 4.64 rad arc from -2.32 rad (live). */

@@ -93,10 +93,10 @@ void paintResponse (juce::Graphics& g, const EqPaintFrame& f)
 }
 } // namespace
 
-void paintFlower (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
+void paintFlower (juce::Graphics& g, const EqPaintFrame& f, Layer layer)
 {
     const auto card = f.layout.flowerArea();
-    if (layer == EqLayer::backdrop)
+    if (layer == Layer::backdrop)
     {
         g.setColour (palette::navyDeep.withAlpha (0.42f));
         g.fillRoundedRectangle (card, 3.0f);
@@ -195,17 +195,17 @@ void paintFlowerPetals (juce::Graphics& g, const EqPaintFrame& f)
     visuals::drawQuietPetals (g, f.layout.flowerCentre(), 0.82f * f.layout.flowerRadius(), f.display.activity);
 }
 
-void paintEqLayer (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
+void paintLayer (juce::Graphics& g, const EqPaintFrame& f, Layer layer)
 {
-    if (layer == EqLayer::backdrop)
+    if (layer == Layer::backdrop)
         paintBackground (g, f);
     // A tick repaints the flower and only those other parts whose values changed (the areas the
     // editor repaints): the live parts outside the region being painted are not drawn at all, nor
     // those the backdrop's copy already holds.
     const auto& l = f.layout;
-    const bool panels = layer == EqLayer::backdrop || ! f.panelsInBackdrop;
+    const bool panels = layer == Layer::backdrop || ! f.panelsInBackdrop;
     const auto shown = [&] (juce::Rectangle<float> area)
-    { return layer == EqLayer::backdrop || (panels && g.clipRegionIntersects (area.getSmallestIntegerContainer().expanded (2))); };
+    { return layer == Layer::backdrop || (panels && g.clipRegionIntersects (area.getSmallestIntegerContainer().expanded (2))); };
     if (shown ({ 0.0f, 0.0f, l.width, 72.0f }))
         paintHeader (g, f, layer);
     if (shown (l.inputMeterBounds()) || shown (l.outputMeterBounds()))
@@ -222,10 +222,10 @@ void paintEqLayer (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
 void paintLivePanels (juce::Graphics& g, const EqPaintFrame& f)
 {
     // The same parts in the same order as the live layer draws them; the flower lies apart from all.
-    paintHeader (g, f, EqLayer::live);
-    paintMeters (g, f, EqLayer::live);
-    paintBandCards (g, f, EqLayer::live);
-    paintFooter (g, f, EqLayer::live);
+    paintHeader (g, f, Layer::live);
+    paintMeters (g, f, Layer::live);
+    paintBandCards (g, f, Layer::live);
+    paintFooter (g, f, Layer::live);
 }
 
 std::vector<float> livePanelKey (const EqPaintFrame& f)
@@ -246,9 +246,9 @@ std::vector<float> livePanelKey (const EqPaintFrame& f)
     return key;
 }
 
-void paintEqWindow (juce::Graphics& g, const EqPaintFrame& f)
+void paintWindow (juce::Graphics& g, const EqPaintFrame& f)
 {
-    paintEqLayer (g, f, EqLayer::backdrop);
-    paintEqLayer (g, f, EqLayer::live);
+    paintLayer (g, f, Layer::backdrop);
+    paintLayer (g, f, Layer::live);
 }
 } // namespace solmere::eq

@@ -84,11 +84,11 @@ void paintBackground (juce::Graphics& g, const EqPaintFrame& f)
     g.drawLine (inner.getX(), l.height - 59.0f, inner.getRight(), l.height - 59.0f, 0.72f);
 }
 
-void paintHeader (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
+void paintHeader (juce::Graphics& g, const EqPaintFrame& f, Layer layer)
 {
     const float w = f.layout.width;
     const auto& d = f.display;
-    if (layer == EqLayer::backdrop)
+    if (layer == Layer::backdrop)
     {
         g.setFont (ui::editorFont (24.0f));
         g.setColour (palette::ink.withAlpha (0.96f));
@@ -154,7 +154,7 @@ void paintKnobValue (juce::Graphics& g, juce::Point<float> c, float r, float val
     g.drawLine (c.x, c.y, c.x + 0.62f * r * std::sin (end), c.y - 0.62f * r * std::cos (end), 1.0f);
 }
 
-void paintBandCards (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
+void paintBandCards (juce::Graphics& g, const EqPaintFrame& f, Layer layer)
 {
     const auto& l = f.layout;
     const float d = l.columnWidth, y = l.rowTop;
@@ -164,7 +164,7 @@ void paintBandCards (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
         const float x = l.columnX (p);
         const auto colour = visuals::zoneColours[(size_t) b];
         const juce::Point<float> gainKnob { x + d / 2.0f, y + 102.0f }, frequencyKnob { x + d / 2.0f, y + 195.0f };
-        if (layer == EqLayer::backdrop)
+        if (layer == Layer::backdrop)
         {
             const juce::Rectangle<float> card { x, y, d, 216.0f };
             g.setColour (palette::paper.withAlpha (0.98f));
@@ -194,11 +194,11 @@ void paintBandCards (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
     }
 }
 
-void paintFooter (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
+void paintFooter (juce::Graphics& g, const EqPaintFrame& f, Layer layer)
 {
     const float w = f.layout.width, cy = f.layout.footerCentreY();
     const auto left = juce::Justification::centredLeft;
-    if (layer == EqLayer::live)
+    if (layer == Layer::live)
     {
         const auto value = palette::ink.withAlpha (0.76f);
         text (g, ui::cutCaptionText (f.readings.lowCutHz), { 295.0f, cy - 11.0f, 70.0f, 22.0f }, 10.0f, value, 0.0f, left);

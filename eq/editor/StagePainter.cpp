@@ -18,13 +18,13 @@ constexpr int meterSegments = 38;
 constexpr float meterMarks[] { 6.0f, 0.0f, -6.0f, -12.0f, -18.0f, -24.0f, -30.0f, -40.0f, -60.0f };
 
 void paintMeter (juce::Graphics& g, const juce::String& label, juce::Rectangle<float> rect, const std::array<float, 2>& levels,
-                 EqLayer layer)
+                 Layer layer)
 {
     const float x = rect.getX(), y = rect.getY();
     const float t = y + 28.0f;
     const float h = std::max (std::max (std::max (rect.getHeight() - 32.0f, 0.0f) - 38.0f, 0.0f) - 12.0f, 0.0f);
     const float columnX[] { x + 55.0f, x + 72.0f };
-    if (layer == EqLayer::live)
+    if (layer == Layer::live)
     {
         for (size_t ch = 0; ch < 2; ++ch)
         {
@@ -81,7 +81,7 @@ void paintMeter (juce::Graphics& g, const juce::String& label, juce::Rectangle<f
 }
 } // namespace
 
-void paintMeters (juce::Graphics& g, const EqPaintFrame& f, EqLayer layer)
+void paintMeters (juce::Graphics& g, const EqPaintFrame& f, Layer layer)
 {
     paintMeter (g, "INPUT", f.layout.inputMeterBounds(), f.display.inputPeak, layer);
     paintMeter (g, "OUTPUT", f.layout.outputMeterBounds(), f.display.outputPeak, layer);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <juce_core/juce_core.h>
 
-namespace solmere
+namespace solmere::master
 {
 namespace
 {
@@ -279,4 +279,4 @@ SuggestedMove computeSuggestedMoveForBand (const float* dimensions, const Master
 
     return { band, suggestedGainDb (deviation, profile, b), suggestedFrequency (deviation, b) };
 }
-} // namespace solmere
+} // namespace solmere::master

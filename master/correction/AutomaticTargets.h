@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace solmere
+namespace solmere::master
 {
 /** Dynamics measurement order: crest factor dB, RMS level dBFS, transient measure. */
 using DynamicsMeasurement = std::array<float, 3>;
@@ -74,4 +74,4 @@ SuggestedMove computeSuggestedMove (const float* dimensions, const MasterProfile
 
 /** The suggested correction of one band as applied to all bands at once (0 dB and 0.5 near target). */
 SuggestedMove computeSuggestedMoveForBand (const float* dimensions, const MasterProfile& profile, int band) noexcept;
-} // namespace solmere
+} // namespace solmere::master

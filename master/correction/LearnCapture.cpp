@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <juce_core/juce_core.h>
 
-namespace solmere
+namespace solmere::master
 {
 namespace
 {
@@ -125,4 +125,4 @@ float correctionStereoTarget (float sideToMid, float correlation, const LearnedP
     const float b = follow ? std::clamp (followBlend + 0.08f, 0.12f, 0.34f) : 0.0f;
     return b * live + (1.0f - b) * fromLearned;
 }
-} // namespace solmere
+} // namespace solmere::master

@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace solmere
+namespace solmere::master
 {
 /** The twelve values a Learn passage averages: one block's measurements, or a passage's means. */
 struct PassageValues
@@ -92,4 +92,4 @@ std::array<float, 3> correctionDynamics (const std::array<float, 3>& live, const
 /** Stereo width target from the live image, blended with the learned image's target when learned. */
 float correctionStereoTarget (float sideToMid, float correlation, const LearnedProfile& learned,
                               bool follow, float followBlend) noexcept;
-} // namespace solmere
+} // namespace solmere::master

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace solmere
+namespace solmere::master
 {
 namespace
 {
@@ -59,4 +59,4 @@ juce::String formatMasterReport (const MasterReportValues& values)
     text << "Translation Check: " << translationModeNames[(size_t) mode];
     return text;
 }
-} // namespace solmere
+} // namespace solmere::master

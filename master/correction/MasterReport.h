@@ -5,7 +5,7 @@
 #include <array>
 #include <juce_core/juce_core.h>
 
-namespace solmere
+namespace solmere::master
 {
 /** Everything the master report shows, read by the processor from its atomics and parameters. */
 struct MasterReportValues
@@ -30,4 +30,4 @@ int largestMoveBand (const BandValues& amounts) noexcept;
 
 /** The twelve-line plain-text master report, numbers with one decimal place, no final line feed. */
 juce::String formatMasterReport (const MasterReportValues& values);
-} // namespace solmere
+} // namespace solmere::master

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace solmere
+namespace solmere::master
 {
 void ReferenceCapture::clearAccumulators() noexcept
 {
@@ -67,4 +67,4 @@ bool ReferenceCapture::addBlock (const BandValues& blockShares, float monoRms, i
     progress = 1.0f;
     return true;
 }
-} // namespace solmere
+} // namespace solmere::master

@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace solmere
+namespace solmere::master
 {
 /** The audio-thread side of a reference capture: 8 s of usable audio, loudness-weighted, turned into
     seven normalised band shares. The processor owns the command atomic (1 start, 2 clear), the
@@ -54,4 +54,4 @@ private:
     bool active = false;
     BandValues shares = masterProfiles[0].shares;
 };
-} // namespace solmere
+} // namespace solmere::master

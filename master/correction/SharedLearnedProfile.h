@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstddef>
 
-namespace solmere
+namespace solmere::master
 {
 /** The learned profile as single atomics: the audio thread writes it when a passage completes,
     a state restore writes it on the message thread, and readers on any thread take a copy. */
@@ -45,4 +45,4 @@ struct SharedLearnedProfile
         return p;
     }
 };
-} // namespace solmere
+} // namespace solmere::master

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace solmere
+namespace solmere::master
 {
 namespace
 {
@@ -337,4 +337,4 @@ int MasterBalanceMeter::focusHint (const BalanceResult& reading) noexcept
 
     return reading.focusDeviationDb >= 0.0f ? reading.focusBand + 1 : -(reading.focusBand + 1);
 }
-} // namespace solmere
+} // namespace solmere::master

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace solmere
+namespace solmere::master
 {
 /** One reading of the tonal balance meter. */
 struct BalanceResult
@@ -89,4 +89,4 @@ private:
     double silence = 0.0;
     BalanceResult lastReading;
 };
-} // namespace solmere
+} // namespace solmere::master

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace solmere
+namespace solmere::master
 {
 namespace
 {
@@ -283,4 +283,4 @@ float BlockAnalysis::getDimension (int band) const noexcept
 {
     return isValidBand (band) ? dimensions[(size_t) band] : 0.5f;
 }
-} // namespace solmere
+} // namespace solmere::master

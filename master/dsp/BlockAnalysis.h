@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 
-namespace solmere
+namespace solmere::master
 {
 /** What one analysis frame of the programme measured (band order for the shares). */
 struct BlockFeatures
@@ -190,4 +190,4 @@ private:
     float crestDbAverage = 10.0f, rmsDbAverage = -18.0f, transientAverage = 0.08f;
     BandValues dimensions { 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f };
 };
-} // namespace solmere
+} // namespace solmere::master

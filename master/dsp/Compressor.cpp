@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace solmere
+namespace solmere::master
 {
 namespace
 {
@@ -351,4 +351,4 @@ float Compressor::process (float* const* channels, int numChannels, int numSampl
         return run<1> (channels, numChannels, numSamples, k, mix);
     return run<0> (channels, numChannels, numSamples, k, mix);
 }
-} // namespace solmere
+} // namespace solmere::master

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace solmere
+namespace solmere::master
 {
 /** Plain per-block inputs of the glue compressor: the effective controls and the block features
     it adapts to. The controls' defaults belong to the automatic-control table; callers fill them. */
@@ -67,4 +67,4 @@ private:
     float sampleRate = 44100.0f;
     State state;
 };
-} // namespace solmere
+} // namespace solmere::master

@@ -6,7 +6,7 @@
 #include <cassert>
 #include <cmath>
 
-namespace solmere
+namespace solmere::master
 {
 namespace
 {
@@ -282,4 +282,4 @@ float StreamingPeakReader::processGuided (const float* samples, int numSamples, 
     keepHistory (samples, numSamples);
     return peak;
 }
-} // namespace solmere
+} // namespace solmere::master

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace solmere
+namespace solmere::master
 {
 /** Reads the peaks of a signal between its samples the way a digital-to-analogue converter
     reconstructs them: a polyphase windowed-sinc interpolator (Kaiser window) evaluated at
@@ -65,4 +65,4 @@ private:
     std::vector<float> buffer; // taps - 1 samples of history, then up to one chunk
     float peaks[chunk] {};
 };
-} // namespace solmere
+} // namespace solmere::master

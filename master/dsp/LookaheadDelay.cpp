@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace solmere
+namespace solmere::master
 {
 namespace
 {
@@ -89,4 +89,4 @@ void LookaheadDelay::delayLine (std::vector<float>& line, float* data, int numSa
     const int endIndex = (int) ((writeIndex + (std::int64_t) numSamples) % size);
     writeRing (ring, size, endIndex + 1 == size ? 0 : endIndex + 1, newest, history);
 }
-} // namespace solmere
+} // namespace solmere::master

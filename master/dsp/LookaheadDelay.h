@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace solmere
+namespace solmere::master
 {
 /** The look-ahead delay of channels 0 and 1 and of their dry copy: four lines of L + 1 samples
     sharing one write index. Writing at the index, advancing, then reading at the new index
@@ -42,4 +42,4 @@ private:
     int lookahead = 0;
     int writeIndex = 0;
 };
-} // namespace solmere
+} // namespace solmere::master

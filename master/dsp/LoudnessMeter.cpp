@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace solmere
+namespace solmere::master
 {
 namespace
 {
@@ -239,4 +239,4 @@ void LoudnessMeter::publish() noexcept
     shortTerm.store ((float) shortTermLufs, std::memory_order_relaxed);
     integrated.store ((float) integratedLufs, std::memory_order_relaxed);
 }
-} // namespace solmere
+} // namespace solmere::master

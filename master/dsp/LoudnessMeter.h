@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace solmere
+namespace solmere::master
 {
 /** K-weighted loudness of channels 0 and 1 on consecutive 100 ms blocks: momentary (newest 4
     blocks), short-term (newest 30) and integrated (gated at -70 LUFS and 10 LU below the
@@ -73,4 +73,4 @@ private:
     std::atomic<bool> resetRequested { false };
     std::atomic<float> momentary { -100.0f }, shortTerm { -100.0f }, integrated { -100.0f };
 };
-} // namespace solmere
+} // namespace solmere::master

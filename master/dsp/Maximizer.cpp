@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace solmere
+namespace solmere::master
 {
 namespace
 {
@@ -356,4 +356,4 @@ float Maximizer::clipWithoutDelay (float* const* channels, int numChannels, int 
             channels[k][i] = clipToCeiling (boundedOrZero (channels[k][i] * block.drive), block.ceiling);
     return 0.0f;
 }
-} // namespace solmere
+} // namespace solmere::master

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace solmere
+namespace solmere::master
 {
 /** Plain per-block inputs of the maximizer. The controls' defaults belong to the automatic-control
     table; callers fill them. */
@@ -157,4 +157,4 @@ private:
     float channelPeaks[chunkSize] {};
     float peaks[chunkSize] {};
 };
-} // namespace solmere
+} // namespace solmere::master

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace solmere
+namespace solmere::master
 {
 namespace
 {
@@ -72,4 +72,4 @@ void OutputTruePeakMeter::process (const float* const* channels, int numChannels
         peakDb[ch] = heldReading (peak, peakDb[ch]);
     }
 }
-} // namespace solmere
+} // namespace solmere::master

@@ -2,7 +2,7 @@
 
 #include "master/dsp/InterSamplePeaks.h"
 
-namespace solmere
+namespace solmere::master
 {
 /** Largest |sample| of a block; NaN samples are skipped. */
 float blockPeak (const float* samples, int numSamples) noexcept;
@@ -50,4 +50,4 @@ private:
     StreamingPeakReader readers[2];
     float peakDb[2] { -100.0f, -100.0f };
 };
-} // namespace solmere
+} // namespace solmere::master

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace solmere
+namespace solmere::master
 {
 namespace
 {
@@ -133,4 +133,4 @@ void StereoWidth::process (float* left, float* right, int numSamples, float newT
     // The filter state travels by value while the block runs: the audio pointers could alias members.
     sideLow = processBlock (left, right, numSamples, lowPassCoefficient, sideLow, ramp);
 }
-} // namespace solmere
+} // namespace solmere::master

@@ -2,7 +2,7 @@
 
 #include "core/DspMath.h"
 
-namespace solmere
+namespace solmere::master
 {
 /** Mono-safe stereo width: the side signal above about 140 Hz is scaled by a width that glides
     linearly over 250 ms; the side content below stays at unity, so the low end never widens. */
@@ -28,4 +28,4 @@ private:
     float lowPassCoefficient = 0.0f;
     float sideLow = 0.0f;
 };
-} // namespace solmere
+} // namespace solmere::master

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace solmere
+namespace solmere::master
 {
 void TranslationCheck::prepare (int currentMode) noexcept
 {
@@ -78,4 +78,4 @@ void TranslationCheck::process (float* const* channels, int numChannels, int num
             s = {};
     }
 }
-} // namespace solmere
+} // namespace solmere::master

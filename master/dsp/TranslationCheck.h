@@ -1,6 +1,6 @@
 #pragma once
 
-namespace solmere
+namespace solmere::master
 {
 /** Listening aid applied last, after every meter: mono fold-down, and for the small-speaker and
     phone modes a first-order high-pass then low-pass per channel. It changes only what is heard. */
@@ -32,4 +32,4 @@ private:
     ChannelState state[2];
     int lastMode = off;
 };
-} // namespace solmere
+} // namespace solmere::master

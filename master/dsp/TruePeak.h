@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace solmere
+namespace solmere::master
 {
 /** Peak of the segment p1..p2 read at t = k / F (k = 1 .. F - 1) on the Catmull-Rom cubic
     through p0..p3, together with |p1| and |p2|. F is a compile-time constant so the hot loops
@@ -51,4 +51,4 @@ inline int truePeakOversampling (bool truePeakOn, int oversamplingChoice) noexce
 {
     return truePeakOn ? 1 << std::clamp (oversamplingChoice, 0, 3) : 1;
 }
-} // namespace solmere
+} // namespace solmere::master

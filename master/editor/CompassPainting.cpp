@@ -11,7 +11,7 @@
 
 using namespace solmere::palette;
 
-namespace solmere
+namespace solmere::master
 {
 namespace
 {
@@ -37,7 +37,7 @@ juce::Path petal (juce::Point<float> c, float angle, float length, float width)
     return p;
 }
 
-void drawFlower (juce::Graphics& g, juce::Point<float> c, float r, float gate, juce::Colour glow, const MasterDisplayState& s)
+void drawFlower (juce::Graphics& g, juce::Point<float> c, float r, float gate, juce::Colour glow, const DisplayState& s)
 {
     const float length = r * (0.57f + 0.018f * std::sin (0.31f * s.flowTime) + 0.025f * gate);
     const float width = r * (0.16f + 0.045f * s.activity);
@@ -51,7 +51,7 @@ void drawFlower (juce::Graphics& g, juce::Point<float> c, float r, float gate, j
     }
 }
 
-void drawSpiral (juce::Graphics& g, juce::Point<float> c, float r, const MasterDisplayState& s)
+void drawSpiral (juce::Graphics& g, juce::Point<float> c, float r, const DisplayState& s)
 {
     const auto at = [&] (float t)
     {
@@ -137,7 +137,7 @@ namespace
 {
 const juce::Rectangle<float> compassArea { 320.0f, 92.0f, 1030.0f, 520.0f };
 
-juce::Colour glowColour (const MasterDisplayState& s)
+juce::Colour glowColour (const DisplayState& s)
 {
     return visuals::zoneColours[(size_t) clampBand (s.dominantBand)]
         .interpolatedWith (mint, 0.2f * s.scoreFast)
@@ -163,12 +163,12 @@ void drawUnderlay (juce::Graphics& g, juce::Point<float> c, float r, const Maste
 }
 } // namespace
 
-std::vector<float> compassUnderlayKey (const MasterDisplayState& state)
+std::vector<float> compassUnderlayKey (const DisplayState& state)
 {
     return { state.activity, (float) clampBand (state.dominantBand), state.scoreFast };
 }
 
-std::vector<float> compassOuterKey (const MasterDisplayState& s, const MasterPaintReadings& in)
+std::vector<float> compassOuterKey (const DisplayState& s, const MasterPaintReadings& in)
 {
     // The underlay, the rings, the band arcs and the badge (its currents and its word) reach
     // beyond the compass's centre; the flower and the spiral stay inside it.
@@ -189,7 +189,7 @@ std::vector<float> compassOuterKey (const MasterDisplayState& s, const MasterPai
     return key;
 }
 
-std::vector<float> responseKey (const MasterDisplayState& s, const MasterPaintReadings& in)
+std::vector<float> responseKey (const DisplayState& s, const MasterPaintReadings& in)
 {
     // What drawEqResponse reads. The ribbon's phase counts only while the ribbon ripples (its depth
     // follows the activity and the bands' pull); its slow breathing changes the ribbon's faint
@@ -208,7 +208,7 @@ std::vector<float> responseKey (const MasterDisplayState& s, const MasterPaintRe
     return key;
 }
 
-void paintCompassUnderlay (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
+void paintCompassUnderlay (juce::Graphics& g, int width, int height, const DisplayState& state,
                            const MasterPaintReadings& readings, MasterPaintCaches* caches)
 {
     if (width <= 0 || height <= 0)
@@ -305,7 +305,7 @@ void drawEqResponse (juce::Graphics& g, juce::Rectangle<float>, juce::Point<floa
     ui::drawEqResponse (g, response, style);
 }
 
-std::vector<float> learnStrandsKey (const MasterDisplayState& s, const MasterPaintReadings& in)
+std::vector<float> learnStrandsKey (const DisplayState& s, const MasterPaintReadings& in)
 {
     // What the strands are drawn from. Their phase and the spin that swells them count in steps
     // of an eighth of a design unit of the strands' swing: with nothing playing they drift a
@@ -316,9 +316,9 @@ std::vector<float> learnStrandsKey (const MasterDisplayState& s, const MasterPai
              std::round (s.strandPhase * swing), std::round (std::sin (s.compassSpin) * (1.2f + 2.8f * gate) * 8.0f) };
 }
 
-void drawLearnColumn (juce::Graphics& g, const MasterPaintContext& context, MasterLayer layer)
+void drawLearnColumn (juce::Graphics& g, const MasterPaintContext& context, Layer layer)
 {
-    if (layer == MasterLayer::backdrop)
+    if (layer == Layer::backdrop)
     {
         g.setColour (paper.withAlpha (0.12f));
         g.drawEllipse (241.0f, 290.0f, 82.0f, 82.0f, 1.0f);
@@ -376,4 +376,4 @@ void drawLearnColumn (juce::Graphics& g, const MasterPaintContext& context, Mast
         g.strokePath (arc, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 }
-} // namespace solmere
+} // namespace solmere::master

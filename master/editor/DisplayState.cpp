@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace solmere
+namespace solmere::master
 {
 namespace
 {
@@ -39,11 +39,6 @@ float roundToTenth (double value) noexcept
 }
 } // namespace
 
-DisplayClock systemDisplayClock()
-{
-    return [] { return juce::Time::getMillisecondCounterHiRes() * 0.001; };
-}
-
 int cappedScorePercent (float score, float currentScore) noexcept
 {
     const int cap = currentScore >= 1.0f ? 100 : 99;
@@ -70,7 +65,7 @@ juce::String balanceHintText (bool available, int scorePercent, int focusHint, c
          + ". Check that range; try a subtle " + (high ? "cut" : "lift") + " and compare by ear.";
 }
 
-void MasterDisplayState::seed (float limiterDriveDb, float limiterCeilingDb, float balanceScore)
+void DisplayState::seed (float limiterDriveDb, float limiterCeilingDb, float balanceScore)
 {
     shownLift = limiterDriveDb;
     shownCeiling = limiterCeilingDb;
@@ -82,7 +77,7 @@ void MasterDisplayState::seed (float limiterDriveDb, float limiterCeilingDb, flo
     shownTargetFrequency.fill (0.5f);
 }
 
-void MasterDisplayState::stepClock (double time)
+void DisplayState::stepClock (double time)
 {
     now = time;
     visuals::stepRingPhase (ringPhase, ringTime, hasRingTime, now);
@@ -95,7 +90,7 @@ void MasterDisplayState::stepClock (double time)
         shownRingPhase = ringPhase;
 }
 
-void MasterDisplayState::advance (const MasterTickReadings& in)
+void DisplayState::advance (const MasterTickReadings& in)
 {
     const float r = in.monoRms;
 
@@ -138,7 +133,7 @@ void MasterDisplayState::advance (const MasterTickReadings& in)
     advancePhases (in.compressorSpeed, r >= signalRms ? juce::jlimit (0.0f, 1.0f, dominantGlow) : 0.0f);
 }
 
-void MasterDisplayState::advancePhases (float compressorSpeed, float strandGate)
+void DisplayState::advancePhases (float compressorSpeed, float strandGate)
 {
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
     const auto wrap = [] (float& phase, float period)
@@ -161,7 +156,7 @@ void MasterDisplayState::advancePhases (float compressorSpeed, float strandGate)
     wrap (compassSpin, twoPi);
 }
 
-void MasterDisplayState::followActivity (float r)
+void DisplayState::followActivity (float r)
 {
     const float x = juce::jlimit (0.0f, 1.0f, 8.0f * r);
     follow (activityTarget, x, x > activityTarget ? riseFast : fallSlow);
@@ -170,7 +165,7 @@ void MasterDisplayState::followActivity (float r)
     follow (signalFade, present, present > signalFade ? riseFast : fadeFall);
 }
 
-void MasterDisplayState::followScore (const MasterTickReadings& in)
+void DisplayState::followScore (const MasterTickReadings& in)
 {
     const float s = in.score;
     if (in.scoreAvailable)
@@ -202,13 +197,13 @@ void MasterDisplayState::followScore (const MasterTickReadings& in)
         balanceHint = hint;
 }
 
-juce::String MasterDisplayState::scoreLabelText() const
+juce::String DisplayState::scoreLabelText() const
 {
     return scoreWasAvailable ? "Tonal balance score: " + juce::String (scorePercent) + " percent"
                               : juce::String ("Tonal balance score: not yet measured");
 }
 
-void MasterDisplayState::followBands (const MasterTickReadings& in, std::array<visuals::WakeCaptureFeedback, numBands>& feedback)
+void DisplayState::followBands (const MasterTickReadings& in, std::array<visuals::WakeCaptureFeedback, numBands>& feedback)
 {
     for (size_t b = 0; b < (size_t) numBands; ++b)
     {
@@ -228,7 +223,7 @@ void MasterDisplayState::followBands (const MasterTickReadings& in, std::array<v
     }
 }
 
-void MasterDisplayState::followDominantBand (float r)
+void DisplayState::followDominantBand (float r)
 {
     if (r >= signalRms)
     {
@@ -259,7 +254,7 @@ void MasterDisplayState::followDominantBand (float r)
     }
 }
 
-void MasterDisplayState::followMeters (const MasterTickReadings& in)
+void DisplayState::followMeters (const MasterTickReadings& in)
 {
     // Peaks rise at once and fall at most 0.18 dB a tick (5.4 dB/s).
     const auto peak = [] (float& level, float reading) { level = reading < level ? std::max (level - 0.18f, reading) : reading; };
@@ -279,7 +274,7 @@ void MasterDisplayState::followMeters (const MasterTickReadings& in)
     }
 }
 
-void MasterDisplayState::refreshRoundedReadouts (double liftDb, double ceilingDb)
+void DisplayState::refreshRoundedReadouts (double liftDb, double ceilingDb)
 {
     if (roundingTicks++ >= 11)
     {
@@ -288,4 +283,4 @@ void MasterDisplayState::refreshRoundedReadouts (double liftDb, double ceilingDb
         shownCeiling = roundToTenth (ceilingDb);
     }
 }
-} // namespace solmere
+} // namespace solmere::master

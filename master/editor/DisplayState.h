@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BandModel.h"
+#include "core/ui/DisplayClock.h"
 #include "core/ui/MotionModels.h"
 
 #include <juce_core/juce_core.h>
@@ -9,15 +10,8 @@
 #include <functional>
 #include <limits>
 
-namespace solmere
+namespace solmere::master
 {
-/** Seconds from a monotonic clock; the editor's ticks read it, tests and the offline renderer
-    drive it with simulated time. */
-using DisplayClock = std::function<double()>;
-
-/** The high-resolution millisecond counter, in seconds. */
-DisplayClock systemDisplayClock();
-
 /** What one tick reads of a band. */
 struct MasterBandReading
 {
@@ -57,7 +51,7 @@ juce::String balanceHintText (bool available, int scorePercent, int focusHint, c
 /** Solmere Master's display state: what painting reads, moved once per 30 Hz tick towards the
     processor's values. A tick is stepClock (the ring phase), then advance (everything else that
     follows the processor), then, after the controls were synced, refreshRoundedReadouts. */
-class MasterDisplayState
+class DisplayState
 {
 public:
     /** Seeds from the processor's values when the editor opens. */
@@ -138,4 +132,4 @@ private:
     double now = std::numeric_limits<double>::quiet_NaN(); // the clock of the tick in progress
     bool hintChangedOnLastTick = false;
 };
-} // namespace solmere
+} // namespace solmere::master

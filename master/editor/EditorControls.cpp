@@ -87,17 +87,17 @@ void PellixAudioProcessorEditor::configureCorrectionButtons()
 
     followButton.onClick = [this] {
         captureUndoState();
-        solmere::pressFollow (audioProcessor);
+        solmere::master::pressFollow (audioProcessor);
         showCorrectionMode (true, false, false);
     };
     learnButton.onClick = [this] {
         captureUndoState();
-        solmere::pressLearn (audioProcessor);
+        solmere::master::pressLearn (audioProcessor);
         showCorrectionMode (false, true, false);
     };
     holdButton.onClick = [this] {
         captureUndoState();
-        solmere::pressHold (audioProcessor);
+        solmere::master::pressHold (audioProcessor);
         showCorrectionMode (false, false, true);
     };
 }
@@ -171,7 +171,7 @@ void PellixAudioProcessorEditor::configureSections()
 
 void PellixAudioProcessorEditor::configureHiddenDuplicates()
 {
-    loudnessTargetBox.addItemList (solmere::masterRow (&solmere::MasterParameters::loudnessTarget).info.choices(), 1);
+    loudnessTargetBox.addItemList (solmere::master::parameterRow (&solmere::master::Parameters::loudnessTarget).info.choices(), 1);
     loudnessTargetBox.onChange = [this] {
         if (syncingControls || loudnessTargetBox.getSelectedItemIndex() < 0)
             return;

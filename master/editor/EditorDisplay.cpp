@@ -27,9 +27,9 @@ void PellixAudioProcessorEditor::seedDisplay()
     display.seed (audioProcessor.getLimiterDriveDb(), audioProcessor.getLimiterCeilingDb(), audioProcessor.getBalanceScore());
 }
 
-solmere::MasterTickReadings PellixAudioProcessorEditor::readTickReadings() const
+solmere::master::MasterTickReadings PellixAudioProcessorEditor::readTickReadings() const
 {
-    auto readings = solmere::readTickReadings (audioProcessor);
+    auto readings = solmere::master::readTickReadings (audioProcessor);
     readings.profileName = profileBox.getText();
     for (size_t b = 0; b < readings.bands.size(); ++b)
         readings.bands[b].heldByMouse = isHeldWithMouse (bandGainSliders[b]) || isHeldWithMouse (bandFrequencySliders[b]);
@@ -38,10 +38,10 @@ solmere::MasterTickReadings PellixAudioProcessorEditor::readTickReadings() const
     return readings;
 }
 
-solmere::MasterPaintReadings PellixAudioProcessorEditor::readPaintReadings() const
+solmere::master::MasterPaintReadings PellixAudioProcessorEditor::readPaintReadings() const
 {
     // The lower panel reads the controls, which follow the processor except under the mouse.
-    auto readings = solmere::readPaintReadings (audioProcessor);
+    auto readings = solmere::master::readPaintReadings (audioProcessor);
     for (size_t b = 0; b < readings.gainDb.size(); ++b)
     {
         readings.gainDb[b] = (float) bandGainSliders[b].getValue();
@@ -58,7 +58,7 @@ void PellixAudioProcessorEditor::paint (juce::Graphics& g)
 {
     const auto readings = readPaintReadings();
     caches.underlayInBackdrop = backdrop.drawWithUnderlay (g, getWidth(), getHeight(), display, readings, caches, true);
-    solmere::paintMasterLayer (g, getWidth(), getHeight(), display, readings, solmere::MasterLayer::live, &caches);
+    solmere::master::paintLayer (g, getWidth(), getHeight(), display, readings, solmere::master::Layer::live, &caches);
 }
 
 void PellixAudioProcessorEditor::timerCallback()
@@ -88,18 +88,18 @@ void PellixAudioProcessorEditor::timerCallback()
     repaintWhatMoved();
 }
 
-solmere::MasterRepaintRegions::Values PellixAudioProcessorEditor::readRegionValues() const
+solmere::master::MasterRepaintRegions::Values PellixAudioProcessorEditor::readRegionValues() const
 {
     const auto paint = readPaintReadings();
-    solmere::MasterRepaintRegions::Values v;
+    solmere::master::MasterRepaintRegions::Values v;
     v.header = { paint.scoreAvailable ? 1.0f : 0.0f, (float) display.scorePercent };
     // The ring's colour follows the dominant band and the score, like the strands.
     const bool learning = paint.learnCaptureState == 1;
     v.learnRing = { (float) paint.learnCaptureState, learning ? paint.learnProgress : 0.0f,
                     learning ? (float) display.dominantBand : 0.0f, learning ? display.scoreFast : 0.0f };
-    v.compassOuter = solmere::compassOuterKey (display, paint);
-    v.response = solmere::responseKey (display, paint);
-    v.strands = solmere::learnStrandsKey (display, paint);
+    v.compassOuter = solmere::master::compassOuterKey (display, paint);
+    v.response = solmere::master::responseKey (display, paint);
+    v.strands = solmere::master::learnStrandsKey (display, paint);
     v.meters = { display.inputPeak[0], display.inputPeak[1], display.outputPeak[0], display.outputPeak[1],
                  display.shownLoudness, display.shownOutputPeak };
     auto& panel = v.panel;

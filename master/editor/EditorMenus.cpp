@@ -10,12 +10,12 @@ juce::PopupMenu PellixAudioProcessorEditor::createSettingsMenu() const
 
     // The items are the parameters' own choices.
     juce::PopupMenu loudness;
-    const auto loudnessTexts = solmere::masterRow (&solmere::MasterParameters::loudnessTarget).info.choices();
+    const auto loudnessTexts = solmere::master::parameterRow (&solmere::master::Parameters::loudnessTarget).info.choices();
     for (int i = 0; i < loudnessTexts.size(); ++i)
         loudness.addItem (loudnessTargetItem + i, loudnessTexts[i], true, p.getLoudnessTargetChoice() == i);
 
     juce::PopupMenu oversampling;
-    const auto oversamplingTexts = solmere::masterRow (&solmere::MasterParameters::oversampling).info.choices();
+    const auto oversamplingTexts = solmere::master::parameterRow (&solmere::master::Parameters::oversampling).info.choices();
     for (int i = 0; i < oversamplingTexts.size(); ++i)
         oversampling.addItem (oversamplingItem + i, oversamplingTexts[i], true, p.getOversamplingChoice() == i);
 
@@ -38,7 +38,7 @@ juce::PopupMenu PellixAudioProcessorEditor::createSettingsMenu() const
 juce::PopupMenu PellixAudioProcessorEditor::createTranslationMenu() const
 {
     juce::PopupMenu menu;
-    const auto texts = solmere::masterRow (&solmere::MasterParameters::translationMode).info.choices();
+    const auto texts = solmere::master::parameterRow (&solmere::master::Parameters::translationMode).info.choices();
     for (int i = 0; i < texts.size(); ++i)
         menu.addItem (translationItem + i, texts[i], true, audioProcessor.getTranslationMode() == i);
     return menu;

@@ -59,14 +59,14 @@ void PellixAudioProcessorEditor::configureEqSliders()
     struct CutRow
     {
         solmere::ui::Cut cut;
-        solmere::AutoControl control;
+        solmere::master::AutoControl control;
         juce::Colour colour;
         int focus;
         ProcessorSetter set;
     };
     const CutRow cuts[] {
-        { solmere::ui::Cut::low, solmere::autoLowCut, aqua, 19, [] (PellixAudioProcessor& p, float v) { p.setLowCutNormalizedFromEditor (v); } },
-        { solmere::ui::Cut::high, solmere::autoHighCut, violet, 20, [] (PellixAudioProcessor& p, float v) { p.setHighCutNormalizedFromEditor (v); } },
+        { solmere::ui::Cut::low, solmere::master::autoLowCut, aqua, 19, [] (PellixAudioProcessor& p, float v) { p.setLowCutNormalizedFromEditor (v); } },
+        { solmere::ui::Cut::high, solmere::master::autoHighCut, violet, 20, [] (PellixAudioProcessor& p, float v) { p.setHighCutNormalizedFromEditor (v); } },
     };
     for (size_t i = 0; i < cutSliders.size(); ++i)
     {
@@ -74,7 +74,7 @@ void PellixAudioProcessorEditor::configureEqSliders()
         auto& slider = cutSliders[i];
         learnable (slider, 2 * solmere::numBands + (int) i, row.focus); // 14 low cut, 15 high cut
         makeFader (slider);
-        const auto& info = solmere::autoControlRows[row.control].info();
+        const auto& info = solmere::master::autoControlRows[row.control].info();
         slider.setRange (info.minimum, info.maximum, info.interval);
         slider.setDoubleClickReturnValue (true, info.defaultValue);
         slider.setColour (juce::Slider::trackColourId, row.colour);
@@ -92,7 +92,7 @@ void PellixAudioProcessorEditor::configureDynamicsSliders()
     struct KnobRow
     {
         solmere::LearnableEqSlider& slider;
-        solmere::AutoControl control;
+        solmere::master::AutoControl control;
         const char* name;
         const char* description;
         double step; ///< the slider's own step; the range comes from the control's row
@@ -103,12 +103,12 @@ void PellixAudioProcessorEditor::configureDynamicsSliders()
     };
     const char* compressorDescription = "Manually adjust this compressor setting";
     const KnobRow knobs[] {
-        { compressorSliders[0], solmere::autoCompressorGlue, "Compressor Glue", compressorDescription, 0.01, false, aqua, 21, [] (PellixAudioProcessor& p, float v) { p.setCompressorGlueFromEditor (v); } },
-        { compressorSliders[1], solmere::autoCompressorSpeed, "Compressor Speed", compressorDescription, 0.01, false, mint, 22, [] (PellixAudioProcessor& p, float v) { p.setCompressorSpeedFromEditor (v); } },
-        { compressorSliders[2], solmere::autoCompressorMix, "Compressor Mix", compressorDescription, 0.01, false, coral, 23, [] (PellixAudioProcessor& p, float v) { p.setCompressorMixFromEditor (v); } },
-        { widthSlider, solmere::autoStereoWidth, "Stereo Width", "Mono-safe stereo width; double-click resets to 100 percent", 0.01, true, violet, 24, [] (PellixAudioProcessor& p, float v) { p.setStereoWidthFromEditor (v); } },
-        { liftSlider, solmere::autoLimiterDrive, "Maximizer Lift", "Adjust maximizer drive in decibels", 0.1, false, orange, 25, [] (PellixAudioProcessor& p, float v) { p.setLimiterDriveDbFromEditor (v); } },
-        { ceilingSlider, solmere::autoLimiterCeiling, "True-Peak Ceiling", "Adjust the output true-peak ceiling in decibels", 0.1, false, aqua, 26, [] (PellixAudioProcessor& p, float v) { p.setLimiterCeilingDbFromEditor (v); } },
+        { compressorSliders[0], solmere::master::autoCompressorGlue, "Compressor Glue", compressorDescription, 0.01, false, aqua, 21, [] (PellixAudioProcessor& p, float v) { p.setCompressorGlueFromEditor (v); } },
+        { compressorSliders[1], solmere::master::autoCompressorSpeed, "Compressor Speed", compressorDescription, 0.01, false, mint, 22, [] (PellixAudioProcessor& p, float v) { p.setCompressorSpeedFromEditor (v); } },
+        { compressorSliders[2], solmere::master::autoCompressorMix, "Compressor Mix", compressorDescription, 0.01, false, coral, 23, [] (PellixAudioProcessor& p, float v) { p.setCompressorMixFromEditor (v); } },
+        { widthSlider, solmere::master::autoStereoWidth, "Stereo Width", "Mono-safe stereo width; double-click resets to 100 percent", 0.01, true, violet, 24, [] (PellixAudioProcessor& p, float v) { p.setStereoWidthFromEditor (v); } },
+        { liftSlider, solmere::master::autoLimiterDrive, "Maximizer Lift", "Adjust maximizer drive in decibels", 0.1, false, orange, 25, [] (PellixAudioProcessor& p, float v) { p.setLimiterDriveDbFromEditor (v); } },
+        { ceilingSlider, solmere::master::autoLimiterCeiling, "True-Peak Ceiling", "Adjust the output true-peak ceiling in decibels", 0.1, false, aqua, 26, [] (PellixAudioProcessor& p, float v) { p.setLimiterCeilingDbFromEditor (v); } },
     };
 
     for (const auto& knob : knobs)
@@ -116,7 +116,7 @@ void PellixAudioProcessorEditor::configureDynamicsSliders()
         auto& slider = knob.slider;
         nameSlider (slider, knob.name, knob.description);
         makeKnob (slider);
-        const auto& info = solmere::autoControlRows[knob.control].info();
+        const auto& info = solmere::master::autoControlRows[knob.control].info();
         slider.setRange (info.minimum, info.maximum, knob.step);
         if (knob.resets)
             slider.setDoubleClickReturnValue (true, info.defaultValue);

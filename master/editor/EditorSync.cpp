@@ -85,7 +85,7 @@ void PellixAudioProcessorEditor::syncControlsFromProcessor()
 
     // A finished Learn passage asks for Hold; the request is taken once, so it is honoured here
     // and not stored as an undo step.
-    solmere::engageHoldIfAsked (p);
+    solmere::master::engageHoldIfAsked (p);
 
     const bool following = p.isCorrectEnabled() && p.getCorrectionMode() == 1;
     const bool held = following && p.isCorrectionHeld();

@@ -15,7 +15,7 @@ namespace
 const auto secondaryInk = solmere::palette::ink.withAlpha (0.62f);
 } // namespace
 
-namespace solmere
+namespace solmere::master
 {
 namespace
 {
@@ -32,9 +32,9 @@ struct Painter
 {
     juce::Graphics& g;
     const MasterPaintContext& context;
-    MasterLayer layer;
+    Layer layer;
 
-    bool backdrop() const noexcept { return layer == MasterLayer::backdrop; }
+    bool backdrop() const noexcept { return layer == Layer::backdrop; }
 
     void text (const juce::String& s, juce::Rectangle<float> area, float size, juce::Colour colour, float tracking,
                juce::Justification justification = centred) const
@@ -229,14 +229,14 @@ void drawGainReductionFill (juce::Graphics& g, juce::Rectangle<float> area, floa
 void drawMeter (juce::Graphics& g, const juce::String& label, const juce::String& valueText,
                 juce::Rectangle<float> r, float leftLevel, float rightLevel, float uiScale)
 {
-    drawMeter (g, label, valueText, r, leftLevel, rightLevel, uiScale, MasterLayer::backdrop);
-    drawMeter (g, label, valueText, r, leftLevel, rightLevel, uiScale, MasterLayer::live);
+    drawMeter (g, label, valueText, r, leftLevel, rightLevel, uiScale, Layer::backdrop);
+    drawMeter (g, label, valueText, r, leftLevel, rightLevel, uiScale, Layer::live);
 }
 
 void drawMeter (juce::Graphics& g, const juce::String& label, const juce::String& valueText,
-                juce::Rectangle<float> r, float leftLevel, float rightLevel, float uiScale, MasterLayer layer)
+                juce::Rectangle<float> r, float leftLevel, float rightLevel, float uiScale, Layer layer)
 {
-    const bool backdrop = layer == MasterLayer::backdrop;
+    const bool backdrop = layer == Layer::backdrop;
     const float hl = std::min (r.getHeight(), 42.0f);
     if (backdrop)
     {
@@ -275,18 +275,18 @@ void drawMeter (juce::Graphics& g, const juce::String& label, const juce::String
                          paper.withAlpha (0.82f), 0.08f, centred, uiScale);
 }
 
-void paintMasterWindow (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings)
+void paintWindow (juce::Graphics& g, int width, int height, const DisplayState& state, const MasterPaintReadings& readings)
 {
-    paintMasterLayer (g, width, height, state, readings, MasterLayer::backdrop);
-    paintMasterLayer (g, width, height, state, readings, MasterLayer::live);
+    paintLayer (g, width, height, state, readings, Layer::backdrop);
+    paintLayer (g, width, height, state, readings, Layer::live);
 }
 
 namespace
 {
 /** Which parts a pass draws: the panels (header, meters, lower panel), and the moving stage (the
     compass and the Learn column's live part). */
-void paintParts (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings,
-                 MasterLayer layer, MasterPaintCaches* caches, bool panels, bool stage)
+void paintParts (juce::Graphics& g, int width, int height, const DisplayState& state, const MasterPaintReadings& readings,
+                 Layer layer, MasterPaintCaches* caches, bool panels, bool stage)
 {
     if (width <= 0 || height <= 0)
         return;
@@ -308,7 +308,7 @@ void paintParts (juce::Graphics& g, int width, int height, const MasterDisplaySt
             painter.header();
         if (shown ({ 26.0f, 89.0f, 132.0f, 486.0f }) || shown ({ 1522.0f, 89.0f, 132.0f, 486.0f }))
             painter.meters();
-        if (stage && layer == MasterLayer::live)
+        if (stage && layer == Layer::live)
             drawCompass (g, { 320, 92, 1030, 520 }, context); // the compass area: see paintCompassUnderlay
         if (stage)
             drawLearnColumn (g, context, layer);
@@ -322,7 +322,7 @@ void paintParts (juce::Graphics& g, int width, int height, const MasterDisplaySt
         }
     };
 
-    if (layer == MasterLayer::live)
+    if (layer == Layer::live)
     {
         paintPanels (stage);
         return;
@@ -344,19 +344,19 @@ void paintParts (juce::Graphics& g, int width, int height, const MasterDisplaySt
 }
 } // namespace
 
-void paintMasterLayer (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
-                       const MasterPaintReadings& readings, MasterLayer layer, MasterPaintCaches* caches)
+void paintLayer (juce::Graphics& g, int width, int height, const DisplayState& state,
+                       const MasterPaintReadings& readings, Layer layer, MasterPaintCaches* caches)
 {
-    const bool panelsHeld = layer == MasterLayer::live && caches != nullptr && caches->panelsInBackdrop;
+    const bool panelsHeld = layer == Layer::live && caches != nullptr && caches->panelsInBackdrop;
     paintParts (g, width, height, state, readings, layer, caches, ! panelsHeld, true);
 }
 
-void paintLivePanels (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings)
+void paintLivePanels (juce::Graphics& g, int width, int height, const DisplayState& state, const MasterPaintReadings& readings)
 {
-    paintParts (g, width, height, state, readings, MasterLayer::live, nullptr, true, false);
+    paintParts (g, width, height, state, readings, Layer::live, nullptr, true, false);
 }
 
-std::vector<float> livePanelKey (const MasterDisplayState& s, const MasterPaintReadings& in)
+std::vector<float> livePanelKey (const DisplayState& s, const MasterPaintReadings& in)
 {
     // What the live header, meters and lower panel read (Painter), in the order they read it.
     std::vector<float> key { in.scoreAvailable ? 1.0f : 0.0f, (float) s.scorePercent, s.shownLoudness, s.shownOutputPeak,
@@ -374,4 +374,4 @@ std::vector<float> livePanelKey (const MasterDisplayState& s, const MasterPaintR
         key.push_back (on ? 1.0f : 0.0f);
     return key;
 }
-} // namespace solmere
+} // namespace solmere::master

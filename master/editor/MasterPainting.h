@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace solmere
+namespace solmere::master
 {
 /** The design canvas every coordinate of the window is given in. */
 inline constexpr float masterDesignWidth = 1680.0f, masterDesignHeight = 945.0f;
@@ -62,7 +62,7 @@ struct MasterPaintCaches
 /** One paint's inputs: the display state, the readings and the window's scale. */
 struct MasterPaintContext
 {
-    const MasterDisplayState& state;
+    const DisplayState& state;
     const MasterPaintReadings& readings;
     float uiScale = 1.0f;                 // window width / design width
     MasterPaintCaches* caches = nullptr;  // the editor's caches; none draws everything directly
@@ -74,25 +74,25 @@ struct MasterPaintContext
     captions, scales, unlit meter segments, the footer) and can be drawn once into an image; the
     live layer holds everything that moves or follows a value. No live part lies under a backdrop
     part drawn later, so backdrop then live is the whole drawing. */
-enum class MasterLayer
+enum class Layer
 {
     backdrop,
     live
 };
 
 /** The whole window behind the controls, into a width x height graphics context. */
-void paintMasterWindow (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings);
+void paintWindow (juce::Graphics& g, int width, int height, const DisplayState& state, const MasterPaintReadings& readings);
 
-/** One layer of the window (see MasterLayer); the live layer may take the compass's glow and its
+/** One layer of the window (see Layer); the live layer may take the compass's glow and its
     still parts from the editor's caches. */
-void paintMasterLayer (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
-                       const MasterPaintReadings& readings, MasterLayer layer, MasterPaintCaches* caches = nullptr);
+void paintLayer (juce::Graphics& g, int width, int height, const DisplayState& state,
+                       const MasterPaintReadings& readings, Layer layer, MasterPaintCaches* caches = nullptr);
 
 /** The live layer's header, meters and lower panel alone, drawn whole (no region test): what the
     backdrop's copy holds while their values stand still. */
-void paintLivePanels (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings);
+void paintLivePanels (juce::Graphics& g, int width, int height, const DisplayState& state, const MasterPaintReadings& readings);
 /** Every value paintLivePanels draws from besides the size. */
-std::vector<float> livePanelKey (const MasterDisplayState& state, const MasterPaintReadings& readings);
+std::vector<float> livePanelKey (const DisplayState& state, const MasterPaintReadings& readings);
 
 /** The parts of the stage that move, in design units: the compass as far as its breathing rings
     and shifted arcs reach, the band its EQ response and labels are clipped to, and the Learn strands. */
@@ -107,31 +107,31 @@ void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const MasterPa
 
 /** What lies under everything else that moves: the compass's quiet petals and its glow, drawn
     over the backdrop into a width x height context. */
-void paintCompassUnderlay (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
+void paintCompassUnderlay (juce::Graphics& g, int width, int height, const DisplayState& state,
                            const MasterPaintReadings& readings, MasterPaintCaches* caches);
 /** Every value the underlay is drawn from besides the size. */
-std::vector<float> compassUnderlayKey (const MasterDisplayState& state);
+std::vector<float> compassUnderlayKey (const DisplayState& state);
 /** Every value the compass draws from outside its centre (compassCentreArea) besides the size. */
-std::vector<float> compassOuterKey (const MasterDisplayState& state, const MasterPaintReadings& readings);
+std::vector<float> compassOuterKey (const DisplayState& state, const MasterPaintReadings& readings);
 /** What the EQ response across the compass is drawn from, its slow breathing in steps far below a
     unit of a channel: while it stays the same, the response band need not be painted again. */
-std::vector<float> responseKey (const MasterDisplayState& state, const MasterPaintReadings& readings);
+std::vector<float> responseKey (const DisplayState& state, const MasterPaintReadings& readings);
 /** What the Learn strands are drawn from, their drift in steps of an eighth of a design unit. */
-std::vector<float> learnStrandsKey (const MasterDisplayState& state, const MasterPaintReadings& readings);
+std::vector<float> learnStrandsKey (const DisplayState& state, const MasterPaintReadings& readings);
 
 /** The EQ response over the compass, centred on c with compass radius r. */
 void drawEqResponse (juce::Graphics& g, juce::Rectangle<float> area, juce::Point<float> c, float r, const MasterPaintContext& context);
 
 /** The Learn column beside the Follow, Learn and Hold buttons: its ring and captions in the
     backdrop, the strands and the progress arc live. */
-void drawLearnColumn (juce::Graphics& g, const MasterPaintContext& context, MasterLayer layer);
+void drawLearnColumn (juce::Graphics& g, const MasterPaintContext& context, Layer layer);
 
 /** A two-column peak meter with its label and value text. */
 void drawMeter (juce::Graphics& g, const juce::String& label, const juce::String& valueText,
                 juce::Rectangle<float> area, float left, float right, float uiScale);
 /** One layer of a meter: outline, label, scale and unlit segments; or the lit segments and value. */
 void drawMeter (juce::Graphics& g, const juce::String& label, const juce::String& valueText,
-                juce::Rectangle<float> area, float left, float right, float uiScale, MasterLayer layer);
+                juce::Rectangle<float> area, float left, float right, float uiScale, Layer layer);
 
 /** A gain-reduction bar: 15 dB fills it, negative values draw nothing. */
 void drawGainReductionMeter (juce::Graphics& g, juce::Rectangle<float> area, float dB);
@@ -152,4 +152,4 @@ juce::Point<float> controlManualMarkCentre (int control);
 /** A level as the meters write it: "-inf" at or below -99, else signed with one decimal. */
 juce::String formatLevel (float dB);
 
-} // namespace solmere
+} // namespace solmere::master

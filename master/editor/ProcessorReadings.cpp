@@ -2,7 +2,7 @@
 
 #include "master/PluginProcessor.h"
 
-namespace solmere
+namespace solmere::master
 {
 namespace
 {
@@ -84,4 +84,4 @@ MasterPaintReadings readPaintReadings (const PellixAudioProcessor& p)
     r.correlation = p.getStereoCorrelation();
     return r;
 }
-} // namespace solmere
+} // namespace solmere::master

@@ -5,7 +5,7 @@
 
 class PellixAudioProcessor;
 
-namespace solmere
+namespace solmere::master
 {
 /** What a display tick reads from the processor. The editor adds what only it knows: which
     sliders the mouse holds and the profile box's text (here the profile's name). */
@@ -14,4 +14,4 @@ MasterTickReadings readTickReadings (const PellixAudioProcessor& processor);
 /** What painting reads from the processor. The control values are the processor's own here; the
     editor puts its sliders' values in their place. */
 MasterPaintReadings readPaintReadings (const PellixAudioProcessor& processor);
-} // namespace solmere
+} // namespace solmere::master

@@ -33,7 +33,7 @@ void SymbolButton::focusLost (FocusChangeType cause)
 
 void SymbolButton::paintButton (juce::Graphics& g, bool isMouseOverButton, bool isButtonDown)
 {
-    solmere::SymbolButtonLook look;
+    solmere::master::SymbolButtonLook look;
     look.symbol = symbol;
     look.on = getToggleState();
     look.mouseOver = isMouseOverButton;
@@ -41,5 +41,5 @@ void SymbolButton::paintButton (juce::Graphics& g, bool isMouseOverButton, bool 
     look.showFocusRing = showFocusRing;
     // A click gives focus without an outline; Tab or a key shows it (as on every other control).
     look.keyboardFocus = hasKeyboardFocus (false) && (showFocusRing || solmere::ui::showsFocusOutline (*this));
-    solmere::paintSymbolButton (g, getLocalBounds().toFloat(), look);
+    solmere::master::paintSymbolButton (g, getLocalBounds().toFloat(), look);
 }

@@ -6,7 +6,7 @@
 
 using namespace solmere::palette;
 
-namespace solmere
+namespace solmere::master
 {
 namespace
 {
@@ -149,4 +149,4 @@ void paintSymbolButton (juce::Graphics& g, juce::Rectangle<float> bounds, const 
         default: break;
     }
 }
-} // namespace solmere
+} // namespace solmere::master

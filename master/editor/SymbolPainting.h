@@ -2,7 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace solmere
+namespace solmere::master
 {
 /** The icon buttons' symbols. */
 enum class ButtonSymbol : int
@@ -28,4 +28,4 @@ struct SymbolButtonLook
 
 /** Paints an icon button into its local bounds. */
 void paintSymbolButton (juce::Graphics& g, juce::Rectangle<float> bounds, const SymbolButtonLook& look);
-} // namespace solmere
+} // namespace solmere::master

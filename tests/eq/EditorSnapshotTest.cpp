@@ -231,7 +231,7 @@ TEST_F (EqEditorSnapshot, TheCachedBackdropDrawsWhatTheFullDrawingOrderDraws)
         juce::Image whole (juce::Image::ARGB, size.x, size.y, true), cached (juce::Image::ARGB, size.x, size.y, true);
         {
             juce::Graphics g (whole);
-            paintEqWindow (g, frame);
+            paintWindow (g, frame);
         }
         // The second paint copies the cached backdrop and, the flower's values having stood still,
         // draws its still parts into their images; the third copies those too.

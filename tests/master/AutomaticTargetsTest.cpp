@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 
+using namespace solmere::master;
+
 namespace
 {
 using namespace solmere;

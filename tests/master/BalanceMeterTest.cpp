@@ -11,10 +11,12 @@
 #include <random>
 #include <vector>
 
+using namespace solmere::master;
+
 namespace
 {
-using solmere::BalanceResult;
-using solmere::MasterBalanceMeter;
+using solmere::master::BalanceResult;
+using solmere::master::MasterBalanceMeter;
 using Shares = std::array<double, 7>;
 
 constexpr double pi = 3.14159265358979323846;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace solmere::master;
+
 using namespace solmere;
 using namespace block_analysis_test;
 

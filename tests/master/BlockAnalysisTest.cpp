@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+using namespace solmere::master;
+
 using namespace solmere;
 using namespace block_analysis_test;
 

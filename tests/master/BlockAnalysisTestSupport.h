@@ -28,13 +28,13 @@ inline Signal sine (double hz, double fs, double leftAmp, double rightAmp, doubl
 // A frequency with exactly k periods in one analysis frame, so every frame measures whole periods.
 inline double wholePeriodsPerFrame (int k, double fs)
 {
-    return k * fs / solmere::BlockAnalysis::frameLengthFor (fs);
+    return k * fs / solmere::master::BlockAnalysis::frameLengthFor (fs);
 }
 
 // Feeds consecutive blocks of a signal the way the chain does; a bad value can replace one left sample.
 struct Feeder
 {
-    solmere::BlockAnalysis& analysis;
+    solmere::master::BlockAnalysis& analysis;
     int numChannels = 2;
     long long position = 0;
 

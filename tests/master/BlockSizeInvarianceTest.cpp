@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+using namespace solmere::master;
+
 using namespace solmere;
 
 namespace

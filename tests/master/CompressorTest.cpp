@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+using namespace solmere::master;
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -19,9 +21,9 @@ float ratioForGlue (float glue, bool punchLock)
 
 float thresholdForGlue (float glue) { return -10.5f - 12.5f * glue; }
 
-solmere::CompressorSettings settingsFor (float glue, bool punchLock, float mix = 1.0f)
+solmere::master::CompressorSettings settingsFor (float glue, bool punchLock, float mix = 1.0f)
 {
-    solmere::CompressorSettings s;
+    solmere::master::CompressorSettings s;
     s.glue = glue;
     s.speed = 0.5f;
     s.mix = mix;
@@ -34,7 +36,7 @@ solmere::CompressorSettings settingsFor (float glue, bool punchLock, float mix =
 
 /** Feeds stereo DC of the given level for `seconds` in 512-sample blocks; returns the last block's
     published reduction and leaves the last output sample in `lastOutput`. */
-float runDc (solmere::Compressor& compressor, const solmere::CompressorSettings& settings, float levelDb, double seconds,
+float runDc (solmere::master::Compressor& compressor, const solmere::master::CompressorSettings& settings, float levelDb, double seconds,
              float* lastOutput = nullptr)
 {
     const float amplitude = std::pow (10.0f, levelDb / 20.0f);
@@ -74,7 +76,7 @@ TEST (Compressor, SettlesOnTheSoftKneeCurve)
     {
         for (const auto& c : cases)
         {
-            solmere::Compressor compressor;
+            solmere::master::Compressor compressor;
             compressor.prepare (sampleRate);
             const float levelDb = thresholdForGlue (glue) + c.overDb;
             float output = 0.0f;
@@ -104,7 +106,7 @@ TEST (Compressor, PunchLockScalesByCrestAndCapsAtThreePointFiveDb)
 
     for (const auto& c : cases)
     {
-        solmere::Compressor compressor;
+        solmere::master::Compressor compressor;
         compressor.prepare (sampleRate);
         auto settings = settingsFor (1.0f, true);
         settings.blockCrest = c.blockCrest;
@@ -115,7 +117,7 @@ TEST (Compressor, PunchLockScalesByCrestAndCapsAtThreePointFiveDb)
     // Hostile material at every speed: full-scale noise, a hard square and +40 dB bursts.
     for (float speed : { 0.0f, 1.0f })
     {
-        solmere::Compressor compressor;
+        solmere::master::Compressor compressor;
         compressor.prepare (sampleRate);
         auto settings = settingsFor (1.0f, true);
         settings.speed = speed;
@@ -132,7 +134,7 @@ TEST (Compressor, PunchLockScalesByCrestAndCapsAtThreePointFiveDb)
 
 TEST (Compressor, MixZeroLeavesAudioUntouchedButPublishesReduction)
 {
-    solmere::Compressor compressor;
+    solmere::master::Compressor compressor;
     compressor.prepare (sampleRate);
     const auto input = noise (48000, 1.0f, 5);
     auto left = input, right = input;
@@ -163,7 +165,7 @@ TEST (Compressor, ReleasesWithTheAdaptiveReleaseTime)
 
     for (const auto& c : cases)
     {
-        solmere::Compressor compressor;
+        solmere::master::Compressor compressor;
         compressor.prepare (sampleRate);
         auto settings = settingsFor (0.5f, false);
         settings.speed = c.speed;
@@ -192,7 +194,7 @@ TEST (Compressor, OutputDoesNotDependOnBlockSize)
 
     for (int blockSize : { 20000, 1, 7, 64, 513 })
     {
-        solmere::Compressor compressor;
+        solmere::master::Compressor compressor;
         compressor.prepare (sampleRate);
         auto x = input;
         for (int start = 0; start < (int) x.size(); start += blockSize)
@@ -223,7 +225,7 @@ TEST (Compressor, GroupsCutByBlockEdgesGiveTheSameOutput)
         for (int blockSize : { 1, 12000, 5, 256, 300, 4096 })
         {
             SCOPED_TRACE (testing::Message() << numChannels << " channels, block size " << blockSize);
-            solmere::Compressor compressor;
+            solmere::master::Compressor compressor;
             compressor.prepare (sampleRate);
             auto x = input;
             float largest = 0.0f;
@@ -249,7 +251,7 @@ TEST (Compressor, NonFiniteInputDoesNotPoisonTheDetector)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    solmere::Compressor compressor;
+    solmere::master::Compressor compressor;
     compressor.prepare (sampleRate);
     const auto settings = settingsFor (1.0f, false);
 
@@ -269,7 +271,7 @@ TEST (Compressor, NonFiniteInputDoesNotPoisonTheDetector)
 // reset() is also the state of a switched-off compressor: gain 1 at once, no envelope left.
 TEST (Compressor, ResetReturnsToUnityImmediately)
 {
-    solmere::Compressor compressor;
+    solmere::master::Compressor compressor;
     compressor.prepare (sampleRate);
     runDc (compressor, settingsFor (1.0f, false), 0.0f, 1.0);
     ASSERT_LT (compressor.getAppliedGain(), 0.5f);

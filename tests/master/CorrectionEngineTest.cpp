@@ -1,6 +1,8 @@
 // Learn, Follow and Hold inside the processor, fed block by block as a host would.
 #include "ProcessorHarness.h"
 
+using namespace solmere::master;
+
 using namespace solmere::test;
 
 namespace
@@ -194,14 +196,14 @@ TEST (CorrectionEngine, HoldFreezesEveryAutomaticValueWhileTheMusicChanges)
     std::vector<float> frozen;
     for (int b = 0; b < 7; ++b)
         frozen.insert (frozen.end(), { p.getHeldAmount (b), p.getHeldFrequency (b) });
-    for (int c = 0; c < solmere::numAutoControls; ++c)
+    for (int c = 0; c < solmere::master::numAutoControls; ++c)
         frozen.push_back (p.getAutoControlValue ((PellixAudioProcessor::AutoControl) c));
 
     feed.seconds (6.0, 150.0, 0.5f); // very different music
     std::vector<float> now;
     for (int b = 0; b < 7; ++b)
         now.insert (now.end(), { p.getHeldAmount (b), p.getHeldFrequency (b) });
-    for (int c = 0; c < solmere::numAutoControls; ++c)
+    for (int c = 0; c < solmere::master::numAutoControls; ++c)
         now.push_back (p.getAutoControlValue ((PellixAudioProcessor::AutoControl) c));
     EXPECT_EQ (now, frozen);
 

@@ -8,15 +8,17 @@
 #include <functional>
 #include <vector>
 
-using solmere::MasterDisplayState;
-using solmere::MasterTickReadings;
+using namespace solmere::master;
+
+using solmere::master::DisplayState;
+using solmere::master::MasterTickReadings;
 
 namespace
 {
 /** A display state ticked at 30 Hz on simulated time. */
 struct Ticker
 {
-    MasterDisplayState state;
+    DisplayState state;
     MasterTickReadings readings;
     double now = 100.0;
 
@@ -41,7 +43,7 @@ TEST (MasterDisplayTick, SmoothersUseTheirDocumentedCoefficients)
     {
         const char* name;
         std::function<void (MasterTickReadings&)> setTarget;
-        std::function<float (const MasterDisplayState&)> shown;
+        std::function<float (const DisplayState&)> shown;
         float start, target, c;
     };
     const Case cases[] = {
@@ -119,8 +121,8 @@ TEST (MasterDisplayTick, ScorePercentageIsCappedShortOfOne)
 {
     struct Case { float score; int percent; };
     for (const auto& c : { Case { 0.996f, 99 }, Case { 1.0f, 100 }, Case { 0.5f, 50 }, Case { 0.125f, 12 }, Case { 0.135f, 14 } })
-        EXPECT_EQ (solmere::cappedScorePercent (c.score, c.score), c.percent) << c.score;
-    EXPECT_EQ (solmere::cappedScorePercent (std::nanf (""), 0.0f), 0);
+        EXPECT_EQ (solmere::master::cappedScorePercent (c.score, c.score), c.percent) << c.score;
+    EXPECT_EQ (solmere::master::cappedScorePercent (std::nanf (""), 0.0f), 0);
 }
 
 TEST (MasterDisplayTick, FirstAvailableScoreShowsAtOnceThenFollowsTheSlowSmoother)
@@ -150,7 +152,7 @@ TEST (MasterDisplayTick, FirstAvailableScoreShowsAtOnceThenFollowsTheSlowSmoothe
         {
             refreshes.push_back (i);
             shown = t.state.scorePercent;
-            EXPECT_EQ (shown, solmere::cappedScorePercent (t.state.scoreSlow, 0.5f));
+            EXPECT_EQ (shown, solmere::master::cappedScorePercent (t.state.scoreSlow, 0.5f));
         }
     }
     EXPECT_EQ (refreshes, (std::vector<int> { 13, 27 }));
@@ -334,7 +336,7 @@ TEST (MasterDisplayTick, PhasesKeepMovingAfterAWeekOpen)
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
     for (const float speed : { 0.0f, 1.0f })
     {
-        MasterDisplayState state;
+        DisplayState state;
         state.activity = 1.0f;
         for (long long i = 0; i < weekOfTicks; ++i)
             state.advancePhases (speed, 1.0f);
@@ -344,7 +346,7 @@ TEST (MasterDisplayTick, PhasesKeepMovingAfterAWeekOpen)
         state.advancePhases (speed, 1.0f);
         const auto moved = [] (float after, float from, float period)
         { return std::remainder (after - from, period); };
-        EXPECT_NEAR (moved (state.flowTime, before.flowTime, MasterDisplayState::flowPeriod), step, 1.0e-4f) << speed;
+        EXPECT_NEAR (moved (state.flowTime, before.flowTime, DisplayState::flowPeriod), step, 1.0e-4f) << speed;
         EXPECT_NEAR (moved (state.petalTurn, before.petalTurn, twoPi), step * 0.043f, 2.0e-6f) << speed;
         EXPECT_NEAR (moved (state.strandPhase, before.strandPhase, twoPi), step * 0.36f, 2.0e-6f) << speed;
         EXPECT_NEAR (moved (state.compassSpin, before.compassSpin, twoPi), 0.0045f, 2.0e-6f) << speed;
@@ -353,7 +355,7 @@ TEST (MasterDisplayTick, PhasesKeepMovingAfterAWeekOpen)
             EXPECT_GE (phase, 0.0f);
             EXPECT_LT (phase, twoPi);
         }
-        EXPECT_LT (state.flowTime, MasterDisplayState::flowPeriod);
+        EXPECT_LT (state.flowTime, DisplayState::flowPeriod);
     }
 }
 
@@ -362,5 +364,5 @@ TEST (MasterDisplayTick, FlowTimeWrapsWhereEveryPaintedRateTurnsWhole)
     // The wrap is invisible: each fixed rate painting applies to flowTime gives the same sine just
     // before and just after the period.
     for (const float rate : { 0.31f, 0.48f, 0.24f, 0.15f, 0.025f, 0.18f })
-        EXPECT_NEAR (std::sin ((double) rate * (double) MasterDisplayState::flowPeriod), 0.0, 1.0e-4) << rate;
+        EXPECT_NEAR (std::sin ((double) rate * (double) DisplayState::flowPeriod), 0.0, 1.0e-4) << rate;
 }

@@ -19,9 +19,9 @@ void bringTo (PellixAudioProcessor& p, Start start)
     switch (start)
     {
         case Start::correctOff: p.setCorrectEnabledFromEditor (false); break;
-        case Start::learning:   solmere::pressLearn (p); break;
-        case Start::following:  solmere::pressFollow (p); break;
-        case Start::held:       solmere::pressHold (p); break;
+        case Start::learning:   solmere::master::pressLearn (p); break;
+        case Start::following:  solmere::master::pressFollow (p); break;
+        case Start::held:       solmere::master::pressHold (p); break;
     }
 }
 } // namespace
@@ -36,10 +36,10 @@ TEST (EditorCommands, EachButtonLeavesTheCorrectionAsItsLightSays)
         bool held;
     };
     const Case cases[] {
-        { Start::held, solmere::pressLearn, 0, false },       { Start::correctOff, solmere::pressLearn, 0, false },
-        { Start::held, solmere::pressFollow, 1, false },      { Start::learning, solmere::pressFollow, 1, false },
-        { Start::correctOff, solmere::pressHold, 1, true },   { Start::learning, solmere::pressHold, 1, true },
-        { Start::following, solmere::pressHold, 1, true },
+        { Start::held, solmere::master::pressLearn, 0, false },       { Start::correctOff, solmere::master::pressLearn, 0, false },
+        { Start::held, solmere::master::pressFollow, 1, false },      { Start::learning, solmere::master::pressFollow, 1, false },
+        { Start::correctOff, solmere::master::pressHold, 1, true },   { Start::learning, solmere::master::pressHold, 1, true },
+        { Start::following, solmere::master::pressHold, 1, true },
     };
     for (const auto& c : cases)
     {
@@ -60,8 +60,8 @@ TEST (EditorCommands, HoldEngagesOnceWhenALearnedPassageAsksForIt)
     Harness h;
     h.prepare();
     auto& p = *h.processor;
-    solmere::pressLearn (p);
-    EXPECT_FALSE (solmere::engageHoldIfAsked (p)) << "nothing learned yet";
+    solmere::master::pressLearn (p);
+    EXPECT_FALSE (solmere::master::engageHoldIfAsked (p)) << "nothing learned yet";
     EXPECT_EQ (p.getCorrectionMode(), 0);
 
     // A steady, usable sine until the processor completes the passage.
@@ -79,12 +79,12 @@ TEST (EditorCommands, HoldEngagesOnceWhenALearnedPassageAsksForIt)
             buffer.setSample (1, i, x);
         }
         p.processBlock (buffer, midi);
-        engaged = solmere::engageHoldIfAsked (p);
+        engaged = solmere::master::engageHoldIfAsked (p);
     }
     ASSERT_TRUE (engaged);
     EXPECT_TRUE (p.hasLearnedProfile());
     EXPECT_TRUE (p.isCorrectEnabled());
     EXPECT_EQ (p.getCorrectionMode(), 1);
     EXPECT_TRUE (p.isCorrectionHeld());
-    EXPECT_FALSE (solmere::engageHoldIfAsked (p)) << "one request, one Hold";
+    EXPECT_FALSE (solmere::master::engageHoldIfAsked (p)) << "one request, one Hold";
 }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 
+using namespace solmere::master;
+
 using namespace solmere::test;
 
 namespace

@@ -131,7 +131,7 @@ TEST_F (EditorDisplay, FreshWindowWaitsForItsFirstReading)
     EXPECT_FALSE (processor.isBalanceScoreAvailable());
     const auto window = snapshot();
     EXPECT_TRUE (scoreReads (window, "--", 0.55f));
-    EXPECT_EQ (solmere::compassStatusWord ({ editor->getDisplayState(), solmere::readPaintReadings (processor), scale }), "READY");
+    EXPECT_EQ (solmere::master::compassStatusWord ({ editor->getDisplayState(), solmere::master::readPaintReadings (processor), scale }), "READY");
     // The meters start at -100 dB: no segment lit.
     EXPECT_LT (channelDistance (at (window, 28 + 28 + 44, 91 + 42 + 12 + 358 - 4), navy), 30);
 }
@@ -205,7 +205,7 @@ TEST_F (EditorDisplay, ReferenceHeldScoresAgainstTheReference)
     ASSERT_TRUE (processor.isBalanceScoreAvailable());
     const auto& display = editor->getDisplayState();
     EXPECT_TRUE (scoreReads (snapshot(), juce::String (display.scorePercent) + "%", 1.0f));
-    EXPECT_EQ (solmere::compassStatusWord ({ display, solmere::readPaintReadings (processor), scale }), "HELD");
+    EXPECT_EQ (solmere::master::compassStatusWord ({ display, solmere::master::readPaintReadings (processor), scale }), "HELD");
 }
 
 TEST_F (EditorDisplay, BypassLightsItsToggleAndStillsTheCurrents)

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+using namespace solmere::master;
+
 using namespace solmere::test;
 
 namespace

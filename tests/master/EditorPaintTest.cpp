@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
+using namespace solmere::master;
+
 using namespace solmere::test;
 
 namespace

@@ -2,6 +2,8 @@
 // being left. Locks belong to the session and survive a switch.
 #include "EditorHarness.h"
 
+using namespace solmere::master;
+
 using namespace solmere::test;
 
 namespace

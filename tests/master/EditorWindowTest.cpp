@@ -6,6 +6,8 @@
 #include "core/ui/WindowFamily.h"
 #include "master/editor/MasterPainting.h"
 
+using namespace solmere::master;
+
 namespace
 {
 std::unique_ptr<PellixAudioProcessor> processorFor (juce::AudioProcessor::WrapperType wrapper)
@@ -192,19 +194,19 @@ TEST_F (MasterWindowWithMenus, ADynamicsKnobIsMarkedManualAndGivenBackThroughIts
         juce::Image image (juce::Image::RGB, editor->getWidth(), editor->getHeight(), true);
         juce::Graphics g (image);
         editor->paint (g);
-        const auto at = solmere::controlManualMarkCentre (control).roundToInt();
+        const auto at = solmere::master::controlManualMarkCentre (control).roundToInt();
         return image.getPixelAt (at.x, at.y);
     };
 
     struct Case
     {
         const char* name;
-        solmere::AutoControl control;
+        solmere::master::AutoControl control;
         juce::Colour colour;
     };
-    for (const auto& c : { Case { "Compressor Mix", solmere::autoCompressorMix, solmere::palette::coral },
-                           Case { "Stereo Width", solmere::autoStereoWidth, solmere::palette::violet },
-                           Case { "True-Peak Ceiling", solmere::autoLimiterCeiling, solmere::palette::aqua } })
+    for (const auto& c : { Case { "Compressor Mix", solmere::master::autoCompressorMix, solmere::palette::coral },
+                           Case { "Stereo Width", solmere::master::autoStereoWidth, solmere::palette::violet },
+                           Case { "True-Peak Ceiling", solmere::master::autoLimiterCeiling, solmere::palette::aqua } })
     {
         SCOPED_TRACE (c.name);
         juce::Slider* knob = nullptr;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace solmere::master;
+
 namespace
 {
 using namespace solmere;

@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+using namespace solmere::master;
+
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
@@ -76,7 +78,7 @@ struct Feeder
     double fs;
     int channels;
     long position = 0;
-    solmere::LoudnessMeter meter;
+    solmere::master::LoudnessMeter meter;
 };
 
 auto sineOf (double f, double fs, double leftAmplitude, double rightAmplitude, double thirdAmplitude = 0.0)

@@ -1,8 +1,10 @@
 #include "core/ui/EditorPalette.h"
-#include "master/editor/MasterLookAndFeel.h"
+#include "master/editor/EditorLookAndFeel.h"
 #include "master/editor/SymbolPainting.h"
 
 #include <gtest/gtest.h>
+
+using namespace solmere::master;
 
 using namespace solmere::palette;
 
@@ -36,10 +38,10 @@ bool anyPixel (const juce::Image& image, std::function<bool (juce::Colour)> test
 
 TEST (MasterLookAndFeel, SectionSwitchSlidesItsKnobAndLightsItInTheSectionColour)
 {
-    MasterLookAndFeel lookAndFeel;
+    EditorLookAndFeel lookAndFeel;
     juce::ToggleButton toggle ("MAXIMIZER");
     toggle.setLookAndFeel (&lookAndFeel);
-    toggle.getProperties().set (MasterLookAndFeel::sectionSwitchProperty, true);
+    toggle.getProperties().set (EditorLookAndFeel::sectionSwitchProperty, true);
     toggle.setColour (juce::ToggleButton::tickColourId, orange);
     toggle.setSize (220, 26); // u = 1
 
@@ -56,7 +58,7 @@ TEST (MasterLookAndFeel, SectionSwitchSlidesItsKnobAndLightsItInTheSectionColour
 
 TEST (MasterLookAndFeel, PlainToggleFillsItsBoxWithMintWhenOn)
 {
-    MasterLookAndFeel lookAndFeel;
+    EditorLookAndFeel lookAndFeel;
     juce::ToggleButton toggle ("GAIN MATCH");
     toggle.setLookAndFeel (&lookAndFeel);
     toggle.setSize (174, 38); // u = 1
@@ -69,21 +71,21 @@ TEST (MasterLookAndFeel, PlainToggleFillsItsBoxWithMintWhenOn)
 
 TEST (SymbolButtonPainting, LitModeButtonsFillMintAndLocksTurnOrange)
 {
-    const auto paint = [] (solmere::SymbolButtonLook look)
+    const auto paint = [] (solmere::master::SymbolButtonLook look)
     {
         juce::Image image (juce::Image::RGB, 70, 70, true);
         juce::Graphics g (image);
         g.fillAll (navy);
-        solmere::paintSymbolButton (g, { 0, 0, 70, 70 }, look);
+        solmere::master::paintSymbolButton (g, { 0, 0, 70, 70 }, look);
         return image;
     };
     // Inside the circle, clear of the icon: mint at 0.28 over the stage when lit.
-    const auto lit = paint ({ (int) solmere::ButtonSymbol::learn, true });
+    const auto lit = paint ({ (int) solmere::master::ButtonSymbol::learn, true });
     EXPECT_TRUE (near (lit.getPixelAt (35, 60), navy.interpolatedWith (mint, 0.28f), 4)) << lit.getPixelAt (35, 60).toDisplayString (false);
-    const auto unlit = paint ({ (int) solmere::ButtonSymbol::learn, false });
+    const auto unlit = paint ({ (int) solmere::master::ButtonSymbol::learn, false });
     EXPECT_TRUE (near (unlit.getPixelAt (35, 60), navy.interpolatedWith (paper, 0.06f), 4));
 
     const auto isOrange = [] (juce::Colour c) { return near (c, navy.interpolatedWith (orange, 0.96f), 20); };
-    EXPECT_TRUE (anyPixel (paint ({ (int) solmere::ButtonSymbol::sectionLock, true }), isOrange));
-    EXPECT_FALSE (anyPixel (paint ({ (int) solmere::ButtonSymbol::sectionLock, false }), isOrange));
+    EXPECT_TRUE (anyPixel (paint ({ (int) solmere::master::ButtonSymbol::sectionLock, true }), isOrange));
+    EXPECT_FALSE (anyPixel (paint ({ (int) solmere::master::ButtonSymbol::sectionLock, false }), isOrange));
 }

@@ -1,7 +1,7 @@
 #include "core/ui/EditorPalette.h"
 #include "core/ui/TrackedText.h"
 #include "master/editor/EditorLayout.h"
-#include "master/editor/MasterBackdrop.h"
+#include "master/editor/Backdrop.h"
 #include "master/editor/MasterPainting.h"
 #include "core/ui/ValueTexts.h"
 
@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cmath>
 #include <functional>
+
+using namespace solmere::master;
 
 using namespace solmere;
 using namespace solmere::palette;
@@ -38,7 +40,7 @@ int channelDifference (juce::Colour a, juce::Colour b)
 class MasterWindowPaint : public ::testing::Test
 {
 protected:
-    MasterDisplayState state;
+    DisplayState state;
     MasterPaintReadings readings;
 
     void SetUp() override
@@ -51,7 +53,7 @@ protected:
     {
         juce::Image image (juce::Image::RGB, windowWidth, windowHeight, true);
         juce::Graphics g (image);
-        paintMasterWindow (g, windowWidth, windowHeight, state, readings);
+        paintWindow (g, windowWidth, windowHeight, state, readings);
         return image;
     }
 
@@ -205,7 +207,7 @@ TEST (MasterCompassWord, FollowsTheScoreAndTheCorrection)
                            { true, false, 0, 0.87f, 1.0f, "BALANCED" }, { true, false, 0, 0.86f, 1.0f, "BALANCING" } };
     for (const auto& c : cases)
     {
-        MasterDisplayState state;
+        DisplayState state;
         state.scoreFast = c.scoreFast;
         MasterPaintReadings readings;
         readings.scoreAvailable = c.available;
@@ -261,11 +263,11 @@ TEST_F (MasterWindowPaint, TheCachedBackdropDrawsWhatTheFullDrawingDraws)
         juce::Image whole (juce::Image::RGB, size.x, size.y, true);
         {
             juce::Graphics g (whole);
-            paintMasterWindow (g, size.x, size.y, state, readings);
+            paintWindow (g, size.x, size.y, state, readings);
         }
         for (const bool withPanels : { false, true })
         {
-            MasterBackdrop backdrop;
+            Backdrop backdrop;
             MasterPaintCaches caches;
             // The backdrop is drawn into its image, then copied. The compass underlay (and the live
             // panels) and still parts are drawn straight, then (their values having stood still) into
@@ -276,7 +278,7 @@ TEST_F (MasterWindowPaint, TheCachedBackdropDrawsWhatTheFullDrawingDraws)
                 {
                     juce::Graphics g (cached);
                     caches.underlayInBackdrop = backdrop.drawWithUnderlay (g, size.x, size.y, state, readings, caches, withPanels);
-                    paintMasterLayer (g, size.x, size.y, state, readings, MasterLayer::live, &caches);
+                    paintLayer (g, size.x, size.y, state, readings, Layer::live, &caches);
                 }
                 EXPECT_EQ (caches.underlayInBackdrop, paint > 0);
                 EXPECT_EQ (caches.panelsInBackdrop, withPanels && paint > 0);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+using namespace solmere::master;
+
 namespace
 {
-using solmere::MasterReportValues;
+using solmere::master::MasterReportValues;
 
 /** The report's lines, the empty second line included. */
 juce::StringArray linesOf (const juce::String& text)
@@ -14,7 +16,7 @@ juce::StringArray linesOf (const juce::String& text)
 
 TEST (MasterReport, BeforeAnyLearningOrReference)
 {
-    const auto text = solmere::formatMasterReport (MasterReportValues {});
+    const auto text = solmere::master::formatMasterReport (MasterReportValues {});
     EXPECT_EQ (text, juce::String ("ORIVANE MASTERING PROCESSOR\n"
                                    "\n"
                                    "Learn passages: 0/1\n"
@@ -47,7 +49,7 @@ TEST (MasterReport, AfterAPassageWithAReference)
     v.punchLock = false;
     v.translationMode = 3;
 
-    EXPECT_EQ (solmere::formatMasterReport (v), juce::String ("ORIVANE MASTERING PROCESSOR\n"
+    EXPECT_EQ (solmere::master::formatMasterReport (v), juce::String ("ORIVANE MASTERING PROCESSOR\n"
                                                               "\n"
                                                               "Learn passages: 1/1 (locked)\n"
                                                               "Tonal reference: Captured reference\n"
@@ -87,7 +89,7 @@ TEST (MasterReport, LineByLineChoices)
         SCOPED_TRACE (c.name);
         MasterReportValues v;
         c.set (v);
-        const auto text = solmere::formatMasterReport (v);
+        const auto text = solmere::master::formatMasterReport (v);
         const auto lines = linesOf (text);
         ASSERT_EQ (lines.size(), 13); // twelve lines and the empty one after the title
         EXPECT_EQ (lines[1], juce::String());

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace solmere::master;
+
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
@@ -30,7 +32,7 @@ struct Rig
     }
 
     /** Runs whole signals through in blocks; returns the largest published reduction. */
-    float run (std::vector<std::vector<float>>& channels, int blockSize, const solmere::MaximizerSettings& settings,
+    float run (std::vector<std::vector<float>>& channels, int blockSize, const solmere::master::MaximizerSettings& settings,
                std::vector<std::vector<float>>* dry = nullptr)
     {
         const int length = (int) channels[0].size();
@@ -54,13 +56,13 @@ struct Rig
 
     double sampleRate;
     int lookahead;
-    solmere::LookaheadDelay delay;
-    solmere::Maximizer maximizer;
+    solmere::master::LookaheadDelay delay;
+    solmere::master::Maximizer maximizer;
 };
 
-solmere::MaximizerSettings settingsWith (float liftDb, float ceilingDb, int oversampling, float speed = 1.0f)
+solmere::master::MaximizerSettings settingsWith (float liftDb, float ceilingDb, int oversampling, float speed = 1.0f)
 {
-    solmere::MaximizerSettings s;
+    solmere::master::MaximizerSettings s;
     s.liftDb = liftDb;
     s.ceilingDb = ceilingDb;
     s.speed = speed;
@@ -224,7 +226,7 @@ TEST (Maximizer, ReleasesWithTheSpeedDependentTimeConstant)
         x[0][spikeAt] = 1.0f;
         rig.run (x, 4000, settingsWith (0.0f, -6.0f, 1, c.speed));
 
-        const double floorGain = (double) ceilingGain (-6.0f - solmere::Maximizer::ceilingMarginDb);
+        const double floorGain = (double) ceilingGain (-6.0f - solmere::master::Maximizer::ceilingMarginDb);
         const double ratio = (1.0 - (double) (x[1][second] / probe)) / (1.0 - (double) (x[1][first] / probe));
         EXPECT_NEAR (ratio, std::exp (-(second - first) / (fs * c.seconds)), 2.0e-3) << "speed " << c.speed;
         EXPECT_NEAR (x[1][(size_t) (spikeAt + rig.lookahead)] / probe, floorGain, 1.0e-5) << "still held";
@@ -246,7 +248,7 @@ TEST (Maximizer, AnticipatesASpikeByTheLookahead)
         rig.run (x, 256, settingsWith (0.0f, -1.5f, 1));
 
         const float ceiling = ceilingGain (-1.5f);
-        const float floorGain = ceilingGain (-1.5f - solmere::Maximizer::ceilingMarginDb);
+        const float floorGain = ceilingGain (-1.5f - solmere::master::Maximizer::ceilingMarginDb);
         SCOPED_TRACE (fs);
         EXPECT_LE (D + W + 2, L) << "the read and the glide fit in the look-ahead";
         EXPECT_LE (x[0][(size_t) (spikeAt + L)], ceiling);
@@ -282,9 +284,9 @@ TEST (Maximizer, TruePeakDetectionKeepsInterSamplePeaksUnderTheCeiling)
         const double truePeak = (double) samplePeak * std::sqrt (2.0);
         SCOPED_TRACE (F);
         if (F == 1)
-            EXPECT_NEAR (samplePeak, ceilingGain (-1.0f - solmere::Maximizer::ceilingMarginDb), 1.0e-5f);
+            EXPECT_NEAR (samplePeak, ceilingGain (-1.0f - solmere::master::Maximizer::ceilingMarginDb), 1.0e-5f);
         else
-            EXPECT_NEAR (testing_reference::toDb (truePeak), -1.0 - (double) solmere::Maximizer::ceilingMarginDb, 0.02);
+            EXPECT_NEAR (testing_reference::toDb (truePeak), -1.0 - (double) solmere::master::Maximizer::ceilingMarginDb, 0.02);
         EXPECT_LE (samplePeak, ceiling);
     }
 }
@@ -370,7 +372,7 @@ TEST (Maximizer, PublishesTheDeepestGainOfTheBlock)
 {
     Rig rig (48000.0);
     std::vector<std::vector<float>> x (2, std::vector<float> (4800, 1.0f));
-    EXPECT_NEAR (rig.run (x, 4800, settingsWith (0.0f, -6.0f, 1)), 6.0f + solmere::Maximizer::ceilingMarginDb, 1.0e-3f);
+    EXPECT_NEAR (rig.run (x, 4800, settingsWith (0.0f, -6.0f, 1)), 6.0f + solmere::master::Maximizer::ceilingMarginDb, 1.0e-3f);
 
     // Quiet input afterwards: the gain releases (55 ms at speed 1) and the reduction returns to
     // about 0 (the single-precision release stalls within 1e-4 of unity, under 0.001 dB).
@@ -516,7 +518,7 @@ TEST (Maximizer, OutputMeterGuidedByItsEstimatesReadsTheSame)
                 SCOPED_TRACE (testing::Message() << c.name << ", block " << blockSize << ", F " << F);
                 Rig rig (fs);
                 rig.maximizer.prepare (fs, rig.lookahead, capacity);
-                solmere::OutputTruePeakMeter everywhere, guided;
+                solmere::master::OutputTruePeakMeter everywhere, guided;
                 everywhere.prepare();
                 guided.prepare();
 
@@ -613,7 +615,7 @@ TEST (Maximizer, OutputMeterGuidedByItsEstimatesReadsTheSameOnRecordedMusic)
         SCOPED_TRACE (path);
         Rig rig (reader->sampleRate);
         rig.maximizer.prepare (reader->sampleRate, rig.lookahead, 512);
-        solmere::OutputTruePeakMeter everywhere, guided;
+        solmere::master::OutputTruePeakMeter everywhere, guided;
         everywhere.prepare();
         guided.prepare();
         int guidedBlocks = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace solmere::master;
+
 using solmere::test::Harness;
 
 namespace

@@ -269,19 +269,19 @@ TEST (MasterChain, TranslationPhoneAndSmallSpeakerBandLimit)
 TEST (MasterChain, TranslationSwitchStartsFromClearedFilters)
 {
     const auto a = noise (2048, 0.5f, 11), b = noise (2048, 0.5f, 12);
-    auto process = [] (solmere::TranslationCheck& t, std::vector<float> left, std::vector<float> right, int mode)
+    auto process = [] (solmere::master::TranslationCheck& t, std::vector<float> left, std::vector<float> right, int mode)
     {
         float* channels[] { left.data(), right.data() };
         t.process (channels, 2, (int) left.size(), mode, 48000.0);
         return left;
     };
 
-    solmere::TranslationCheck switched, fresh;
-    switched.prepare (solmere::TranslationCheck::off);
-    fresh.prepare (solmere::TranslationCheck::off);
-    process (switched, a, b, solmere::TranslationCheck::phone);
-    const auto afterSwitch = process (switched, b, a, solmere::TranslationCheck::smallSpeaker);
-    const auto fromScratch = process (fresh, b, a, solmere::TranslationCheck::smallSpeaker);
+    solmere::master::TranslationCheck switched, fresh;
+    switched.prepare (solmere::master::TranslationCheck::off);
+    fresh.prepare (solmere::master::TranslationCheck::off);
+    process (switched, a, b, solmere::master::TranslationCheck::phone);
+    const auto afterSwitch = process (switched, b, a, solmere::master::TranslationCheck::smallSpeaker);
+    const auto fromScratch = process (fresh, b, a, solmere::master::TranslationCheck::smallSpeaker);
     EXPECT_EQ (afterSwitch, fromScratch);
 }
 

@@ -77,7 +77,7 @@ TEST (MasterReport, ReflectsTheProcessor)
     h.prepare();
     auto& p = *h.processor;
     // A fresh processor reports exactly what the report reads for its documented defaults.
-    EXPECT_EQ (p.getMasterReport(), solmere::formatMasterReport ({}));
+    EXPECT_EQ (p.getMasterReport(), solmere::master::formatMasterReport ({}));
 
     p.setDimensionAmountFromEditor (4, 0.75f);
     p.setTranslationModeFromEditor (3);

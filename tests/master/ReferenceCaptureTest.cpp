@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using namespace solmere::master;
+
 namespace
 {
 using namespace solmere;

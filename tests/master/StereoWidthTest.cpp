@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+using namespace solmere::master;
+
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
@@ -30,7 +32,7 @@ TEST (StereoWidth, TargetFadesWideningOutWithCorrelationButNeverNarrowing)
         { nan, true, 0.9f, 1.0f },
     };
     for (const auto& c : cases)
-        EXPECT_NEAR (solmere::StereoWidth::targetWidth (c.width, c.on, c.correlation), c.expected, 1.0e-6f)
+        EXPECT_NEAR (solmere::master::StereoWidth::targetWidth (c.width, c.on, c.correlation), c.expected, 1.0e-6f)
             << c.width << " " << c.on << " " << c.correlation;
 }
 
@@ -53,7 +55,7 @@ struct Measured
     largest change of the mid signal. */
 Measured measure (double f, double fs, float effectiveWidth, float target)
 {
-    solmere::StereoWidth stage;
+    solmere::master::StereoWidth stage;
     stage.prepare (fs, effectiveWidth);
     const int length = (int) fs; // 1 s: 250 ms glide, then settled
     std::vector<float> left ((size_t) length), right ((size_t) length);
@@ -86,7 +88,7 @@ TEST (StereoWidth, WidensOnlyTheSideAboveTheCorner)
 {
     for (double fs : { 44100.0, 96000.0 })
     {
-        const float target = solmere::StereoWidth::targetWidth (1.35f, true, 0.9f);
+        const float target = solmere::master::StereoWidth::targetWidth (1.35f, true, 0.9f);
         for (double f : { 20.0, 60.0, 140.0, 500.0, 2000.0, 12000.0 })
         {
             const auto m = measure (f, fs, 1.35f, target);
@@ -109,7 +111,7 @@ TEST (StereoWidth, WidensOnlyTheSideAboveTheCorner)
 // changes nothing, at any frequency.
 TEST (StereoWidth, UnsafeCorrelationLeavesTheImageAlone)
 {
-    const float target = solmere::StereoWidth::targetWidth (1.35f, true, -0.2f);
+    const float target = solmere::master::StereoWidth::targetWidth (1.35f, true, -0.2f);
     for (double f : { 50.0, 1000.0, 10000.0 })
     {
         const auto m = measure (f, 48000.0, 1.35f, target);
@@ -131,7 +133,7 @@ TEST (StereoWidth, GlidesLinearlyOverAQuarterSecond)
 {
     const double fs = 48000.0;
     const int glide = 12000;
-    solmere::StereoWidth stage;
+    solmere::master::StereoWidth stage;
     stage.prepare (fs, 1.0f);
     std::vector<float> left (20000), right (20000);
     for (int i = 0; i < 20000; ++i)
@@ -151,7 +153,7 @@ TEST (StereoWidth, GlidesLinearlyOverAQuarterSecond)
 // After NaN and infinite samples the stage behaves exactly like a fresh one.
 TEST (StereoWidth, NonFiniteInputDoesNotPoisonTheSideFilter)
 {
-    solmere::StereoWidth used, fresh;
+    solmere::master::StereoWidth used, fresh;
     used.prepare (48000.0, 1.35f);
     fresh.prepare (48000.0, 1.35f);
     std::vector<float> left (4800, std::numeric_limits<float>::quiet_NaN()), right (4800, std::numeric_limits<float>::infinity());

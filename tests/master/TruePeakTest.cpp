@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+using namespace solmere::master;
+
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
@@ -39,7 +41,7 @@ TEST (EstimateTruePeak, ReadsAParabolaOnTheOversampledGrid)
                 expected = std::max (expected, std::abs (q ((double) k / F)));
 
             SCOPED_TRACE (testing::Message() << "a " << c.a << " t0 " << c.t0 << " b " << c.b << " F " << F);
-            EXPECT_NEAR (solmere::estimateTruePeak ((float) q (-1.0), (float) q (0.0), (float) q (1.0), (float) q (2.0), F),
+            EXPECT_NEAR (solmere::master::estimateTruePeak ((float) q (-1.0), (float) q (0.0), (float) q (1.0), (float) q (2.0), F),
                          expected, 2.0e-6);
         }
     }
@@ -53,10 +55,10 @@ TEST (EstimateTruePeak, FinerOversamplingNeverReadsLess)
     for (int trial = 0; trial < 10000; ++trial)
     {
         const float p0 = value (rng), p1 = value (rng), p2 = value (rng), p3 = value (rng);
-        const float one = solmere::estimateTruePeak (p0, p1, p2, p3, 1);
-        const float two = solmere::estimateTruePeak (p0, p1, p2, p3, 2);
-        const float four = solmere::estimateTruePeak (p0, p1, p2, p3, 4);
-        const float eight = solmere::estimateTruePeak (p0, p1, p2, p3, 8);
+        const float one = solmere::master::estimateTruePeak (p0, p1, p2, p3, 1);
+        const float two = solmere::master::estimateTruePeak (p0, p1, p2, p3, 2);
+        const float four = solmere::master::estimateTruePeak (p0, p1, p2, p3, 4);
+        const float eight = solmere::master::estimateTruePeak (p0, p1, p2, p3, 8);
         ASSERT_EQ (one, std::max (std::abs (p1), std::abs (p2)));
         ASSERT_LE (one, two);
         ASSERT_LE (two, four);
@@ -70,7 +72,7 @@ TEST (EstimateTruePeak, OversamplingFollowsTheTruePeakSwitch)
     const Case cases[] = { { true, 0, 1 }, { true, 1, 2 }, { true, 2, 4 }, { true, 3, 8 },
                            { false, 3, 1 }, { false, 2, 1 }, { true, -1, 1 }, { true, 9, 8 } };
     for (const auto& c : cases)
-        EXPECT_EQ (solmere::truePeakOversampling (c.on, c.choice), c.factor) << c.on << " " << c.choice;
+        EXPECT_EQ (solmere::master::truePeakOversampling (c.on, c.choice), c.factor) << c.on << " " << c.choice;
 }
 
 // A full-scale sine at fs/8 sampled half a sample away from its crests: the sample peak is
@@ -82,7 +84,7 @@ TEST (OutputTruePeakMeter, CatchesPeaksBetweenSamplesOnlyWhenOversampling)
 
     for (int F : { 1, 2, 4, 8 })
     {
-        solmere::OutputTruePeakMeter meter;
+        solmere::master::OutputTruePeakMeter meter;
         meter.prepare();
         meter.process (channels, 2, (int) x.size(), F);
         SCOPED_TRACE (F);
@@ -112,7 +114,7 @@ TEST (OutputTruePeakMeter, ReadsConformanceSinesWithinTolerance)
         {
             for (int blockSize : { 1, 7, 64, 512 })
             {
-                solmere::OutputTruePeakMeter meter;
+                solmere::master::OutputTruePeakMeter meter;
                 meter.prepare();
                 float highest = -100.0f;
                 for (int start = 0; start < (int) x.size(); start += blockSize)
@@ -138,7 +140,7 @@ TEST (OutputTruePeakMeter, ReadsConformanceSinesWithinTolerance)
 
 TEST (OutputTruePeakMeter, FallsByTheHoldFactorPerBlockDownToTheFloor)
 {
-    solmere::OutputTruePeakMeter meter;
+    solmere::master::OutputTruePeakMeter meter;
     meter.prepare();
     std::vector<float> loud (256, 0.0f), silence (256, 0.0f);
     loud[100] = 1.0f;
@@ -167,8 +169,8 @@ TEST (PeakMeters, NonFiniteInputLeavesFiniteReadingsThatRecover)
 
     for (int F : { 1, 4, 8 })
     {
-        solmere::OutputTruePeakMeter output;
-        solmere::InputPeakMeter input;
+        solmere::master::OutputTruePeakMeter output;
+        solmere::master::InputPeakMeter input;
         output.prepare();
         input.reset();
         const float* badChannels[] = { bad.data(), bad.data() };
@@ -199,7 +201,7 @@ TEST (InputPeakMeter, ReadsChannelOneOnlyFromStereoInput)
     std::vector<float> left (64, 0.5f), right (64, -0.125f);
     const float* channels[] = { left.data(), right.data() };
 
-    solmere::InputPeakMeter mono, stereo;
+    solmere::master::InputPeakMeter mono, stereo;
     mono.process (channels, 1, 64);
     stereo.process (channels, 2, 64);
 

@@ -131,19 +131,19 @@ TEST (MasterTwoThreads, EditorCallsWhileProcessing)
                 p.setTranslationModeFromEditor (i % 4);
                 break;
             case 3:
-                solmere::pressLearn (p);
+                solmere::master::pressLearn (p);
                 p.startReferenceCaptureFromEditor();
                 p.resetLoudnessMeasurement();
                 break;
             case 4:
-                solmere::engageHoldIfAsked (p);
-                solmere::pressFollow (p);
+                solmere::master::engageHoldIfAsked (p);
+                solmere::master::pressFollow (p);
                 p.requestApplySuggestedMove();
                 p.publishEqAutomation();
                 p.clearReferenceProfileFromEditor();
                 break;
             default:
-                solmere::pressHold (p);
+                solmere::master::pressHold (p);
                 p.clearManualOverridesForEnabledSections();
                 EXPECT_FALSE (p.getMasterReport().isEmpty());
                 EXPECT_TRUE (std::isfinite (p.getIntegratedLufs()) && std::isfinite (p.getBalanceScore()));

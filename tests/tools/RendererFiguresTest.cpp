@@ -207,10 +207,10 @@ TEST (RendererFigures, TheFileBalanceScoresAsTheProcessorsMeterDoesOnSteadyMusic
     }
     const std::array<double, 7> expected { 0.39, 0.18, 0.11, 0.055, 0.025, 0.16, 0.08 };
 
-    solmere::MasterBalanceMeter meter;
+    solmere::master::MasterBalanceMeter meter;
     meter.prepare (rate);
     FileBalance file (rate, 2);
-    solmere::BalanceResult reading;
+    solmere::master::BalanceResult reading;
     for (int start = 0; start < length; start += block)
     {
         const float* channels[2] { noise[0].data() + start, noise[1].data() + start };

@@ -33,12 +33,12 @@ namespace
     }
 } // namespace
 
-void ProgrammeLoudness::collect (const LoudnessMeter& meter)
+void ProgrammeLoudness::collect (const master::LoudnessMeter& meter)
 {
     const auto count = meter.getCompletedBlockCount();
     if (count < lastCount)
         lastCount = 0; // the meter restarted its measurement
-    const auto fresh = (int) std::min<std::int64_t> (count - lastCount, LoudnessMeter::ringSize);
+    const auto fresh = (int) std::min<std::int64_t> (count - lastCount, master::LoudnessMeter::ringSize);
     for (int age = fresh - 1; age >= 0; --age)
         blocks.push_back (meter.getStoredBlockEnergy (age));
     lastCount = count;

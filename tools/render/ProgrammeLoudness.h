@@ -17,7 +17,7 @@ class ProgrammeLoudness
 {
 public:
     /** Takes the blocks the meter completed since the last call (call at least once a minute of audio). */
-    void collect (const LoudnessMeter& meter);
+    void collect (const master::LoudnessMeter& meter);
 
     /** Gated loudness of everything collected, LUFS (-100 when nothing passes the gates). */
     double integratedLufs() const;
@@ -55,7 +55,7 @@ public:
     const ProgrammeLoudness& getFigures() const noexcept { return programme; }
 
 private:
-    LoudnessMeter meter;
+    master::LoudnessMeter meter;
     ProgrammeLoudness programme;
     int chunkLength;
 };

@@ -4,11 +4,13 @@
 
 namespace solmere::render
 {
+using namespace solmere::master;
+
 juce::String learnSettledMaster (PellixAudioProcessor& processor, InputSource& source, PassageRange passage, int blockSize)
 {
     if (! learnUntilHeld (processor, source, passage, blockSize,
-                          [] (PellixAudioProcessor& p) { solmere::pressLearn (p); },
-                          [] (PellixAudioProcessor& p) { return solmere::engageHoldIfAsked (p); }))
+                          [] (PellixAudioProcessor& p) { solmere::master::pressLearn (p); },
+                          [] (PellixAudioProcessor& p) { return solmere::master::engageHoldIfAsked (p); }))
         return "could not learn from the passage: too little of it is usable (quieter than about -44 dBFS RMS, "
                "or peaking above 0.96); lower the level with --set overallGain=-3, or choose another --passage";
     return {};

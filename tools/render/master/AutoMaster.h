@@ -6,9 +6,9 @@
 
 namespace solmere::render
 {
-/** Plays the passage to the processor the way a user would: presses Learn (solmere::pressLearn), plays
+/** Plays the passage to the processor the way a user would: presses Learn (solmere::master::pressLearn), plays
     the passage (again if needed) until the processor completes it and asks for Hold, and engages Hold
-    as the editor does (solmere::engageHoldIfAsked). Returns an error message, or an empty string when
+    as the editor does (solmere::master::engageHoldIfAsked). Returns an error message, or an empty string when
     the master is settled and held. */
 juce::String learnSettledMaster (PellixAudioProcessor& processor, InputSource& source, PassageRange passage, int blockSize);
 } // namespace solmere::render

@@ -5,6 +5,8 @@
 
 namespace solmere::render
 {
+using namespace solmere::master;
+
 namespace
 {
     constexpr double silenceThreshold = 0.001; // RMS below this is silence, as for the meter

@@ -21,7 +21,7 @@ public:
 
     /** Score and focus of everything analysed so far against the expected shares (in band
         order); available once 3 s of non-silent audio were analysed, as the meter's score is. */
-    BalanceResult read (const std::array<double, 7>& expectedShares) const;
+    master::BalanceResult read (const std::array<double, 7>& expectedShares) const;
 
     /** Seconds of non-silent audio analysed. */
     double getAnalysedSeconds() const noexcept { return analysedSeconds; }
@@ -32,7 +32,7 @@ private:
     double sampleRate;
     int channels;
     int chunkLength, chunkFill = 0;
-    BalanceBandSplit split;
+    master::BalanceBandSplit split;
     std::array<double, 7> chunkBands {}, totalBands {};
     double chunkTotal = 0.0, analysedSeconds = 0.0;
     bool corrupt = false;

@@ -4,6 +4,8 @@
 
 namespace solmere::render
 {
+using namespace solmere::master;
+
 namespace
 {
     using Control = PellixAudioProcessor::AutoControl;
@@ -11,10 +13,10 @@ namespace
     /** The automatic control with that parameter identifier, or numAutoControls. */
     Control findAutomatic (const juce::String& id)
     {
-        for (int c = 0; c < solmere::numAutoControls; ++c)
-            if (id == solmere::autoControlRows[c].info().id)
+        for (int c = 0; c < solmere::master::numAutoControls; ++c)
+            if (id == solmere::master::autoControlRows[c].info().id)
                 return (Control) c;
-        return solmere::numAutoControls;
+        return solmere::master::numAutoControls;
     }
 
     /** The band and whether the identifier is its amount (true) or frequency (false); band -1 if neither. */
@@ -42,7 +44,7 @@ float ceilingOnStep (const juce::RangedAudioParameter& parameter, double request
 
 bool isAutomaticControl (const juce::String& id)
 {
-    return findAutomatic (id) != solmere::numAutoControls || findBandControl (id).first >= 0;
+    return findAutomatic (id) != solmere::master::numAutoControls || findBandControl (id).first >= 0;
 }
 
 juce::String applyMasterSetting (PellixAudioProcessor& processor, const juce::String& id, const juce::String& text)
@@ -59,9 +61,9 @@ juce::String applyMasterSetting (PellixAudioProcessor& processor, const juce::St
     // A ceiling between two steps takes the lower one: a ceiling is a promise not to go above it.
     float plain = parameter->convertFrom0to1 (normalised);
     const auto automatic = findAutomatic (id);
-    if (automatic == solmere::autoLimiterCeiling)
+    if (automatic == solmere::master::autoLimiterCeiling)
         plain = ceilingOnStep (*parameter, text.getDoubleValue());
-    if (automatic != solmere::numAutoControls)
+    if (automatic != solmere::master::numAutoControls)
     {
         // As the editor's setter: the control becomes manual, its automatic value follows.
         processor.setAutoControlFromEditor (automatic, plain);
@@ -78,9 +80,9 @@ juce::String applyMasterSetting (PellixAudioProcessor& processor, const juce::St
 juce::StringArray manualControls (const PellixAudioProcessor& processor)
 {
     juce::StringArray manual;
-    for (int c = 0; c < solmere::numAutoControls; ++c)
+    for (int c = 0; c < solmere::master::numAutoControls; ++c)
         if (processor.isAutoControlManual ((Control) c))
-            manual.add (solmere::autoControlRows[c].info().id);
+            manual.add (solmere::master::autoControlRows[c].info().id);
     for (int b = 0; b < numBands; ++b)
         if (processor.isBandManual (b))
             manual.add (bands[(size_t) b].key);

@@ -7,6 +7,8 @@
 
 namespace solmere::render
 {
+using namespace solmere::master;
+
 namespace
 {
     juce::String applyOptions (PellixAudioProcessor& processor, const RenderOptions& options)
@@ -22,10 +24,10 @@ namespace
             processor.setStateInformation (state.getData(), (int) state.getSize());
         }
         if (options.profile.isNotEmpty())
-            if (auto problem = applySetting (processor, masterRow (&MasterParameters::sourceContext).info.id, options.profile); problem.isNotEmpty())
+            if (auto problem = applySetting (processor, parameterRow (&Parameters::sourceContext).info.id, options.profile); problem.isNotEmpty())
                 return "--profile: " + problem;
         if (options.target.isNotEmpty())
-            if (auto problem = applySetting (processor, masterRow (&MasterParameters::loudnessTarget).info.id, options.target); problem.isNotEmpty())
+            if (auto problem = applySetting (processor, parameterRow (&Parameters::loudnessTarget).info.id, options.target); problem.isNotEmpty())
                 return "--target: " + problem;
         for (const auto& [id, value] : options.settings)
             if (auto problem = applyMasterSetting (processor, id, value); problem.isNotEmpty())
@@ -66,7 +68,7 @@ juce::String settleMaster (PellixAudioProcessor& processor, const RenderOptions&
         return learnSettledMaster (processor, source, passage, blockSize);
 
     if (options.correction == CorrectionRun::follow)
-        solmere::pressFollow (processor);
+        solmere::master::pressFollow (processor);
     return {};
 }
 

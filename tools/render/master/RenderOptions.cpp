@@ -1,6 +1,6 @@
 #include "tools/render/master/RenderOptions.h"
 
-#include "master/MasterParameterTable.h"
+#include "master/ParameterTable.h"
 
 #include "tools/render/OptionTable.h"
 #include "tools/render/Passage.h"
@@ -10,6 +10,8 @@
 
 namespace solmere::render
 {
+using namespace solmere::master;
+
 namespace
 {
     juce::String parsePassage (const GivenOption& o, RenderOptions& options)
@@ -165,10 +167,10 @@ namespace
             for (const auto& [id, value] : options.settings)
             {
                 const auto lower = value.toLowerCase();
-                if (id == masterRow (&MasterParameters::limiterDrive).info.id)
+                if (id == parameterRow (&Parameters::limiterDrive).info.id)
                     return "--integrated sets the lift itself; leave out --set limiterDrive";
-                if ((id == masterRow (&MasterParameters::maximizerEnabled).info.id && juce::StringArray { "off", "false", "0" }.contains (lower))
-                    || (id == masterRow (&MasterParameters::bypass).info.id && juce::StringArray { "on", "true", "1" }.contains (lower)))
+                if ((id == parameterRow (&Parameters::maximizerEnabled).info.id && juce::StringArray { "off", "false", "0" }.contains (lower))
+                    || (id == parameterRow (&Parameters::bypass).info.id && juce::StringArray { "on", "true", "1" }.contains (lower)))
                     return "--integrated needs the maximizer: it reaches the loudness with the lift, under the ceiling";
             }
         }

@@ -6,6 +6,8 @@
 
 namespace solmere::render
 {
+using namespace solmere::master;
+
 namespace
 {
     RenderSummary::Settled settledControls (const PellixAudioProcessor& p)

@@ -14,7 +14,7 @@ namespace solmere::render
 struct PassFigures : PassLevels
 {
     float compressorDb = 0.0f, limiterDb = 0.0f; // largest gain reductions
-    BalanceResult balance;                        // of the output's non-silent audio
+    master::BalanceResult balance;                // of the output's non-silent audio
     double balanceSeconds = 0.0;
 };
 
@@ -32,7 +32,7 @@ struct PassRecord
     std::unique_ptr<WavSink> sink;
     PassFigures figures;
     RenderSummary::Settled settled;
-    MasterReportValues report;
+    master::MasterReportValues report;
     juce::MemoryBlock state;
     juce::Image picture; // the window at the end of the pass, when asked for
     juce::String profile, loudnessTarget, learnedDynamics;

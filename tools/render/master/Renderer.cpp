@@ -16,6 +16,8 @@
 
 namespace solmere::render
 {
+using namespace solmere::master;
+
 namespace
 {
     /** A render in progress: what the prepare phase opened and checked, and the processor the

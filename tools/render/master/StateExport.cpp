@@ -2,6 +2,8 @@
 
 namespace solmere::render
 {
+using namespace solmere::master;
+
 RenderResult renderMasterState (const StateRenderRequest& request, const ProgressCallback& progress)
 {
     // The state goes through a file so the render reads it exactly as the command line's would.

@@ -10,6 +10,8 @@
 
 namespace solmere::render
 {
+using namespace solmere::master;
+
 namespace
 {
     const char* correctionName (CorrectionRun run)

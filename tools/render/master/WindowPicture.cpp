@@ -6,6 +6,8 @@
 
 namespace solmere::render
 {
+using namespace solmere::master;
+
 WindowPicture::WindowPicture (PellixAudioProcessor& p, double rate, juce::int64 totalSamples)
     : processor (p), sampleRate (rate),
       openAt (std::max<juce::int64> (0, totalSamples - (juce::int64) std::llround (settleSeconds * rate)))

@@ -1,10 +1,10 @@
-#include "master/editor/MasterBackdrop.h"
+#include "master/editor/Backdrop.h"
 
 #include "core/ui/StillLayer.h"
 
-namespace solmere
+namespace solmere::master
 {
-void MasterBackdrop::draw (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings)
+void Backdrop::draw (juce::Graphics& g, int width, int height, const DisplayState& state, const MasterPaintReadings& readings)
 {
     if (width <= 0 || height <= 0)
         return;
@@ -12,7 +12,7 @@ void MasterBackdrop::draw (juce::Graphics& g, int width, int height, const Maste
     ui::drawScaledImage (g, image, scale);
 }
 
-bool MasterBackdrop::drawWithUnderlay (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
+bool Backdrop::drawWithUnderlay (juce::Graphics& g, int width, int height, const DisplayState& state,
                                        const MasterPaintReadings& readings, MasterPaintCaches& caches, bool withPanels)
 {
     caches.panelsInBackdrop = false;
@@ -49,7 +49,7 @@ bool MasterBackdrop::drawWithUnderlay (juce::Graphics& g, int width, int height,
     return held;
 }
 
-void MasterBackdrop::prepare (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings)
+void Backdrop::prepare (juce::Graphics& g, int width, int height, const DisplayState& state, const MasterPaintReadings& readings)
 {
     // Drawn at the target's own pixel density, so a high-resolution screen gets a sharp copy.
     const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
@@ -60,7 +60,7 @@ void MasterBackdrop::prepare (juce::Graphics& g, int width, int height, const Ma
                              juce::jmax (1, juce::roundToInt ((float) height * pixelScale)), false, juce::SoftwareImageType());
         juce::Graphics ig (image);
         ig.addTransform (juce::AffineTransform::scale (pixelScale));
-        paintMasterLayer (ig, width, height, state, readings, MasterLayer::backdrop);
+        paintLayer (ig, width, height, state, readings, Layer::backdrop);
         imageWidth = width;
         imageHeight = height;
         scale = pixelScale;
@@ -101,4 +101,4 @@ juce::Array<juce::Rectangle<float>> MasterRepaintRegions::update (const Values& 
     known = true;
     return areas;
 }
-} // namespace solmere
+} // namespace solmere::master

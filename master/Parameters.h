@@ -7,11 +7,11 @@
 
 #include <array>
 
-namespace solmere
+namespace solmere::master
 {
 /** Raw pointers to Solmere Master's 43 host parameters. The processor owns the parameters
     (through juce::AudioProcessor); these pointers let the audio thread read them without lookups. */
-struct MasterParameters
+struct Parameters
 {
     std::array<juce::AudioParameterFloat*, numBands> bandAmount {};
     std::array<juce::AudioParameterFloat*, numBands> bandFrequency {};
@@ -46,13 +46,13 @@ struct MasterParameters
     juce::AudioParameterBool* stereoLocked = nullptr;
     juce::AudioParameterBool* maximizerLocked = nullptr;
 
-    /** Creates every parameter from its row (master/MasterParameterTable.h) and registers it with
+    /** Creates every parameter from its row (master/ParameterTable.h) and registers it with
         the processor in host order. */
     void createAndAdd (juce::AudioProcessor& processor);
 
     /** A parameter's value (a switch's state, a choice's index), its row's default when it is missing. */
-    float read (juce::AudioParameterFloat* MasterParameters::*member) const noexcept;
-    bool read (juce::AudioParameterBool* MasterParameters::*member) const noexcept;
-    int read (juce::AudioParameterChoice* MasterParameters::*member) const noexcept;
+    float read (juce::AudioParameterFloat* Parameters::*member) const noexcept;
+    bool read (juce::AudioParameterBool* Parameters::*member) const noexcept;
+    int read (juce::AudioParameterChoice* Parameters::*member) const noexcept;
 };
-} // namespace solmere
+} // namespace solmere::master

@@ -4,16 +4,16 @@
 
 #include <array>
 
-namespace solmere
+namespace solmere::master
 {
 /** The window's backdrop layer, drawn once per size into an image and copied on every paint: the
     fills, captions, scales and unlit meter segments do not change between frames. */
-class MasterBackdrop
+class Backdrop
 {
 public:
     /** Draws the backdrop for a width x height window, redrawing the cached image only when the
         size or the target's pixel scale changed. */
-    void draw (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings);
+    void draw (juce::Graphics& g, int width, int height, const DisplayState& state, const MasterPaintReadings& readings);
 
     /** Draws the backdrop with the compass underlay over it (paintCompassUnderlay), and with
         withPanels the live header, meters and lower panel too (paintLivePanels). Once their values
@@ -21,7 +21,7 @@ public:
         copy is the same in every pixel as drawing them over the backdrop. Returns true when the
         underlay was drawn here, false when the caller must draw it; caches.panelsInBackdrop says
         the same of the panels. */
-    bool drawWithUnderlay (juce::Graphics& g, int width, int height, const MasterDisplayState& state,
+    bool drawWithUnderlay (juce::Graphics& g, int width, int height, const DisplayState& state,
                            const MasterPaintReadings& readings, MasterPaintCaches& caches, bool withPanels = false);
 
     /** True once an image is cached (tests: the second paint of a size draws nothing anew). */
@@ -29,7 +29,7 @@ public:
 
 private:
     /** Redraws the backdrop image when the size or the target's pixel scale changed. */
-    void prepare (juce::Graphics& g, int width, int height, const MasterDisplayState& state, const MasterPaintReadings& readings);
+    void prepare (juce::Graphics& g, int width, int height, const DisplayState& state, const MasterPaintReadings& readings);
 
     juce::Image image, withUnderlay;
     int imageWidth = 0, imageHeight = 0;
@@ -71,4 +71,4 @@ private:
     Values last;
     bool known = false;
 };
-} // namespace solmere
+} // namespace solmere::master

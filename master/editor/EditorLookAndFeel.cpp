@@ -1,4 +1,4 @@
-#include "master/editor/MasterLookAndFeel.h"
+#include "master/editor/EditorLookAndFeel.h"
 
 #include "core/ui/EditorFont.h"
 #include "core/ui/EditorPalette.h"
@@ -6,6 +6,8 @@
 
 using namespace solmere::palette;
 
+namespace solmere::master
+{
 namespace
 {
 void drawFocusOutline (juce::Graphics& g, juce::Rectangle<float> area, float corner)
@@ -14,7 +16,7 @@ void drawFocusOutline (juce::Graphics& g, juce::Rectangle<float> area, float cor
 }
 } // namespace
 
-MasterLookAndFeel::MasterLookAndFeel()
+EditorLookAndFeel::EditorLookAndFeel()
 {
     setColour (juce::Slider::textBoxTextColourId, ink);
     setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
@@ -31,7 +33,7 @@ MasterLookAndFeel::MasterLookAndFeel()
     setColour (juce::ComboBox::arrowColourId, ink.withAlpha (0.78f));
 }
 
-void MasterLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
+void EditorLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
                                               bool isHighlighted, bool isDown)
 {
     const auto area = button.getLocalBounds().toFloat().reduced (1.0f);
@@ -49,13 +51,13 @@ void MasterLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& b
     g.drawRoundedRectangle (area, 4.0f, solmere::ui::showsFocusOutline (button) ? 2.0f : 1.0f);
 }
 
-juce::Font MasterLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
+juce::Font EditorLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
 {
     return solmere::ui::editorFont (juce::jmin (0.42f * (float) buttonHeight, 15.0f)).withExtraKerningFactor (0.12f);
 }
 
 
-void MasterLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool isHighlighted, bool isDown)
+void EditorLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool isHighlighted, bool isDown)
 {
     const float h = (float) button.getHeight();
     const bool on = button.getToggleState();
@@ -122,18 +124,18 @@ void MasterLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
         drawFocusOutline (g, button.getLocalBounds().toFloat(), 3.0f);
 }
 
-juce::Font MasterLookAndFeel::getPopupMenuFont()
+juce::Font EditorLookAndFeel::getPopupMenuFont()
 {
     return solmere::ui::editorFont (12.0f).withExtraKerningFactor (0.12f);
 }
 
-juce::Font MasterLookAndFeel::comboBoxDesignFont (const juce::ComboBox& box)
+juce::Font EditorLookAndFeel::comboBoxDesignFont (const juce::ComboBox& box)
 {
     // The profile box is 27 px high at 1280 x 720: 12 px there, scaled with the window below it.
     return solmere::ui::editorFont (juce::jmin (12.0f, 0.44f * (float) box.getHeight())).withExtraKerningFactor (0.12f);
 }
 
-void MasterLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+void EditorLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                           float, float, juce::Slider::SliderStyle, juce::Slider& slider)
 {
     const float cy = (float) y + (float) height * 0.5f;
@@ -151,7 +153,7 @@ void MasterLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int w
         drawFocusOutline (g, slider.getLocalBounds().toFloat(), 3.0f);
 }
 
-void MasterLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+void EditorLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                           float startAngle, float endAngle, juce::Slider& slider)
 {
     const float d = (float) juce::jmin (width, height) - 8.0f;
@@ -182,3 +184,4 @@ void MasterLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w
     if (solmere::ui::showsFocusOutline (slider))
         drawFocusOutline (g, slider.getLocalBounds().toFloat(), 4.0f);
 }
+} // namespace solmere::master

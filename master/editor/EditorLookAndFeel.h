@@ -2,13 +2,15 @@
 
 #include "core/ui/WindowFamily.h"
 
+namespace solmere::master
+{
 /** How Solmere Master draws the framework's widgets: paper, ink and the section colours, with the
     design family throughout. Toggle buttons carrying the component property "sectionSwitch" are
     drawn as a sliding switch in their tick colour. */
-class MasterLookAndFeel : public solmere::ui::WindowFamilyLookAndFeel
+class EditorLookAndFeel : public ui::WindowFamilyLookAndFeel
 {
 public:
-    MasterLookAndFeel();
+    EditorLookAndFeel();
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                bool isHighlighted, bool isDown) override;
@@ -25,3 +27,4 @@ public:
     /** The component property that selects the section-switch drawing of a toggle button. */
     static constexpr const char* sectionSwitchProperty = "sectionSwitch";
 };
+} // namespace solmere::master
