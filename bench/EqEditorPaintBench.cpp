@@ -29,7 +29,7 @@ void BM_EqEditorPaint (benchmark::State& state)
     std::unique_ptr<juce::AudioProcessorEditor> created (processor.createEditor());
     auto& editor = dynamic_cast<PellixAudioProcessorEditor&> (*created);
     double seconds = 1000.0;
-    editor.setClock ([&seconds] { return seconds; });
+    editor.setDisplayClock ([&seconds] { return seconds; });
     const auto tick = [&] {
         playBlock();
         seconds += 1.0 / 30.0;
@@ -68,7 +68,7 @@ void BM_EqEditorPaintIdle (benchmark::State& state)
     std::unique_ptr<juce::AudioProcessorEditor> created (processor.createEditor());
     auto& editor = dynamic_cast<PellixAudioProcessorEditor&> (*created);
     double seconds = 1000.0;
-    editor.setClock ([&seconds] { return seconds; });
+    editor.setDisplayClock ([&seconds] { return seconds; });
     const auto tick = [&] {
         seconds += 1.0 / 30.0;
         editor.timerCallback();

@@ -92,11 +92,14 @@ void PellixAudioProcessorEditor::resized()
     trimSlider.setBounds (getWidth() - 100, 82, 72, juce::jmax (0, (int) l.flowerHeight));
 }
 
-void PellixAudioProcessorEditor::setClock (std::function<double()> secondsNow) { clock = std::move (secondsNow); }
+void PellixAudioProcessorEditor::setDisplayClock (solmere::DisplayClock clock)
+{
+    displayClock = clock ? std::move (clock) : solmere::systemDisplayClock();
+}
 
 double PellixAudioProcessorEditor::now() const
 {
-    return clock ? clock() : juce::Time::getMillisecondCounterHiRes() * 0.001;
+    return displayClock();
 }
 
 void PellixAudioProcessorEditor::prepareStandaloneWindow()

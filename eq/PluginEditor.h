@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/ChangeTracker.h"
+#include "core/ui/DisplayClock.h"
 #include "core/ui/LearnableEqSlider.h"
 #include "core/ui/ShowingState.h"
 #include "eq/editor/Backdrop.h"
@@ -62,9 +63,9 @@ public:
     void updateLearnProfileMenu();
     void updateCorrectionButtons();
 
-    /** Where the animation takes its wall-clock seconds from (the high-resolution millisecond counter
-        unless replaced, for example by an offline render's simulated time). */
-    void setClock (std::function<double()> secondsNow);
+    /** Where the animation takes its wall-clock seconds from; tests and the offline renderer drive
+        simulated time through it. An empty clock restores the high-resolution millisecond counter. */
+    void setDisplayClock (solmere::DisplayClock clock);
 
     const solmere::eq::DisplayState& getDisplayState() const noexcept { return display; }
     const solmere::eq::EqMotion& getMotion() const noexcept { return motion; }
@@ -109,7 +110,7 @@ private:
     solmere::eq::DisplayState display;
     solmere::eq::EqMotion motion;
     bool windowPrepared = false;
-    std::function<double()> clock;
+    solmere::DisplayClock displayClock = solmere::systemDisplayClock();
     solmere::eq::Backdrop backdrop;
     /** The flower's parts that stand still while no music plays, kept as images. */
     solmere::visuals::CompassStillParts still;

@@ -17,7 +17,7 @@ struct EditorFixture : testing::Test
     {
         harness.prepare();
         editor.reset (dynamic_cast<PellixAudioProcessorEditor*> (harness.processor->createEditor()));
-        editor->setClock ([this] { return clockSeconds; });
+        editor->setDisplayClock ([this] { return clockSeconds; });
     }
 
     ~EditorFixture() override { editor.reset(); }

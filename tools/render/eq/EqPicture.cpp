@@ -26,7 +26,7 @@ void EqWindowPicture::openEditor()
 {
     std::unique_ptr<juce::AudioProcessorEditor> created (processor.createEditor());
     if (auto* eqEditor = dynamic_cast<PellixAudioProcessorEditor*> (created.get()))
-        eqEditor->setClock ([this] { return clockOrigin + simulatedSeconds; });
+        eqEditor->setDisplayClock ([this] { return clockOrigin + simulatedSeconds; });
     editor = std::move (created);
 }
 
