@@ -1,40 +1,15 @@
 // Saving and restoring Solmere EQ's state block, as hosts and files feed it.
 #include "EqHarness.h"
+#include "SavedStates.h"
 
 #include <functional>
-#include <random>
 
 namespace solmere::eq::test
 {
+using namespace solmere::test;
+
 namespace
 {
-juce::MemoryBlock stateOf (PellixAudioProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
-}
-
-std::unique_ptr<juce::XmlElement> xmlOf (PellixAudioProcessor& p)
-{
-    const auto block = stateOf (p);
-    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-}
-
-/** A state block around any text, framed the way the framework frames XML. */
-juce::MemoryBlock frame (const juce::String& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
-    return block;
-}
-
-void restore (PellixAudioProcessor& p, const juce::MemoryBlock& block) { p.setStateInformation (block.getData(), (int) block.getSize()); }
-void restoreText (PellixAudioProcessor& p, const juce::String& text) { restore (p, frame (text)); }
-
 Signal music (double rate, double seconds)
 {
     const int n = (int) (seconds * rate);
@@ -230,55 +205,11 @@ TEST (EqState, HostileBlocksLeaveEveryValueInRange)
 {
     EqHarness seed;
     makeEventful (seed);
-    const auto valid = stateOf (*seed.processor);
-    const auto validText = xmlOf (*seed.processor)->toString();
-    const juce::StringArray hostile { "nan", "inf", "-inf", "1e39", "-1e39", "99999999999999999999", "-7", "0x10", "", "true",
-                                      "\xff\xfe", "1e-320", "3.5", "-0.0001", "12abc", "bass-round", "<>&\"" };
-
-    std::mt19937 random (20261213);
+    auto hostile = hostileStateValues();
+    hostile.addArray (juce::StringArray { "bass-round", "<>&\"" }); // a goal's id where a number belongs, markup
     EqHarness h;
     h.prepare();
-    auto& p = *h.processor;
-    juce::AudioBuffer<float> buffer (2, 256);
-    juce::MidiBuffer midi;
-
-    for (int iteration = 0; iteration < 1500; ++iteration)
-    {
-        juce::MemoryBlock block;
-        switch (random() % 3)
-        {
-            case 0: // bytes of the framed block flipped, or cut short
-            {
-                block = valid;
-                auto* bytes = static_cast<unsigned char*> (block.getData());
-                for (int m = 0, count = 1 + (int) (random() % 8); m < count; ++m)
-                    bytes[random() % block.getSize()] ^= (unsigned char) (1u << (random() % 8));
-                if (random() % 4 == 0)
-                    block.setSize (random() % block.getSize(), false);
-                break;
-            }
-            case 1: // attribute values replaced with hostile text
-            {
-                auto xml = juce::parseXML (validText);
-                for (int m = 0, count = 1 + (int) (random() % 6); m < count; ++m)
-                {
-                    const int attribute = (int) (random() % (unsigned) xml->getNumAttributes());
-                    xml->setAttribute (xml->getAttributeName (attribute), hostile[(int) (random() % (unsigned) hostile.size())]);
-                }
-                block = frame (xml->toString());
-                break;
-            }
-            default: // random text, sometimes with the right tag
-                juce::String text = random() % 2 ? "<PellixState " : "<";
-                for (int c = 0, count = (int) (random() % 200); c < count; ++c)
-                    text += juce::String::charToString ((juce::juce_wchar) (32 + random() % 95));
-                block = frame (text + "/>");
-                break;
-        }
-
-        restore (p, block);
-
-        SCOPED_TRACE ("iteration " + std::to_string (iteration));
+    restoreHostileBlocks (*h.processor, stateOf (*seed.processor), hostile, "PellixState", [] (PellixAudioProcessor& p) {
         for (int b = 0; b < 7; ++b)
         {
             ASSERT_TRUE (p.getHeldAmount (b) >= 0.0f && p.getHeldAmount (b) <= 1.0f);
@@ -295,14 +226,6 @@ TEST (EqState, HostileBlocksLeaveEveryValueInRange)
         ASSERT_TRUE (p.getLearnProfileIndex() >= 0 && p.getLearnProfileIndex() <= 16);
         ASSERT_TRUE (p.getCorrectionMode() == 0 || p.getCorrectionMode() == 1);
         ASSERT_FALSE (p.isCorrectionHeld() && (p.getCorrectionMode() == 0 || ! p.isCorrectEnabled()));
-
-        // And the audio stays sound after whatever was loaded.
-        for (int i = 0; i < 256; ++i)
-            buffer.setSample (0, i, 0.3f * std::sin (0.05f * (float) i)), buffer.setSample (1, i, 0.2f);
-        p.processBlock (buffer, midi);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 256; ++i)
-                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)) && std::abs (buffer.getSample (ch, i)) <= 1.0f);
-    }
+    });
 }
 } // namespace solmere::eq::test
