@@ -73,6 +73,43 @@ OptionHandler settingOption (std::vector<std::pair<juce::String, juce::String>>&
     };
 }
 
+OptionRow outputRow (CommonOptions& options)
+{
+    return { { "-o", "--output" }, "FILE",
+             "the file to write (required): .wav, or .flac for 16 or 24 bits;\n"
+             "written to a temporary file\n"
+             "beside it and renamed only when the render succeeds",
+             fileOption (options.output) };
+}
+
+OptionRow blockRow (CommonOptions& options)
+{
+    return { { "--block" }, "N", "block size handed to the processor (default 512)", blockOption (options.blockSize) };
+}
+
+OptionRow bitsRow (CommonOptions& options)
+{
+    return { { "--bits" }, "16|24|32f", "output sample format (default 24); 16 and 24 bits get TPDF dither", bitsOption (options.format) };
+}
+
+OptionRow saveStateRow (juce::File& target)
+{
+    return { { "--save-state" }, "FILE", "write the processor's state block (the bytes a host stores) after the render", fileOption (target) };
+}
+
+OptionRow jsonRow (CommonOptions& options)
+{
+    return { { "--json" }, {}, "print the summary as one JSON object on stdout", switchOption (options.json) };
+}
+
+OptionRow noProgressRow (CommonOptions& options)
+{
+    return { { "--no-progress" }, {}, "no progress bar (it is shown on stderr only when that is a terminal)",
+             switchOption (options.progress, false) };
+}
+
+OptionRow helpRow (CommonOptions& options) { return { { "-h", "--help" }, {}, "this text", switchOption (options.help) }; }
+
 std::function<juce::String (const juce::String&)> inputArgument (juce::File& input)
 {
     return [&input] (const juce::String& arg) -> juce::String

@@ -65,6 +65,16 @@ OptionHandler blockOption (int& blockSize);
 OptionHandler bitsOption (SampleFormat& format);
 OptionHandler settingOption (std::vector<std::pair<juce::String, juce::String>>& settings);
 
+/** The rows that read the same in every program's table: spellings, argument, help and handler.
+    Each program places them in its own order among its own rows. */
+OptionRow outputRow (CommonOptions& options);
+OptionRow blockRow (CommonOptions& options);
+OptionRow bitsRow (CommonOptions& options);
+OptionRow saveStateRow (juce::File& target);
+OptionRow jsonRow (CommonOptions& options);
+OptionRow noProgressRow (CommonOptions& options);
+OptionRow helpRow (CommonOptions& options);
+
 /** Takes a positional argument as the input file; a second one is an error. */
 std::function<juce::String (const juce::String&)> inputArgument (juce::File& input);
 

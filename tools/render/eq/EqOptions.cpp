@@ -75,19 +75,15 @@ namespace
         { return [&options, parse] (const GivenOption& o) { return parse (o, options); }; };
 
         return {
-            { { "-o", "--output" }, "FILE",
-              "the file to write (required): .wav, or .flac for 16 or 24 bits;\n"
-              "written to a temporary file\n"
-              "beside it and renamed only when the render succeeds",
-              fileOption (options.output) },
+            outputRow (options),
             { { "--demo" }, {}, "render the built-in single-source demo (48 kHz) instead of INPUT", switchOption (options.demo) },
             { { "--demo-source" }, "KIND",
               "what the demo plays: bass (a bass line), vocals (a sung line) or both\n"
               "(the bass line for the first half, the sung line for the second; default)",
               into (parseDemoSource) },
             { { "--demo-seconds" }, "S", "length of the demo in seconds (default 30)", demoSecondsOption (options.demoSeconds) },
-            { { "--block" }, "N", "block size handed to the processor (default 512)", blockOption (options.blockSize) },
-            { { "--bits" }, "16|24|32f", "output sample format (default 24); 16 and 24 bits get TPDF dither", bitsOption (options.format) },
+            blockRow (options),
+            bitsRow (options),
             { { "--goal" }, "NAME",
               "the learn goal, by display name or id (case does not matter; the list\n"
               "is below; default natural-balance). With auto-source the EQ detects the\n"
@@ -108,8 +104,7 @@ namespace
             { { "--mode" }, "learn|follow", "learn: as above (default); follow: the correction adapts through the file",
               modeOption (request) },
             { { "--passage" }, "START-END", "the passage to learn from, in seconds (for example 10-18)", into (parsePassage) },
-            { { "--save-state" }, "FILE", "write the processor's state block (the bytes a host stores) after the render",
-              fileOption (options.saveState) },
+            saveStateRow (options.saveState),
             { { "--load-state" }, "FILE",
               "start from a saved state block (the plug-in's or the renderer's); without\n"
               "--auto or --mode the loaded EQ is rendered as it is, so one EQ can serve\n"
@@ -119,10 +114,9 @@ namespace
               "write a PNG of Solmere EQ's window (1150 x 750) as it looks at the end of\n"
               "the render, after watching its last seconds",
               fileOption (options.picture) },
-            { { "--json" }, {}, "print the summary as one JSON object on stdout", switchOption (options.json) },
-            { { "--no-progress" }, {}, "no progress bar (it is shown on stderr only when that is a terminal)",
-              switchOption (options.progress, false) },
-            { { "-h", "--help" }, {}, "this text", switchOption (options.help) },
+            jsonRow (options),
+            noProgressRow (options),
+            helpRow (options),
         };
     }
 

@@ -81,15 +81,11 @@ namespace
         { return [&options, parse] (const GivenOption& o) { return parse (o, options); }; };
 
         return {
-            { { "-o", "--output" }, "FILE",
-              "the file to write (required): .wav, or .flac for 16 or 24 bits;\n"
-              "written to a temporary file\n"
-              "beside it and renamed only when the render succeeds",
-              fileOption (options.output) },
+            outputRow (options),
             { { "--demo" }, {}, "render the built-in stereo demo mix (48 kHz) instead of INPUT", switchOption (options.demo) },
             { { "--demo-seconds" }, "S", "length of the demo mix in seconds (default 30)", demoSecondsOption (options.demoSeconds) },
-            { { "--block" }, "N", "block size handed to the processor (default 512)", blockOption (options.blockSize) },
-            { { "--bits" }, "16|24|32f", "output sample format (default 24); 16 and 24 bits get TPDF dither", bitsOption (options.format) },
+            blockRow (options),
+            bitsRow (options),
             { { "--set" }, "ID=VALUE",
               "set a host parameter by identifier, in plain units: numbers for\n"
               "continuous parameters (dB for gains), on/off for switches, an index\n"
@@ -140,16 +136,14 @@ namespace
               "draw Solmere Master's window as it looks at the end of the render, with\n"
               "the settled master, meters and display (1280 x 720 PNG)",
               fileOption (options.picture) },
-            { { "--save-state" }, "FILE", "write the processor's state block (the bytes a host stores) after the render",
-              fileOption (options.saveState) },
+            saveStateRow (options.saveState),
             { { "--load-state" }, "FILE",
               "start from a saved state block; without --auto or --mode the loaded\n"
               "settings are rendered as they are, so one master can serve many files",
               fileOption (options.loadState) },
-            { { "--json" }, {}, "print the summary as one JSON object on stdout", switchOption (options.json) },
-            { { "--no-progress" }, {}, "no progress bar (it is shown on stderr only when that is a terminal)",
-              switchOption (options.progress, false) },
-            { { "-h", "--help" }, {}, "this text", switchOption (options.help) },
+            jsonRow (options),
+            noProgressRow (options),
+            helpRow (options),
         };
     }
 
