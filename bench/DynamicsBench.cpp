@@ -93,7 +93,7 @@ struct Chain
     solmere::master::MaximizerSettings maximizerSettings;
     solmere::master::LoudnessMeter loudness;
     solmere::master::OutputTruePeakMeter outputMeter;
-    solmere::master::MasterBalanceMeter balance;
+    solmere::master::BalanceMeter balance;
     solmere::master::TranslationCheck translation;
     std::array<double, 7> shares { 0.39, 0.19, 0.14, 0.1, 0.08, 0.06, 0.04 };
     double reduction = 0.0; // sum of the maximizer's block reductions, dB

@@ -52,8 +52,8 @@ public:
     /** A restored cut is Hold's cut too (message thread). */
     void restoreCutSnapshot (EqOverrides::Cut cut, float value) noexcept { cutSnapshot[(size_t) cut].store (value); }
 
-    EqLearnPassage& passage() noexcept { return learnPassage; }
-    const EqLearnPassage& passage() const noexcept { return learnPassage; }
+    LearnPassage& passage() noexcept { return learnPassage; }
+    const LearnPassage& passage() const noexcept { return learnPassage; }
 
     bool isSnapshotTaken() const noexcept { return snapshotTaken.load(); }
     float getSnapshotCut (EqOverrides::Cut cut) const noexcept { return cutSnapshot[(size_t) cut].load(); }
@@ -63,7 +63,7 @@ private:
     void moveCuts (const CorrectionInputs& in, CorrectionPhase phase, EqOverrides& eq) noexcept;
     void remember (const CorrectionInputs& in) noexcept;
 
-    EqLearnPassage learnPassage;
+    LearnPassage learnPassage;
     EqBandCorrection bands;
     std::array<std::atomic<float>, EqOverrides::numCuts> cutSnapshot;
     std::atomic<bool> snapshotTaken { false };

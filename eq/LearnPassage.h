@@ -8,7 +8,7 @@ namespace solmere::eq
 /** One Learn passage of the EQ, from the editor's request to the notice that it is complete: the
     request the editor posts, the running clock, its progress and the one auto-hold notice the editor
     takes. The clock runs on the audio thread; the editor posts, reads and takes. */
-class EqLearnPassage
+class LearnPassage
 {
 public:
     static constexpr float lengthSeconds = 7.5f;

@@ -5,8 +5,8 @@
 
 #include "eq/EditorCommands.h"
 #include "eq/PluginProcessor.h"
-#include "eq/editor/EqPaintFrame.h"
-#include "eq/editor/EqReadings.h"
+#include "eq/editor/Painting.h"
+#include "eq/editor/Readings.h"
 #include "core/ui/ScreenFit.h"
 
 using namespace solmere::eq;
@@ -36,7 +36,7 @@ PellixAudioProcessorEditor::PellixAudioProcessorEditor (PellixAudioProcessor& ow
     correctButton.setVisible (false);
     trimSlider.setVisible (false);
 
-    display.seed (readEqReadings (processor));
+    display.seed (readReadings (processor));
 
     // Tab walks the window's own controls and wraps round, also inside a host's window.
     setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
@@ -66,7 +66,7 @@ PellixAudioProcessorEditor::~PellixAudioProcessorEditor()
         c->setLookAndFeel (nullptr);
 }
 
-EqLayout PellixAudioProcessorEditor::layout() const { return { (float) getWidth(), (float) getHeight() }; }
+Layout PellixAudioProcessorEditor::layout() const { return { (float) getWidth(), (float) getHeight() }; }
 
 juce::Point<float> PellixAudioProcessorEditor::getFlowerCentre() const { return layout().flowerCentre(); }
 float PellixAudioProcessorEditor::getFlowerRadius() const { return layout().flowerRadius(); }
@@ -135,7 +135,7 @@ void PellixAudioProcessorEditor::timerCallback()
         updateCorrectionButtons();
     updateLearnProfileMenu();
 
-    const auto readings = readEqReadings (processor);
+    const auto readings = readReadings (processor);
     display.follow (readings);
     if (std::abs (trimSlider.getValue() - (double) processor.getOverallGainDb()) > 0.0001)
         trimSlider.setValue (processor.getOverallGainDb(), juce::dontSendNotification);
@@ -147,7 +147,7 @@ void PellixAudioProcessorEditor::timerCallback()
     repaintWhatMoved (readings);
 }
 
-void PellixAudioProcessorEditor::repaintWhatMoved (const solmere::eq::EqReadings& readings)
+void PellixAudioProcessorEditor::repaintWhatMoved (const solmere::eq::Readings& readings)
 {
     // A window that is not on screen (minimised, hidden, its host's view closed) costs nothing.
     if (! showing.update (*this))
@@ -159,7 +159,7 @@ void PellixAudioProcessorEditor::repaintWhatMoved (const solmere::eq::EqReadings
     const auto area = [this] (juce::Rectangle<float> r) { repaint (r.getSmallestIntegerContainer().expanded (2)); };
 
     // The flower's card (with the mode buttons on it) when anything it draws moved.
-    const EqPaintFrame frame { l, display, motion, readings, now(), learnProfileBox.getBounds().toFloat(), hoveredSymbol() };
+    const PaintFrame frame { l, display, motion, readings, now(), learnProfileBox.getBounds().toFloat(), hoveredSymbol() };
     const auto flower = flowerKey (frame);
     if (changes.changed (3, juce::Array<float> (flower.data(), (int) flower.size())))
         area (l.flowerArea());

@@ -6,8 +6,8 @@
 #include "core/ui/ShowingState.h"
 #include "eq/editor/Backdrop.h"
 #include "eq/editor/DisplayState.h"
-#include "eq/editor/EqLayout.h"
-#include "eq/editor/EqMotion.h"
+#include "eq/editor/Layout.h"
+#include "eq/editor/Motion.h"
 #include "eq/editor/EditorLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -68,7 +68,7 @@ public:
     void setDisplayClock (solmere::DisplayClock clock);
 
     const solmere::eq::DisplayState& getDisplayState() const noexcept { return display; }
-    const solmere::eq::EqMotion& getMotion() const noexcept { return motion; }
+    const solmere::eq::Motion& getMotion() const noexcept { return motion; }
     /** The flower's still parts as the last paint left them. */
     const solmere::visuals::CompassStillParts& getStillParts() const noexcept { return still; }
 
@@ -80,13 +80,13 @@ private:
     void configureCutSliders();
     void prepareStandaloneWindow();
     bool isSliderHeld (const juce::Slider&) const;
-    solmere::eq::EqLayout layout() const;
+    solmere::eq::Layout layout() const;
     double now() const;
     /** The mode button under the pointer (0 Learn, 1 Follow, 2 Hold), -1 none. */
     int hoveredSymbol() const;
     /** Repaints the flower's card when what it draws changed, and any other part whose values
         changed since it was painted. */
-    void repaintWhatMoved (const solmere::eq::EqReadings& readings);
+    void repaintWhatMoved (const solmere::eq::Readings& readings);
 
     PellixAudioProcessor& processor;
 
@@ -108,7 +108,7 @@ private:
 
     // The display state the timer writes and painting reads.
     solmere::eq::DisplayState display;
-    solmere::eq::EqMotion motion;
+    solmere::eq::Motion motion;
     bool windowPrepared = false;
     solmere::DisplayClock displayClock = solmere::systemDisplayClock();
     solmere::eq::Backdrop backdrop;

@@ -5,7 +5,7 @@
 #include "master/editor/DisplayState.h"
 #include "master/editor/Backdrop.h"
 #include "master/editor/EditorLookAndFeel.h"
-#include "master/editor/MasterPainting.h"
+#include "master/editor/Painting.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -130,11 +130,11 @@ private:
     /** The display's starting values, from the processor as the window opens. */
     void seedDisplay();
     /** What a tick reads: the processor's values, with the sliders the mouse holds and the profile box's text. */
-    solmere::master::MasterTickReadings readTickReadings() const;
+    solmere::master::TickReadings readTickReadings() const;
     /** What painting reads: the processor's values, with the controls' values for the lower panel. */
-    solmere::master::MasterPaintReadings readPaintReadings() const;
+    solmere::master::PaintReadings readPaintReadings() const;
     /** What each part of the window outside the always-moving stage showed on this tick. */
-    solmere::master::MasterRepaintRegions::Values readRegionValues() const;
+    solmere::master::RepaintRegions::Values readRegionValues() const;
     /** Repaints the moving stage, and any other part whose values changed since it was painted. */
     void repaintWhatMoved();
 
@@ -192,8 +192,8 @@ private:
     solmere::DisplayClock displayClock = solmere::systemDisplayClock();
     /** What does not move, drawn once per size. */
     solmere::master::Backdrop backdrop;
-    solmere::master::MasterRepaintRegions regions;
-    solmere::master::MasterPaintCaches caches;
+    solmere::master::RepaintRegions regions;
+    solmere::master::PaintCaches caches;
     /** Whether the window is on screen, without asking the window system on every tick. */
     solmere::ui::ShowingState showing;
 

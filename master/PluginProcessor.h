@@ -361,7 +361,7 @@ private:
     solmere::master::Maximizer maximizer;
     solmere::master::OutputTruePeakMeter outputMeter;
     solmere::master::LoudnessMeter loudnessMeter;
-    solmere::master::MasterBalanceMeter balanceMeter;
+    solmere::master::BalanceMeter balanceMeter;
 
     // Declared last so it is destroyed first, before anything its callbacks read.
     std::unique_ptr<solmere::EqParameterBridge> eqBridge;

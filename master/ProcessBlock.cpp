@@ -409,5 +409,5 @@ void PellixAudioProcessor::updateBalanceMeter (const juce::AudioBuffer<float>& b
     const int channels = std::min (buffer.getNumChannels(), getTotalNumInputChannels());
     const float* pointers[2] { channels > 0 ? buffer.getReadPointer (0) : nullptr, channels > 1 ? buffer.getReadPointer (1) : nullptr };
     const auto result = balanceMeter.process (pointers, channels, buffer.getNumSamples(), expected);
-    meters.publishBalance (result.score, result.evidenceProgress, MasterBalanceMeter::focusHint (result), result.available);
+    meters.publishBalance (result.score, result.evidenceProgress, BalanceMeter::focusHint (result), result.available);
 }

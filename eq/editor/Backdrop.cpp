@@ -4,13 +4,13 @@
 
 namespace solmere::eq
 {
-void Backdrop::draw (juce::Graphics& g, const EqPaintFrame& f)
+void Backdrop::draw (juce::Graphics& g, const PaintFrame& f)
 {
     prepare (g, f);
     ui::drawScaledImage (g, image, scale);
 }
 
-bool Backdrop::drawWithPetals (juce::Graphics& g, const EqPaintFrame& f, bool withPanels)
+bool Backdrop::drawWithPetals (juce::Graphics& g, const PaintFrame& f, bool withPanels)
 {
     prepare (g, f);
     // The petals hang on the activity alone (and on the size, which renews the backdrop); the
@@ -38,7 +38,7 @@ bool Backdrop::drawWithPetals (juce::Graphics& g, const EqPaintFrame& f, bool wi
     return held;
 }
 
-void Backdrop::prepare (juce::Graphics& g, const EqPaintFrame& f)
+void Backdrop::prepare (juce::Graphics& g, const PaintFrame& f)
 {
     // Drawn at the target's own pixel density, so a high-resolution screen gets a sharp copy.
     const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();

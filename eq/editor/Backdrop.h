@@ -1,6 +1,6 @@
 #pragma once
 
-#include "eq/editor/EqPaintFrame.h"
+#include "eq/editor/Painting.h"
 
 #include <vector>
 
@@ -13,7 +13,7 @@ class Backdrop
 public:
     /** Draws the backdrop of the frame, redrawing the cached image when the window's size, the
         learn-goal box's place or the display's pixel scale changed. */
-    void draw (juce::Graphics& g, const EqPaintFrame& frame);
+    void draw (juce::Graphics& g, const PaintFrame& frame);
 
     /** Draws the backdrop with the flower's quiet petals over it (they lie under everything else
         that moves), and with withPanels the live header, meters, band cards and footer too
@@ -21,10 +21,10 @@ public:
         as one image until they change: the same pixels as drawing them over the backdrop.
         Returns true when the petals (and with withPanels the panels) were drawn here, false when
         the caller must draw them. */
-    bool drawWithPetals (juce::Graphics& g, const EqPaintFrame& frame, bool withPanels = false);
+    bool drawWithPetals (juce::Graphics& g, const PaintFrame& frame, bool withPanels = false);
 
 private:
-    void prepare (juce::Graphics& g, const EqPaintFrame& frame);
+    void prepare (juce::Graphics& g, const PaintFrame& frame);
 
     juce::Image withPetals;
     int generation = 0, petalsGeneration = -1;

@@ -34,7 +34,7 @@ void followPeak (float& shown, float now) noexcept
 }
 } // namespace
 
-void DisplayState::seed (const EqReadings& r) noexcept
+void DisplayState::seed (const Readings& r) noexcept
 {
     for (size_t b = 0; b < 7; ++b)
     {
@@ -60,7 +60,7 @@ void DisplayState::stepShownRings (float radius) noexcept
         shownRingPhase = ringPhase;
 }
 
-void DisplayState::follow (const EqReadings& r) noexcept
+void DisplayState::follow (const Readings& r) noexcept
 {
     for (size_t ch = 0; ch < 2; ++ch)
     {

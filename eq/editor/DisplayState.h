@@ -1,6 +1,6 @@
 #pragma once
 
-#include "eq/editor/EqReadings.h"
+#include "eq/editor/Readings.h"
 
 #include <array>
 
@@ -52,7 +52,7 @@ struct DisplayState
     DisplayState() { shownBandAmount.fill (0.5f); }
 
     /** The constructor's seed: the flower at the processor's present bands, the score at its present value. */
-    void seed (const EqReadings& readings) noexcept;
+    void seed (const Readings& readings) noexcept;
 
     /** Steps the ring phase by the wall-clock time since the last call (one turn in 24 s); gaps
         longer than 0.25 s, the first call and a non-finite clock leave it where it is. */
@@ -64,7 +64,7 @@ struct DisplayState
     void stepShownRings (float radius) noexcept;
 
     /** One tick's smoothing: meters, score, activity and the flower's band values. */
-    void follow (const EqReadings& readings) noexcept;
+    void follow (const Readings& readings) noexcept;
 
     /** Sets a band's flower target, as a knob moved by the user does between ticks. */
     void setFlowerTarget (int band, float gainDb, float frequency) noexcept;

@@ -48,7 +48,7 @@ void PellixAudioProcessorEditor::setUtilityControlNormalizedValue (int index, fl
 
 namespace
 {
-int symbolAt (const EqLayout& l, juce::Point<float> p)
+int symbolAt (const Layout& l, juce::Point<float> p)
 {
     for (int symbol : { learnSymbol, followSymbol, holdSymbol })
         if (l.symbolButtonBounds (symbol).contains (p))

@@ -1,7 +1,7 @@
 #include "eq/PluginEditor.h"
 
 #include "eq/PluginProcessor.h"
-#include "eq/editor/EqPaintFrame.h"
+#include "eq/editor/Painting.h"
 
 using namespace solmere::eq;
 
@@ -15,7 +15,7 @@ int PellixAudioProcessorEditor::hoveredSymbol() const
 
 void PellixAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    EqPaintFrame frame { layout(), display, motion, readEqReadings (processor), now(), learnProfileBox.getBounds().toFloat(), hoveredSymbol(), &still };
+    PaintFrame frame { layout(), display, motion, readReadings (processor), now(), learnProfileBox.getBounds().toFloat(), hoveredSymbol(), &still };
     frame.petalsInBackdrop = frame.panelsInBackdrop = backdrop.drawWithPetals (g, frame, true);
     paintLayer (g, frame, Layer::live);
 }

@@ -1,6 +1,6 @@
 // The flower on its stage card: quiet petals and rings, the EQ response ribbon, the ripple loops, the
 // band arcs with the centre badge, and the mode buttons, all clipped to the card.
-#include "eq/editor/EqPaintFrame.h"
+#include "eq/editor/Painting.h"
 
 #include "core/ui/CompassDrawing.h"
 #include "core/ui/EditorFont.h"
@@ -26,7 +26,7 @@ void drawMarkerLabel (juce::Graphics& g, const juce::String& label, juce::Rectan
 }
 } // namespace
 
-ui::EqResponseInput responseInput (const EqPaintFrame& f)
+ui::EqResponseInput responseInput (const PaintFrame& f)
 {
     const auto& d = f.display;
     const auto& visible = f.motion.responseVisibility;
@@ -53,7 +53,7 @@ ui::EqResponseInput responseInput (const EqPaintFrame& f)
     return in;
 }
 
-ui::EqResponseStyle responseStyle (const EqPaintFrame& f)
+ui::EqResponseStyle responseStyle (const PaintFrame& f)
 {
     ui::EqResponseStyle style;
     style.centre = f.layout.flowerCentre();
@@ -80,7 +80,7 @@ ui::EqResponseStyle responseStyle (const EqPaintFrame& f)
 
 namespace
 {
-void paintResponse (juce::Graphics& g, const EqPaintFrame& f)
+void paintResponse (juce::Graphics& g, const PaintFrame& f)
 {
     if (f.still != nullptr)
     {
@@ -93,7 +93,7 @@ void paintResponse (juce::Graphics& g, const EqPaintFrame& f)
 }
 } // namespace
 
-void paintFlower (juce::Graphics& g, const EqPaintFrame& f, Layer layer)
+void paintFlower (juce::Graphics& g, const PaintFrame& f, Layer layer)
 {
     const auto card = f.layout.flowerArea();
     if (layer == Layer::backdrop)
@@ -143,7 +143,7 @@ void paintFlower (juce::Graphics& g, const EqPaintFrame& f, Layer layer)
     paintModeButtons (g, f);
 }
 
-std::vector<float> flowerKey (const EqPaintFrame& f)
+std::vector<float> flowerKey (const PaintFrame& f)
 {
     // Motions far below a pixel leave the key alone: the activity to a thousandth, the ribbon's
     // and the ripples' phase only while their swing reaches a fiftieth of a pixel.
@@ -188,14 +188,14 @@ std::vector<float> flowerKey (const EqPaintFrame& f)
     return key;
 }
 
-void paintFlowerPetals (juce::Graphics& g, const EqPaintFrame& f)
+void paintFlowerPetals (juce::Graphics& g, const PaintFrame& f)
 {
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (f.layout.flowerArea().getSmallestIntegerContainer());
     visuals::drawQuietPetals (g, f.layout.flowerCentre(), 0.82f * f.layout.flowerRadius(), f.display.activity);
 }
 
-void paintLayer (juce::Graphics& g, const EqPaintFrame& f, Layer layer)
+void paintLayer (juce::Graphics& g, const PaintFrame& f, Layer layer)
 {
     if (layer == Layer::backdrop)
         paintBackground (g, f);
@@ -219,7 +219,7 @@ void paintLayer (juce::Graphics& g, const EqPaintFrame& f, Layer layer)
     }
 }
 
-void paintLivePanels (juce::Graphics& g, const EqPaintFrame& f)
+void paintLivePanels (juce::Graphics& g, const PaintFrame& f)
 {
     // The same parts in the same order as the live layer draws them; the flower lies apart from all.
     paintHeader (g, f, Layer::live);
@@ -228,7 +228,7 @@ void paintLivePanels (juce::Graphics& g, const EqPaintFrame& f)
     paintFooter (g, f, Layer::live);
 }
 
-std::vector<float> livePanelKey (const EqPaintFrame& f)
+std::vector<float> livePanelKey (const PaintFrame& f)
 {
     // What paintHeader, paintMeters, paintBandCards and paintFooter read on the live layer.
     const auto& d = f.display;
@@ -246,7 +246,7 @@ std::vector<float> livePanelKey (const EqPaintFrame& f)
     return key;
 }
 
-void paintWindow (juce::Graphics& g, const EqPaintFrame& f)
+void paintWindow (juce::Graphics& g, const PaintFrame& f)
 {
     paintLayer (g, f, Layer::backdrop);
     paintLayer (g, f, Layer::live);

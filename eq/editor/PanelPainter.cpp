@@ -1,6 +1,6 @@
 // The light parts of the window: background and frame, header, band cards with their knobs, the cut
 // captions and the footer.
-#include "eq/editor/EqPaintFrame.h"
+#include "eq/editor/Painting.h"
 
 #include "core/ui/Visuals.h"
 #include "core/ui/EditorFont.h"
@@ -31,7 +31,7 @@ void text (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> r, f
 }
 } // namespace
 
-juce::String statusLineText (const EqReadings& r, float signalFade)
+juce::String statusLineText (const Readings& r, float signalFade)
 {
     if (signalFade < 0.04f)
         return "READY TO LISTEN";
@@ -46,7 +46,7 @@ juce::String statusLineText (const EqReadings& r, float signalFade)
     return mode + juce::String::fromUTF8 (" \u00b7 ") + source;
 }
 
-juce::String badgeWord (const EqReadings& r, float shownScore)
+juce::String badgeWord (const Readings& r, float shownScore)
 {
     if (! r.hasSignal())
         return "READY";
@@ -57,7 +57,7 @@ juce::String badgeWord (const EqReadings& r, float shownScore)
     return shownScore > 0.86f ? "BALANCED" : "BALANCING";
 }
 
-void paintBackground (juce::Graphics& g, const EqPaintFrame& f)
+void paintBackground (juce::Graphics& g, const PaintFrame& f)
 {
     const auto& l = f.layout;
     g.fillAll (palette::paper);
@@ -84,7 +84,7 @@ void paintBackground (juce::Graphics& g, const EqPaintFrame& f)
     g.drawLine (inner.getX(), l.height - 59.0f, inner.getRight(), l.height - 59.0f, 0.72f);
 }
 
-void paintHeader (juce::Graphics& g, const EqPaintFrame& f, Layer layer)
+void paintHeader (juce::Graphics& g, const PaintFrame& f, Layer layer)
 {
     const float w = f.layout.width;
     const auto& d = f.display;
@@ -118,13 +118,13 @@ void paintHeader (juce::Graphics& g, const EqPaintFrame& f, Layer layer)
     g.drawLine (w / 2.0f - 102.0f, 65.0f, w / 2.0f - 102.0f + 204.0f * score, 65.0f, 1.3f);
 }
 
-juce::Point<float> manualMarkCentre (const EqLayout& l, int displayPosition)
+juce::Point<float> manualMarkCentre (const Layout& l, int displayPosition)
 {
     // Past the top right of the gain knob's value arc (radius 29).
     return { l.columnX (displayPosition) + l.columnWidth / 2.0f + 30.0f, l.rowTop + 74.0f };
 }
 
-juce::Point<float> cutManualMarkCentre (const EqLayout& l, int cut)
+juce::Point<float> cutManualMarkCentre (const Layout& l, int cut)
 {
     // Just past the right end of the cut's fader.
     const auto fader = l.utilityControlBounds (cut == 0 ? 14 : 15);
@@ -154,7 +154,7 @@ void paintKnobValue (juce::Graphics& g, juce::Point<float> c, float r, float val
     g.drawLine (c.x, c.y, c.x + 0.62f * r * std::sin (end), c.y - 0.62f * r * std::cos (end), 1.0f);
 }
 
-void paintBandCards (juce::Graphics& g, const EqPaintFrame& f, Layer layer)
+void paintBandCards (juce::Graphics& g, const PaintFrame& f, Layer layer)
 {
     const auto& l = f.layout;
     const float d = l.columnWidth, y = l.rowTop;
@@ -194,7 +194,7 @@ void paintBandCards (juce::Graphics& g, const EqPaintFrame& f, Layer layer)
     }
 }
 
-void paintFooter (juce::Graphics& g, const EqPaintFrame& f, Layer layer)
+void paintFooter (juce::Graphics& g, const PaintFrame& f, Layer layer)
 {
     const float w = f.layout.width, cy = f.layout.footerCentreY();
     const auto left = juce::Justification::centredLeft;

@@ -1,6 +1,6 @@
 // The dark stage: the input and output meters, the ripple loops inside the flower and the three
 // mode buttons.
-#include "eq/editor/EqPaintFrame.h"
+#include "eq/editor/Painting.h"
 
 #include "core/ui/EditorFont.h"
 #include "core/ui/EditorPalette.h"
@@ -81,7 +81,7 @@ void paintMeter (juce::Graphics& g, const juce::String& label, juce::Rectangle<f
 }
 } // namespace
 
-void paintMeters (juce::Graphics& g, const EqPaintFrame& f, Layer layer)
+void paintMeters (juce::Graphics& g, const PaintFrame& f, Layer layer)
 {
     paintMeter (g, "INPUT", f.layout.inputMeterBounds(), f.display.inputPeak, layer);
     paintMeter (g, "OUTPUT", f.layout.outputMeterBounds(), f.display.outputPeak, layer);
@@ -102,7 +102,7 @@ double rippleLoopRadius (const std::array<float, 7>& amounts, double activity, d
     return r0 + R * ((0.012 + 0.026 * activity) * S + 0.0065 * activity * std::sin (3.1 * s + (4 + k % 3) * theta - 1.35 * V));
 }
 
-void paintRippleLoops (juce::Graphics& g, const EqPaintFrame& f)
+void paintRippleLoops (juce::Graphics& g, const PaintFrame& f)
 {
     const auto c = f.layout.flowerCentre();
     const double R = f.layout.flowerRadius();
@@ -185,7 +185,7 @@ void paintHoldSymbol (juce::Graphics& g, juce::Point<float> c, float f)
 }
 } // namespace
 
-void paintModeButtons (juce::Graphics& g, const EqPaintFrame& f)
+void paintModeButtons (juce::Graphics& g, const PaintFrame& f)
 {
     const auto& r = f.readings;
     const bool following = r.correctEnabled && r.follow;

@@ -11,7 +11,7 @@ namespace solmere::master
 namespace
 {
 constexpr double twoPi = 6.283185307179586476925286766559;
-constexpr std::array<double, MasterBalanceMeter::numSplits> splitFrequencies { 100.0, 220.0, 500.0, 1500.0, 3000.0, 7000.0 };
+constexpr std::array<double, BalanceMeter::numSplits> splitFrequencies { 100.0, 220.0, 500.0, 1500.0, 3000.0, 7000.0 };
 
 // How far (dB) each band may sit from its expected share before it costs score, band order.
 constexpr std::array<double, numBands> toleranceDb { 2.0, 2.0, 2.0, 2.5, 3.0, 2.0, 2.5 };
@@ -24,7 +24,7 @@ bool isPositiveFinite (double x) noexcept { return std::isfinite (x) && x > 0.0;
 
 using Pair = double __attribute__ ((vector_size (16)));
 using Quad = double __attribute__ ((vector_size (32)));
-using Splits = std::array<double, MasterBalanceMeter::numSplits>;
+using Splits = std::array<double, BalanceMeter::numSplits>;
 
 // The split of a stereo block: per channel six one-pole low-passes l_k = (1 - c_k) l_k + c_k x (one
 // dependent multiply-add each), band signals from their differences, and the sums of squares per
@@ -37,7 +37,7 @@ __attribute__ ((target ("default")))
 void splitStereo (const float* a, const float* b, int numSamples, const Splits& c, Splits& left, Splits& right,
                   std::array<double, numBands>& sums, double& total) noexcept
 {
-    constexpr auto splits = (size_t) MasterBalanceMeter::numSplits;
+    constexpr auto splits = (size_t) BalanceMeter::numSplits;
     Pair keep[splits], gain[splits], l[splits];
     for (size_t k = 0; k < splits; ++k)
     {
@@ -182,19 +182,19 @@ void BalanceBandSplit::process (const float* const* channels, int numChannels, i
     state = { l100, l220, l500, l1500, l3000, l7000 };
 }
 
-void MasterBalanceMeter::prepare (double newSampleRate) noexcept
+void BalanceMeter::prepare (double newSampleRate) noexcept
 {
     sampleRate = std::isfinite (newSampleRate) && newSampleRate > 0.0 ? newSampleRate : 44100.0;
     split.prepare (sampleRate);
     reset();
 }
 
-void MasterBalanceMeter::reset() noexcept
+void BalanceMeter::reset() noexcept
 {
     resetFully();
 }
 
-void MasterBalanceMeter::clearMeasurement() noexcept
+void BalanceMeter::clearMeasurement() noexcept
 {
     split.reset();
 
@@ -204,13 +204,13 @@ void MasterBalanceMeter::clearMeasurement() noexcept
     lastReading = {};
 }
 
-void MasterBalanceMeter::resetFully() noexcept
+void BalanceMeter::resetFully() noexcept
 {
     clearMeasurement();
     rememberedShares.fill (-1.0);
 }
 
-BalanceResult MasterBalanceMeter::process (const float* const* channels, int numChannels, int numSamples,
+BalanceResult BalanceMeter::process (const float* const* channels, int numChannels, int numSamples,
                                            const std::array<double, 7>& expectedShares) noexcept
 {
     const bool validLayout = channels != nullptr && numChannels > 0 && numSamples > 0
@@ -286,7 +286,7 @@ BalanceResult MasterBalanceMeter::process (const float* const* channels, int num
     return lastReading;
 }
 
-BalanceResult MasterBalanceMeter::analyseShares (const std::array<double, 7>& bandPowers,
+BalanceResult BalanceMeter::analyseShares (const std::array<double, 7>& bandPowers,
                                                  const std::array<double, 7>& expectedShares) noexcept
 {
     BalanceResult result;
@@ -330,7 +330,7 @@ BalanceResult MasterBalanceMeter::analyseShares (const std::array<double, 7>& ba
     return result;
 }
 
-int MasterBalanceMeter::focusHint (const BalanceResult& reading) noexcept
+int BalanceMeter::focusHint (const BalanceResult& reading) noexcept
 {
     if (reading.focusBand < 0)
         return 0;

@@ -44,7 +44,7 @@ private:
 
     Call order: prepare() from prepareToPlay, reset() from releaseResources, process() once per block
     on the finished output; publish focusHint() of the reading. */
-class MasterBalanceMeter
+class BalanceMeter
 {
 public:
     /** Number of split frequencies (100, 220, 500, 1500, 3000, 7000 Hz). */

@@ -4,7 +4,7 @@
 
 namespace solmere::master
 {
-void Backdrop::draw (juce::Graphics& g, int width, int height, const DisplayState& state, const MasterPaintReadings& readings)
+void Backdrop::draw (juce::Graphics& g, int width, int height, const DisplayState& state, const PaintReadings& readings)
 {
     if (width <= 0 || height <= 0)
         return;
@@ -13,7 +13,7 @@ void Backdrop::draw (juce::Graphics& g, int width, int height, const DisplayStat
 }
 
 bool Backdrop::drawWithUnderlay (juce::Graphics& g, int width, int height, const DisplayState& state,
-                                       const MasterPaintReadings& readings, MasterPaintCaches& caches, bool withPanels)
+                                       const PaintReadings& readings, PaintCaches& caches, bool withPanels)
 {
     caches.panelsInBackdrop = false;
     if (width <= 0 || height <= 0)
@@ -49,7 +49,7 @@ bool Backdrop::drawWithUnderlay (juce::Graphics& g, int width, int height, const
     return held;
 }
 
-void Backdrop::prepare (juce::Graphics& g, int width, int height, const DisplayState& state, const MasterPaintReadings& readings)
+void Backdrop::prepare (juce::Graphics& g, int width, int height, const DisplayState& state, const PaintReadings& readings)
 {
     // Drawn at the target's own pixel density, so a high-resolution screen gets a sharp copy.
     const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
@@ -68,7 +68,7 @@ void Backdrop::prepare (juce::Graphics& g, int width, int height, const DisplayS
     }
 }
 
-juce::Array<juce::Rectangle<float>> MasterRepaintRegions::update (const Values& values)
+juce::Array<juce::Rectangle<float>> RepaintRegions::update (const Values& values)
 {
     juce::Array<juce::Rectangle<float>> areas;
     if (! known)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "master/editor/MasterPainting.h"
+#include "master/editor/Painting.h"
 
 #include <array>
 
@@ -13,7 +13,7 @@ class Backdrop
 public:
     /** Draws the backdrop for a width x height window, redrawing the cached image only when the
         size or the target's pixel scale changed. */
-    void draw (juce::Graphics& g, int width, int height, const DisplayState& state, const MasterPaintReadings& readings);
+    void draw (juce::Graphics& g, int width, int height, const DisplayState& state, const PaintReadings& readings);
 
     /** Draws the backdrop with the compass underlay over it (paintCompassUnderlay), and with
         withPanels the live header, meters and lower panel too (paintLivePanels). Once their values
@@ -22,14 +22,14 @@ public:
         underlay was drawn here, false when the caller must draw it; caches.panelsInBackdrop says
         the same of the panels. */
     bool drawWithUnderlay (juce::Graphics& g, int width, int height, const DisplayState& state,
-                           const MasterPaintReadings& readings, MasterPaintCaches& caches, bool withPanels = false);
+                           const PaintReadings& readings, PaintCaches& caches, bool withPanels = false);
 
     /** True once an image is cached (tests: the second paint of a size draws nothing anew). */
     bool hasImage() const noexcept { return image.isValid(); }
 
 private:
     /** Redraws the backdrop image when the size or the target's pixel scale changed. */
-    void prepare (juce::Graphics& g, int width, int height, const DisplayState& state, const MasterPaintReadings& readings);
+    void prepare (juce::Graphics& g, int width, int height, const DisplayState& state, const PaintReadings& readings);
 
     juce::Image image, withUnderlay;
     int imageWidth = 0, imageHeight = 0;
@@ -46,7 +46,7 @@ private:
     compass (rings, arcs, badge, underlay), the Learn progress ring, the header's score, the two
     meters and the lower panel only when what they show changed. The navy around the compass holds
     still and is not repainted. */
-class MasterRepaintRegions
+class RepaintRegions
 {
 public:
     /** What each part shows, as plain numbers. */

@@ -1,4 +1,4 @@
-#include "master/editor/MasterPainting.h"
+#include "master/editor/Painting.h"
 
 #include "core/ui/CompassDrawing.h"
 #include "core/ui/EditorPalette.h"
@@ -19,7 +19,7 @@ constexpr float twoPi = juce::MathConstants<float>::twoPi;
 constexpr float pi = juce::MathConstants<float>::pi;
 
 /** The dominant band's glow while signal plays; none in silence. */
-float glowGate (const MasterPaintContext& context)
+float glowGate (const PaintContext& context)
 {
     return context.readings.monoRms >= 0.006f ? juce::jlimit (0.0f, 1.0f, context.state.dominantGlow) : 0.0f;
 }
@@ -114,7 +114,7 @@ void GlowCache::fill (juce::Graphics& g, juce::Point<float> centre, float radius
     g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / deviceScale).translated (centre.x - half, centre.y - half));
 }
 
-juce::String compassStatusWord (const MasterPaintContext& context)
+juce::String compassStatusWord (const PaintContext& context)
 {
     const auto& in = context.readings;
     if (in.scoreAvailable)
@@ -145,7 +145,7 @@ juce::Colour glowColour (const DisplayState& s)
 }
 
 // The quiet petals and the glow, the lowest parts of the compass.
-void drawUnderlay (juce::Graphics& g, juce::Point<float> c, float r, const MasterPaintContext& context)
+void drawUnderlay (juce::Graphics& g, juce::Point<float> c, float r, const PaintContext& context)
 {
     const auto& s = context.state;
     drawResonanceField (g, c, 0.82f * r, s.activity);
@@ -168,7 +168,7 @@ std::vector<float> compassUnderlayKey (const DisplayState& state)
     return { state.activity, (float) clampBand (state.dominantBand), state.scoreFast };
 }
 
-std::vector<float> compassOuterKey (const DisplayState& s, const MasterPaintReadings& in)
+std::vector<float> compassOuterKey (const DisplayState& s, const PaintReadings& in)
 {
     // The underlay, the rings, the band arcs and the badge (its currents and its word) reach
     // beyond the compass's centre; the flower and the spiral stay inside it.
@@ -189,7 +189,7 @@ std::vector<float> compassOuterKey (const DisplayState& s, const MasterPaintRead
     return key;
 }
 
-std::vector<float> responseKey (const DisplayState& s, const MasterPaintReadings& in)
+std::vector<float> responseKey (const DisplayState& s, const PaintReadings& in)
 {
     // What drawEqResponse reads. The ribbon's phase counts only while the ribbon ripples (its depth
     // follows the activity and the bands' pull); its slow breathing changes the ribbon's faint
@@ -209,18 +209,18 @@ std::vector<float> responseKey (const DisplayState& s, const MasterPaintReadings
 }
 
 void paintCompassUnderlay (juce::Graphics& g, int width, int height, const DisplayState& state,
-                           const MasterPaintReadings& readings, MasterPaintCaches* caches)
+                           const PaintReadings& readings, PaintCaches* caches)
 {
     if (width <= 0 || height <= 0)
         return;
     const float uiScale = (float) width / masterDesignWidth, yScale = (float) height / masterDesignHeight;
     const juce::Graphics::ScopedSaveState saved (g);
-    const MasterPaintContext context { state, readings, uiScale, caches, g.getInternalContext().getPhysicalPixelScaleFactor(), yScale };
+    const PaintContext context { state, readings, uiScale, caches, g.getInternalContext().getPhysicalPixelScaleFactor(), yScale };
     g.addTransform (juce::AffineTransform::scale (uiScale, yScale));
     drawUnderlay (g, compassArea.getCentre(), 0.455f * std::min (compassArea.getWidth(), compassArea.getHeight()), context);
 }
 
-void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const MasterPaintContext& context)
+void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const PaintContext& context)
 {
     const auto& s = context.state;
     const auto c = area.getCentre();
@@ -258,7 +258,7 @@ void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const MasterPa
         visuals::drawReadout (g, c, r, compassStatusWord (context), s.magneticMotion, context.uiScale);
 }
 
-void drawEqResponse (juce::Graphics& g, juce::Rectangle<float>, juce::Point<float> c, float r, const MasterPaintContext& context)
+void drawEqResponse (juce::Graphics& g, juce::Rectangle<float>, juce::Point<float> c, float r, const PaintContext& context)
 {
     const auto& s = context.state;
     const auto& in = context.readings;
@@ -305,7 +305,7 @@ void drawEqResponse (juce::Graphics& g, juce::Rectangle<float>, juce::Point<floa
     ui::drawEqResponse (g, response, style);
 }
 
-std::vector<float> learnStrandsKey (const DisplayState& s, const MasterPaintReadings& in)
+std::vector<float> learnStrandsKey (const DisplayState& s, const PaintReadings& in)
 {
     // What the strands are drawn from. Their phase and the spin that swells them count in steps
     // of an eighth of a design unit of the strands' swing: with nothing playing they drift a
@@ -316,7 +316,7 @@ std::vector<float> learnStrandsKey (const DisplayState& s, const MasterPaintRead
              std::round (s.strandPhase * swing), std::round (std::sin (s.compassSpin) * (1.2f + 2.8f * gate) * 8.0f) };
 }
 
-void drawLearnColumn (juce::Graphics& g, const MasterPaintContext& context, Layer layer)
+void drawLearnColumn (juce::Graphics& g, const PaintContext& context, Layer layer)
 {
     if (layer == Layer::backdrop)
     {

@@ -90,7 +90,7 @@ void DisplayState::stepClock (double time)
         shownRingPhase = ringPhase;
 }
 
-void DisplayState::advance (const MasterTickReadings& in)
+void DisplayState::advance (const TickReadings& in)
 {
     const float r = in.monoRms;
 
@@ -165,7 +165,7 @@ void DisplayState::followActivity (float r)
     follow (signalFade, present, present > signalFade ? riseFast : fadeFall);
 }
 
-void DisplayState::followScore (const MasterTickReadings& in)
+void DisplayState::followScore (const TickReadings& in)
 {
     const float s = in.score;
     if (in.scoreAvailable)
@@ -203,7 +203,7 @@ juce::String DisplayState::scoreLabelText() const
                               : juce::String ("Tonal balance score: not yet measured");
 }
 
-void DisplayState::followBands (const MasterTickReadings& in, std::array<visuals::WakeCaptureFeedback, numBands>& feedback)
+void DisplayState::followBands (const TickReadings& in, std::array<visuals::WakeCaptureFeedback, numBands>& feedback)
 {
     for (size_t b = 0; b < (size_t) numBands; ++b)
     {
@@ -254,7 +254,7 @@ void DisplayState::followDominantBand (float r)
     }
 }
 
-void DisplayState::followMeters (const MasterTickReadings& in)
+void DisplayState::followMeters (const TickReadings& in)
 {
     // Peaks rise at once and fall at most 0.18 dB a tick (5.4 dB/s).
     const auto peak = [] (float& level, float reading) { level = reading < level ? std::max (level - 0.18f, reading) : reading; };

@@ -13,7 +13,7 @@
 namespace solmere::master
 {
 /** What one tick reads of a band. */
-struct MasterBandReading
+struct BandReading
 {
     float amount = 0.5f, frequency = 0.5f;             // published amount, normalised frequency
     float targetAmount = 0.5f, targetFrequency = 0.5f; // where the correction heads
@@ -23,7 +23,7 @@ struct MasterBandReading
 };
 
 /** Everything one tick reads from the processor and the controls, in plain values. */
-struct MasterTickReadings
+struct TickReadings
 {
     float compressorSpeed = 0.5f;
     float monoRms = 0.0f, monoPeak = 0.0f;
@@ -31,7 +31,7 @@ struct MasterTickReadings
     float score = 0.0f;
     int focusHint = 0;
     juce::String profileName;
-    std::array<MasterBandReading, numBands> bands {};
+    std::array<BandReading, numBands> bands {};
     float lowCut = 0.0f, highCut = 0.0f;
     bool lowCutManual = false, highCutManual = false;
     bool correctEnabled = false, eqEnabled = true, eqLocked = false, held = false;
@@ -62,7 +62,7 @@ public:
     void stepClock (double now);
 
     /** Moves the display towards one tick's readings and feeds the motion models. */
-    void advance (const MasterTickReadings& readings);
+    void advance (const TickReadings& readings);
 
     /** Every 12th call takes the lift and ceiling readouts from the controls, to one decimal. */
     void refreshRoundedReadouts (double liftDb, double ceilingDb);
@@ -124,10 +124,10 @@ public:
 
 private:
     void followActivity (float rms);
-    void followScore (const MasterTickReadings& readings);
-    void followBands (const MasterTickReadings& readings, std::array<visuals::WakeCaptureFeedback, numBands>& feedback);
+    void followScore (const TickReadings& readings);
+    void followBands (const TickReadings& readings, std::array<visuals::WakeCaptureFeedback, numBands>& feedback);
     void followDominantBand (float rms);
-    void followMeters (const MasterTickReadings& readings);
+    void followMeters (const TickReadings& readings);
 
     double now = std::numeric_limits<double>::quiet_NaN(); // the clock of the tick in progress
     bool hintChangedOnLastTick = false;

@@ -3,7 +3,7 @@
 #include "master/PluginEditor.h"
 
 #include "master/PluginProcessor.h"
-#include "master/editor/MasterPainting.h"
+#include "master/editor/Painting.h"
 #include "master/editor/ProcessorReadings.h"
 #include "master/editor/EditorLayout.h"
 
@@ -27,7 +27,7 @@ void PellixAudioProcessorEditor::seedDisplay()
     display.seed (audioProcessor.getLimiterDriveDb(), audioProcessor.getLimiterCeilingDb(), audioProcessor.getBalanceScore());
 }
 
-solmere::master::MasterTickReadings PellixAudioProcessorEditor::readTickReadings() const
+solmere::master::TickReadings PellixAudioProcessorEditor::readTickReadings() const
 {
     auto readings = solmere::master::readTickReadings (audioProcessor);
     readings.profileName = profileBox.getText();
@@ -38,7 +38,7 @@ solmere::master::MasterTickReadings PellixAudioProcessorEditor::readTickReadings
     return readings;
 }
 
-solmere::master::MasterPaintReadings PellixAudioProcessorEditor::readPaintReadings() const
+solmere::master::PaintReadings PellixAudioProcessorEditor::readPaintReadings() const
 {
     // The lower panel reads the controls, which follow the processor except under the mouse.
     auto readings = solmere::master::readPaintReadings (audioProcessor);
@@ -88,10 +88,10 @@ void PellixAudioProcessorEditor::timerCallback()
     repaintWhatMoved();
 }
 
-solmere::master::MasterRepaintRegions::Values PellixAudioProcessorEditor::readRegionValues() const
+solmere::master::RepaintRegions::Values PellixAudioProcessorEditor::readRegionValues() const
 {
     const auto paint = readPaintReadings();
-    solmere::master::MasterRepaintRegions::Values v;
+    solmere::master::RepaintRegions::Values v;
     v.header = { paint.scoreAvailable ? 1.0f : 0.0f, (float) display.scorePercent };
     // The ring's colour follows the dominant band and the score, like the strands.
     const bool learning = paint.learnCaptureState == 1;

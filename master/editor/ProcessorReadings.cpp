@@ -13,9 +13,9 @@ float bypassValue (const PellixAudioProcessor& p)
 }
 } // namespace
 
-MasterTickReadings readTickReadings (const PellixAudioProcessor& p)
+TickReadings readTickReadings (const PellixAudioProcessor& p)
 {
-    MasterTickReadings r;
+    TickReadings r;
     r.compressorSpeed = p.getCompressorSpeed();
     r.monoRms = p.getMonoRms();
     r.monoPeak = p.getMonoPeak();
@@ -53,9 +53,9 @@ MasterTickReadings readTickReadings (const PellixAudioProcessor& p)
     return r;
 }
 
-MasterPaintReadings readPaintReadings (const PellixAudioProcessor& p)
+PaintReadings readPaintReadings (const PellixAudioProcessor& p)
 {
-    MasterPaintReadings r;
+    PaintReadings r;
     r.scoreAvailable = p.isBalanceScoreAvailable();
     r.held = p.isCorrectionHeld();
     r.learnCaptureState = p.getLearnCaptureState();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "master/editor/DisplayState.h"
-#include "master/editor/MasterPainting.h"
+#include "master/editor/Painting.h"
 
 class PellixAudioProcessor;
 
@@ -9,9 +9,9 @@ namespace solmere::master
 {
 /** What a display tick reads from the processor. The editor adds what only it knows: which
     sliders the mouse holds and the profile box's text (here the profile's name). */
-MasterTickReadings readTickReadings (const PellixAudioProcessor& processor);
+TickReadings readTickReadings (const PellixAudioProcessor& processor);
 
 /** What painting reads from the processor. The control values are the processor's own here; the
     editor puts its sliders' values in their place. */
-MasterPaintReadings readPaintReadings (const PellixAudioProcessor& processor);
+PaintReadings readPaintReadings (const PellixAudioProcessor& processor);
 } // namespace solmere::master

@@ -5,7 +5,7 @@
 #include "core/ui/EditorPalette.h"
 #include "core/ui/Visuals.h"
 #include "core/ui/WindowFamily.h"
-#include "eq/editor/EqPaintFrame.h"
+#include "eq/editor/Painting.h"
 
 #include <functional>
 
@@ -225,7 +225,7 @@ TEST_F (EqEditorControls, ResizingPlacesEveryControlOnTheLayout)
     for (auto size : { juce::Point<int> (1150, 750), juce::Point<int> (1840, 1200) })
     {
         editor->setSize (size.x, size.y);
-        const solmere::eq::EqLayout l ((float) size.x, (float) size.y);
+        const solmere::eq::Layout l ((float) size.x, (float) size.y);
         EXPECT_EQ (child<juce::Button> ("follow").getBounds(), l.symbolButtonBounds (1).toNearestInt());
         EXPECT_EQ (child<juce::Button> ("hold").getBounds(), l.symbolButtonBounds (2).toNearestInt());
         EXPECT_EQ (child<juce::Slider> ("WEIGHT gain").getBounds(), l.utilityControlBounds (0).toNearestInt());
@@ -278,19 +278,19 @@ TEST_F (EqEditorControls, EveryGoalNameIsWholeInItsBoxAtEverySize)
 
 TEST_F (EqEditorControls, AManualControlIsMarkedInItsColourUntilGivenBack)
 {
-    using solmere::eq::EqLayout;
+    using solmere::eq::Layout;
     struct Case
     {
         const char* name;
-        std::function<juce::Point<float> (const EqLayout&)> mark;
+        std::function<juce::Point<float> (const Layout&)> mark;
         juce::Colour colour;
     };
     // PRESENCE is at display position 5, WEIGHT at 0.
     const Case cases[] {
-        { "PRESENCE frequency", [] (const EqLayout& l) { return solmere::eq::manualMarkCentre (l, 5); }, solmere::visuals::zoneColours[3] },
-        { "WEIGHT gain", [] (const EqLayout& l) { return solmere::eq::manualMarkCentre (l, 0); }, solmere::visuals::zoneColours[0] },
-        { "Low Cut", [] (const EqLayout& l) { return solmere::eq::cutManualMarkCentre (l, 0); }, solmere::palette::aqua },
-        { "High Cut", [] (const EqLayout& l) { return solmere::eq::cutManualMarkCentre (l, 1); }, solmere::palette::violet },
+        { "PRESENCE frequency", [] (const Layout& l) { return solmere::eq::manualMarkCentre (l, 5); }, solmere::visuals::zoneColours[3] },
+        { "WEIGHT gain", [] (const Layout& l) { return solmere::eq::manualMarkCentre (l, 0); }, solmere::visuals::zoneColours[0] },
+        { "Low Cut", [] (const Layout& l) { return solmere::eq::cutManualMarkCentre (l, 0); }, solmere::palette::aqua },
+        { "High Cut", [] (const Layout& l) { return solmere::eq::cutManualMarkCentre (l, 1); }, solmere::palette::violet },
     };
     const auto pixel = [this] (juce::Point<float> at) {
         tick();
@@ -300,7 +300,7 @@ TEST_F (EqEditorControls, AManualControlIsMarkedInItsColourUntilGivenBack)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto at = c.mark (EqLayout ((float) editor->getWidth(), (float) editor->getHeight()));
+        const auto at = c.mark (Layout ((float) editor->getWidth(), (float) editor->getHeight()));
         EXPECT_NE (pixel (at), c.colour);
         auto& slider = child<solmere::LearnableEqSlider> (c.name);
         slider.setValue (0.7, juce::sendNotificationSync);

@@ -13,11 +13,11 @@ using namespace solmere::eq;
 
 namespace
 {
-EqReadings silence() { return {}; }
+Readings silence() { return {}; }
 
-EqReadings withSignal (float rms)
+Readings withSignal (float rms)
 {
-    EqReadings r;
+    Readings r;
     r.signalRms = rms;
     r.signalPeak = 4.0f * rms;
     return r;
@@ -48,7 +48,7 @@ TEST (EqEditorDisplay, MetersRiseAtOnceAndFallPointEightFiveDecibelsATick)
 TEST (EqEditorDisplay, ScoreSmoothsWithItsOwnTimeConstantAndShowsAHundredWithoutACap)
 {
     DisplayState d;
-    EqReadings r = withSignal (0.05f);
+    Readings r = withSignal (0.05f);
     r.balanceScore = 0.0f;
     d.seed (r);
     EXPECT_EQ (d.scorePercent, 0);
@@ -96,7 +96,7 @@ TEST (EqEditorDisplay, ActivityAndSignalFadeFollowTheLevel)
 TEST (EqEditorDisplay, TheFlowerGlidesTowardsThePublishedBands)
 {
     DisplayState d;
-    EqReadings r;
+    Readings r;
     d.seed (r);
     EXPECT_TRUE (d.flowerNodes[0].valid);
     EXPECT_FLOAT_EQ (d.flowerNodes[0].gainDb, 0.0f);

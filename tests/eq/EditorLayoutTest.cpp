@@ -1,9 +1,9 @@
 // The window's pixel layout, worked out by hand from the layout rules at three sizes.
-#include "eq/editor/EqLayout.h"
+#include "eq/editor/Layout.h"
 
 #include <gtest/gtest.h>
 
-using solmere::eq::EqLayout;
+using solmere::eq::Layout;
 
 namespace
 {
@@ -28,7 +28,7 @@ class LayoutAtSize : public testing::TestWithParam<LayoutCase> {};
 TEST_P (LayoutAtSize, MatchesThePixelRules)
 {
     const auto& c = GetParam();
-    const EqLayout l (c.width, c.height);
+    const Layout l (c.width, c.height);
     EXPECT_FLOAT_EQ (l.content, c.content);
     EXPECT_FLOAT_EQ (l.flowerWidth, c.flowerWidth);
     EXPECT_FLOAT_EQ (l.flowerHeight, c.flowerHeight);
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P (EqEditor, LayoutAtSize, testing::ValuesIn (layoutCases
 
 TEST (EqEditorLayout, HitTestingGrowsEachControlBySixPixels)
 {
-    const EqLayout l (1150, 750);
+    const Layout l (1150, 750);
     const auto knob = l.utilityControlBounds (3);
     EXPECT_EQ (l.utilityControlAt ({ knob.getX() - 4, knob.getCentreY() }), 3);
     EXPECT_EQ (l.utilityControlAt ({ knob.getX() - 7, knob.getCentreY() }), -1);

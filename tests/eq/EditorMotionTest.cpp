@@ -1,6 +1,6 @@
 // How the window feeds the compass's motion models: the modes of the arcs and of the badge's
 // currents, and which bands count as automatic.
-#include "eq/editor/EqMotion.h"
+#include "eq/editor/Motion.h"
 
 #include <gtest/gtest.h>
 
@@ -29,23 +29,23 @@ TEST (EqEditorMotion, ArcAndCurrentModesFollowCorrectSignalBypassAndHold)
     };
     for (const auto& c : cases)
     {
-        EqReadings r;
+        Readings r;
         r.correctEnabled = c.correct;
         r.signalRms = c.rms;
         r.signalPeak = c.peak;
         r.bypass = c.bypass;
         r.held = c.held;
-        EXPECT_EQ (EqMotion::wakeModeFor (r), c.wake) << c.name;
-        EXPECT_EQ (EqMotion::currentModeFor (r), c.current) << c.name;
+        EXPECT_EQ (Motion::wakeModeFor (r), c.wake) << c.name;
+        EXPECT_EQ (Motion::currentModeFor (r), c.current) << c.name;
     }
 }
 
 TEST (EqEditorMotion, OnlyTheManualFlagMakesABandManualAndTheFirstTickOnlyStartsTheClock)
 {
-    EqReadings r;
+    Readings r;
     r.bandManual[3] = true;
     r.targetAmount[1] = 0.52f; // a pull of u = 0.5 on body
-    const auto feedback = EqMotion::feedbackFor (r);
+    const auto feedback = Motion::feedbackFor (r);
     for (size_t b = 0; b < 7; ++b)
         EXPECT_EQ (feedback[b].automatic, b != 3) << b;
     EXPECT_DOUBLE_EQ (feedback[1].targetAmount, 0.52f);
@@ -53,7 +53,7 @@ TEST (EqEditorMotion, OnlyTheManualFlagMakesABandManualAndTheFirstTickOnlyStarts
     r.correctEnabled = true;
     r.signalRms = 0.05f;
     r.signalPeak = 0.3f;
-    EqMotion motion;
+    Motion motion;
     motion.advance (r, 10.0);
     EXPECT_EQ (motion.wake.output[1].shiftX, 0.0); // no previous time yet
     motion.advance (r, 10.0 + 1.0 / 30.0);

@@ -5,7 +5,7 @@
 #include "core/ui/EditorPalette.h"
 #include "core/ui/Visuals.h"
 #include "eq/EditorCommands.h"
-#include "eq/editor/EqPaintFrame.h"
+#include "eq/editor/Painting.h"
 
 using namespace solmere::eq::test;
 using namespace solmere::eq;
@@ -28,8 +28,8 @@ struct EqEditorSnapshot : EditorFixture
 {
     juce::Image snapshot() { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
 
-    juce::String statusLine() { return statusLineText (readEqReadings (processor()), editor->getDisplayState().signalFade); }
-    juce::String badge() { return badgeWord (readEqReadings (processor()), editor->getDisplayState().shownScore); }
+    juce::String statusLine() { return statusLineText (readReadings (processor()), editor->getDisplayState().signalFade); }
+    juce::String badge() { return badgeWord (readReadings (processor()), editor->getDisplayState().shownScore); }
 
     /** The mode square's fill compared with the card behind it on the same row: mint 0.25 when
         active, paper 0.045 otherwise. */
@@ -160,7 +160,7 @@ TEST (EqEditorStatusLine, WithTheSourceOnAutoItNamesWhatDetectionDecided)
     };
     for (const auto& c : cases)
     {
-        EqReadings r;
+        Readings r;
         r.detectedSource = c.detected;
         r.sourceConfidence = c.confidence;
         r.held = c.held;
@@ -182,15 +182,15 @@ TEST_F (EqEditorSnapshot, KnobArcsShowThePublishedGain)
 
 TEST (EqEditorResponse, CurveHeightAndSpanFollowTheShownBands)
 {
-    const EqLayout layout (1150, 750);
+    const Layout layout (1150, 750);
     DisplayState display;
     display.signalFade = 1.0f;
     display.shownBandAmount[2] = 1.0f;       // clarity +9 dB: a peak
     display.flowerNodes[2].frequency = 0.5f; // 500 x 3^0.5 = 866 Hz
-    EqMotion motion;
-    EqReadings readings;
+    Motion motion;
+    Readings readings;
     readings.sampleRate = 48000.0;
-    const EqPaintFrame frame { layout, display, motion, readings, 0.0, {} };
+    const PaintFrame frame { layout, display, motion, readings, 0.0, {} };
 
     solmere::ui::EqResponse response;
     solmere::ui::computeEqResponse (responseInput (frame), response);
@@ -225,8 +225,8 @@ TEST_F (EqEditorSnapshot, TheCachedBackdropDrawsWhatTheFullDrawingOrderDraws)
     for (auto size : { juce::Point<int> (1150, 750), juce::Point<int> (1380, 900) })
     {
         editor->setSize (size.x, size.y);
-        const EqPaintFrame frame { EqLayout ((float) size.x, (float) size.y), editor->getDisplayState(), editor->getMotion(),
-                                   readEqReadings (processor()), clockSeconds,
+        const PaintFrame frame { Layout ((float) size.x, (float) size.y), editor->getDisplayState(), editor->getMotion(),
+                                   readReadings (processor()), clockSeconds,
                                    child<juce::ComboBox> ("Learn Profile").getBounds().toFloat() };
         juce::Image whole (juce::Image::ARGB, size.x, size.y, true), cached (juce::Image::ARGB, size.x, size.y, true);
         {
@@ -255,22 +255,22 @@ TEST_F (EqEditorSnapshot, TheCachedBackdropDrawsWhatTheFullDrawingOrderDraws)
 
 TEST (EqEditorResponse, TheRibbonMovesWithActivityAloneAndFadesInAboveTheLowestFrequencies)
 {
-    const EqLayout layout (1150, 750);
+    const Layout layout (1150, 750);
     DisplayState display;
     display.signalFade = 1.0f;
     display.shownBandAmount[2] = 0.9f; // a strong band: the master window's ribbon would move on that alone
-    EqMotion motion;
-    EqReadings readings; // no low cut
+    Motion motion;
+    Readings readings; // no low cut
     solmere::ui::EqResponse response;
     {
-        const EqPaintFrame still { layout, display, motion, readings, 3.7, {} };
+        const PaintFrame still { layout, display, motion, readings, 3.7, {} };
         solmere::ui::computeEqResponse (responseInput (still), response);
         const auto style = responseStyle (still);
         for (int i = 0; i < 221; ++i)
             ASSERT_FLOAT_EQ (solmere::ui::ribbonY (response, style, i), solmere::ui::shownCurveY (response, style, i)) << i;
     }
     display.activity = 1.0f;
-    const EqPaintFrame moving { layout, display, motion, readings, 3.7, {} };
+    const PaintFrame moving { layout, display, motion, readings, 3.7, {} };
     solmere::ui::computeEqResponse (responseInput (moving), response);
     const auto style = responseStyle (moving);
     for (int i = 0; i <= 7; ++i) // t = i / 220 up to 0.035: no wobble yet

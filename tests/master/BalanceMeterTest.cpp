@@ -16,7 +16,7 @@ using namespace solmere::master;
 namespace
 {
 using solmere::master::BalanceResult;
-using solmere::master::MasterBalanceMeter;
+using solmere::master::BalanceMeter;
 using Shares = std::array<double, 7>;
 
 constexpr double pi = 3.14159265358979323846;
@@ -119,7 +119,7 @@ private:
 };
 
 /** Feeds numSamples in blocks (the last one shorter) and returns the last reading. */
-BalanceResult feed (MasterBalanceMeter& meter, ToneSource& source, long long numSamples, int blockSize, const Shares& shares)
+BalanceResult feed (BalanceMeter& meter, ToneSource& source, long long numSamples, int blockSize, const Shares& shares)
 {
     std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
     BalanceResult reading = meter.getLastReading();
@@ -133,7 +133,7 @@ BalanceResult feed (MasterBalanceMeter& meter, ToneSource& source, long long num
     return reading;
 }
 
-BalanceResult feedConstant (MasterBalanceMeter& meter, float value, int numSamples, const Shares& shares)
+BalanceResult feedConstant (BalanceMeter& meter, float value, int numSamples, const Shares& shares)
 {
     std::vector<float> data ((size_t) numSamples, value);
     const float* channels[] = { data.data(), data.data() };
@@ -146,7 +146,7 @@ void expectCleared (const BalanceResult& r)
     EXPECT_EQ (r.evidenceProgress, 0.0f);
     EXPECT_FALSE (r.available);
     EXPECT_EQ (r.focusBand, -1);
-    EXPECT_EQ (MasterBalanceMeter::focusHint (r), 0);
+    EXPECT_EQ (BalanceMeter::focusHint (r), 0);
 }
 
 constexpr double fs48 = 48000.0;
@@ -157,7 +157,7 @@ TEST (BalanceMeter, BandPowersMatchingTheSharesScoreOneOnceThreeSecondsAreHeard)
     for (double d : deviationsDb (analyticBandPowers (balancedTones, fs48), balanced))
         ASSERT_LT (std::abs (d), 1.1); // the fixture really matches within every tolerance
 
-    MasterBalanceMeter meter;
+    BalanceMeter meter;
     meter.prepare (fs48);
     ToneSource source (balancedTones, fs48);
 
@@ -171,7 +171,7 @@ TEST (BalanceMeter, BandPowersMatchingTheSharesScoreOneOnceThreeSecondsAreHeard)
     EXPECT_EQ (reading.evidenceProgress, 1.0f);
     EXPECT_EQ (reading.score, 1.0f);
     EXPECT_EQ (reading.focusBand, -1);
-    EXPECT_EQ (MasterBalanceMeter::focusHint (reading), 0);
+    EXPECT_EQ (BalanceMeter::focusHint (reading), 0);
 }
 
 TEST (BalanceMeter, AirRaisedTenDbIsTheFocusWithItsShareDeviation)
@@ -180,7 +180,7 @@ TEST (BalanceMeter, AirRaisedTenDbIsTheFocusWithItsShareDeviation)
     const auto raised = withAirRaisedTenDb (fs48);
     const auto expected = deviationsDb (analyticBandPowers (raised, fs48), balanced);
 
-    MasterBalanceMeter meter;
+    BalanceMeter meter;
     meter.prepare (fs48);
     ToneSource source (balancedTones, fs48);
     ASSERT_EQ (feed (meter, source, 3 * 48000, 1024, balanced).score, 1.0f);
@@ -189,7 +189,7 @@ TEST (BalanceMeter, AirRaisedTenDbIsTheFocusWithItsShareDeviation)
     const auto reading = feed (meter, source, 12 * 48000, 1024, balanced); // six smoothing time constants
 
     EXPECT_EQ (reading.focusBand, (int) solmere::air);
-    EXPECT_EQ (MasterBalanceMeter::focusHint (reading), 5);
+    EXPECT_EQ (BalanceMeter::focusHint (reading), 5);
     EXPECT_NEAR (reading.focusDeviationDb, expected[solmere::air], 0.1);
     EXPECT_NEAR (reading.focusDeviationDb, 9.1, 0.3);
     EXPECT_LT (reading.score, 1.0f);
@@ -210,7 +210,7 @@ TEST (BalanceMeter, ShortSilenceKeepsTheReadingHalfASecondClearsIt)
     {
         SCOPED_TRACE (testing::Message() << c.fs << " Hz, blocks of " << c.block << ", level " << c.level);
         const auto balanced = sharesOf (0);
-        MasterBalanceMeter meter;
+        BalanceMeter meter;
         meter.prepare (c.fs);
         ToneSource source (balancedTones, c.fs);
         const auto before = feed (meter, source, (long long) (3.2 * c.fs), c.block, balanced);
@@ -250,7 +250,7 @@ TEST (BalanceMeter, NonFiniteSampleResetsAndTheMeterRecovers)
     {
         SCOPED_TRACE (testing::Message() << c.bad << " on channel " << c.channel);
         const auto balanced = sharesOf (0);
-        MasterBalanceMeter meter;
+        BalanceMeter meter;
         meter.prepare (fs48);
         ToneSource source (balancedTones, fs48);
         ASSERT_TRUE (feed (meter, source, 3 * 48000, 480, balanced).available);
@@ -271,7 +271,7 @@ TEST (BalanceMeter, NonFiniteSampleResetsAndTheMeterRecovers)
 TEST (BalanceMeter, NewExpectedSharesRestartTheEvidenceButRescaledOnesDoNot)
 {
     const auto balanced = sharesOf (0);
-    MasterBalanceMeter meter;
+    BalanceMeter meter;
     meter.prepare (fs48);
     ToneSource source (balancedTones, fs48);
     ASSERT_TRUE (feed (meter, source, 3 * 48000, 480, balanced).available);
@@ -313,7 +313,7 @@ TEST (BalanceMeter, AcceptedAndRejectedInput)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        MasterBalanceMeter meter;
+        BalanceMeter meter;
         meter.prepare (fs48);
         const float* channels[] = { tone.data(), tone.data() };
         ASSERT_GT (meter.process (channels, 2, 4800, sharesOf (0)).evidenceProgress, 0.0f);
@@ -332,7 +332,7 @@ TEST (BalanceMeter, PrepareFallsBackTo44100AndResetKeepsTheDesign)
 {
     for (double rate : { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
     {
-        MasterBalanceMeter meter;
+        BalanceMeter meter;
         meter.prepare (rate);
         EXPECT_EQ (meter.getSampleRate(), 44100.0) << rate;
     }
@@ -340,7 +340,7 @@ TEST (BalanceMeter, PrepareFallsBackTo44100AndResetKeepsTheDesign)
     // A reset meter must read exactly like a freshly prepared one.
     const auto balanced = sharesOf (0);
     const auto raised = withAirRaisedTenDb (96000.0);
-    MasterBalanceMeter used, fresh;
+    BalanceMeter used, fresh;
     used.prepare (96000.0);
     fresh.prepare (96000.0);
     ToneSource warmUp (balancedTones, 96000.0);
@@ -379,9 +379,9 @@ TEST (BalanceMeter, AnalyseSharesFocusTiesScoreAndInvalidInput)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto r = MasterBalanceMeter::analyseShares (c.powers, c.expected);
+        const auto r = BalanceMeter::analyseShares (c.powers, c.expected);
         EXPECT_EQ (r.focusBand, c.focus);
-        EXPECT_EQ (MasterBalanceMeter::focusHint (r), c.hint);
+        EXPECT_EQ (BalanceMeter::focusHint (r), c.hint);
         if (c.score >= 0.0)
         {
             EXPECT_NEAR (r.score, c.score, 1.0e-6);
@@ -391,10 +391,10 @@ TEST (BalanceMeter, AnalyseSharesFocusTiesScoreAndInvalidInput)
     }
 
     // A huge excess floors the score at 0.
-    EXPECT_EQ (MasterBalanceMeter::analyseShares ({ 1, 0, 0, 0, 0, 0, 0 }, equal).score, 0.0f);
+    EXPECT_EQ (BalanceMeter::analyseShares ({ 1, 0, 0, 0, 0, 0, 0 }, equal).score, 0.0f);
 
     BalanceResult exact;
     exact.focusBand = 6;
-    EXPECT_EQ (MasterBalanceMeter::focusHint (exact), 7); // a deviation of exactly 0 reads as "too much"
+    EXPECT_EQ (BalanceMeter::focusHint (exact), 7); // a deviation of exactly 0 reads as "too much"
 }
 } // namespace

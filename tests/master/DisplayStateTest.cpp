@@ -11,7 +11,7 @@
 using namespace solmere::master;
 
 using solmere::master::DisplayState;
-using solmere::master::MasterTickReadings;
+using solmere::master::TickReadings;
 
 namespace
 {
@@ -19,7 +19,7 @@ namespace
 struct Ticker
 {
     DisplayState state;
-    MasterTickReadings readings;
+    TickReadings readings;
     double now = 100.0;
 
     Ticker()
@@ -42,7 +42,7 @@ TEST (MasterDisplayTick, SmoothersUseTheirDocumentedCoefficients)
     struct Case
     {
         const char* name;
-        std::function<void (MasterTickReadings&)> setTarget;
+        std::function<void (TickReadings&)> setTarget;
         std::function<float (const DisplayState&)> shown;
         float start, target, c;
     };

@@ -3,7 +3,7 @@
 #include "core/ui/TrackedText.h"
 #include "core/ui/Visuals.h"
 #include "master/PluginEditor.h"
-#include "master/editor/MasterPainting.h"
+#include "master/editor/Painting.h"
 #include "core/ui/ValueTexts.h"
 #include "master/editor/ProcessorReadings.h"
 

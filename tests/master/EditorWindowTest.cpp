@@ -4,7 +4,7 @@
 
 #include "core/ui/EditorPalette.h"
 #include "core/ui/WindowFamily.h"
-#include "master/editor/MasterPainting.h"
+#include "master/editor/Painting.h"
 
 using namespace solmere::master;
 

@@ -2,7 +2,7 @@
 #include "core/ui/TrackedText.h"
 #include "master/editor/EditorLayout.h"
 #include "master/editor/Backdrop.h"
-#include "master/editor/MasterPainting.h"
+#include "master/editor/Painting.h"
 #include "core/ui/ValueTexts.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ class MasterWindowPaint : public ::testing::Test
 {
 protected:
     DisplayState state;
-    MasterPaintReadings readings;
+    PaintReadings readings;
 
     void SetUp() override
     {
@@ -180,11 +180,11 @@ TEST_F (MasterWindowPaint, FourteenKilohertzMarkerOnlyWhereTheRateReachesIt)
 
 TEST_F (MasterWindowPaint, SwitchedOffSectionsAreVeiledInPaper)
 {
-    struct Case { const char* name; bool MasterPaintReadings::*flag; juce::Point<float> probe; };
-    const Case cases[] = { { "compressor", &MasterPaintReadings::compressorOn, { 1090, 760 } },
-                           { "maximizer", &MasterPaintReadings::maximizerOn, { 1621, 760 } },
-                           { "stereo", &MasterPaintReadings::stereoOn, { 1170, 861 } },
-                           { "eq", &MasterPaintReadings::eqOn, { 41 + 7, 661 } } };
+    struct Case { const char* name; bool PaintReadings::*flag; juce::Point<float> probe; };
+    const Case cases[] = { { "compressor", &PaintReadings::compressorOn, { 1090, 760 } },
+                           { "maximizer", &PaintReadings::maximizerOn, { 1621, 760 } },
+                           { "stereo", &PaintReadings::stereoOn, { 1170, 861 } },
+                           { "eq", &PaintReadings::eqOn, { 41 + 7, 661 } } };
     for (const auto& c : cases)
     {
         readings.*c.flag = true;
@@ -209,7 +209,7 @@ TEST (MasterCompassWord, FollowsTheScoreAndTheCorrection)
     {
         DisplayState state;
         state.scoreFast = c.scoreFast;
-        MasterPaintReadings readings;
+        PaintReadings readings;
         readings.scoreAvailable = c.available;
         readings.held = c.held;
         readings.learnCaptureState = c.learn;
@@ -268,7 +268,7 @@ TEST_F (MasterWindowPaint, TheCachedBackdropDrawsWhatTheFullDrawingDraws)
         for (const bool withPanels : { false, true })
         {
             Backdrop backdrop;
-            MasterPaintCaches caches;
+            PaintCaches caches;
             // The backdrop is drawn into its image, then copied. The compass underlay (and the live
             // panels) and still parts are drawn straight, then (their values having stood still) into
             // their images, then copied.
@@ -308,18 +308,18 @@ TEST_F (MasterWindowPaint, AManualControlCarriesAMarkInItsColourThatGoesWhenGive
     struct Case
     {
         const char* name;
-        std::function<bool&(MasterPaintReadings&)> flag;
+        std::function<bool&(PaintReadings&)> flag;
         juce::Point<float> centre;
         juce::Colour colour;
     };
     const Case cases[] {
-        { "weight band", [] (MasterPaintReadings& r) -> bool& { return r.bandManual[weight]; }, bandManualMarkCentre (0), visuals::zoneColours[weight] },
-        { "air band", [] (MasterPaintReadings& r) -> bool& { return r.bandManual[air]; }, bandManualMarkCentre (6), visuals::zoneColours[air] },
-        { "glue", [] (MasterPaintReadings& r) -> bool& { return r.controlManual[0]; }, controlManualMarkCentre (0), aqua },
-        { "mix", [] (MasterPaintReadings& r) -> bool& { return r.controlManual[2]; }, controlManualMarkCentre (2), coral },
-        { "width", [] (MasterPaintReadings& r) -> bool& { return r.controlManual[3]; }, controlManualMarkCentre (3), violet },
-        { "lift", [] (MasterPaintReadings& r) -> bool& { return r.controlManual[4]; }, controlManualMarkCentre (4), orange },
-        { "high cut", [] (MasterPaintReadings& r) -> bool& { return r.controlManual[7]; }, controlManualMarkCentre (7), violet },
+        { "weight band", [] (PaintReadings& r) -> bool& { return r.bandManual[weight]; }, bandManualMarkCentre (0), visuals::zoneColours[weight] },
+        { "air band", [] (PaintReadings& r) -> bool& { return r.bandManual[air]; }, bandManualMarkCentre (6), visuals::zoneColours[air] },
+        { "glue", [] (PaintReadings& r) -> bool& { return r.controlManual[0]; }, controlManualMarkCentre (0), aqua },
+        { "mix", [] (PaintReadings& r) -> bool& { return r.controlManual[2]; }, controlManualMarkCentre (2), coral },
+        { "width", [] (PaintReadings& r) -> bool& { return r.controlManual[3]; }, controlManualMarkCentre (3), violet },
+        { "lift", [] (PaintReadings& r) -> bool& { return r.controlManual[4]; }, controlManualMarkCentre (4), orange },
+        { "high cut", [] (PaintReadings& r) -> bool& { return r.controlManual[7]; }, controlManualMarkCentre (7), violet },
     };
     for (const auto& c : cases)
     {
@@ -373,7 +373,7 @@ TEST_F (MasterWindowPaint, EverythingThatMovesLiesInsideTheAreasATickRepaints)
     const auto outside = [] (const juce::Image& a, const juce::Image& b, bool withRing, bool withCompass = true)
     {
         juce::RectangleList<int> repainted;
-        for (const auto& part : MasterRepaintRegions::movingParts())
+        for (const auto& part : RepaintRegions::movingParts())
             repainted.add (master::scaleToWindow (part, windowWidth, windowHeight).expanded (2));
         // The response and the strands move in both cases below.
         for (const auto& part : { responseBand(), learnStrands() })
@@ -381,7 +381,7 @@ TEST_F (MasterWindowPaint, EverythingThatMovesLiesInsideTheAreasATickRepaints)
         if (withCompass)
             repainted.add (master::scaleToWindow (compassReach(), windowWidth, windowHeight).expanded (2));
         if (withRing)
-            repainted.add (master::scaleToWindow (MasterRepaintRegions::learnRing(), windowWidth, windowHeight).expanded (2));
+            repainted.add (master::scaleToWindow (RepaintRegions::learnRing(), windowWidth, windowHeight).expanded (2));
         int changed = 0, missed = 0;
         for (int y = 0; y < windowHeight; ++y)
             for (int x = 0; x < windowWidth; ++x)

@@ -207,7 +207,7 @@ TEST (RendererFigures, TheFileBalanceScoresAsTheProcessorsMeterDoesOnSteadyMusic
     }
     const std::array<double, 7> expected { 0.39, 0.18, 0.11, 0.055, 0.025, 0.16, 0.08 };
 
-    solmere::master::MasterBalanceMeter meter;
+    solmere::master::BalanceMeter meter;
     meter.prepare (rate);
     FileBalance file (rate, 2);
     solmere::master::BalanceResult reading;

@@ -69,9 +69,9 @@ void FileBalance::finishChunk()
 BalanceResult FileBalance::read (const std::array<double, 7>& expectedShares) const
 {
     // The shares are scale-free, so the seconds-weighted sums serve as mean powers.
-    auto result = MasterBalanceMeter::analyseShares (totalBands, expectedShares);
-    result.evidenceProgress = (float) std::min (analysedSeconds / MasterBalanceMeter::evidenceSeconds, 1.0);
-    result.available = analysedSeconds + 1.0e-9 >= MasterBalanceMeter::evidenceSeconds;
+    auto result = BalanceMeter::analyseShares (totalBands, expectedShares);
+    result.evidenceProgress = (float) std::min (analysedSeconds / BalanceMeter::evidenceSeconds, 1.0);
+    result.available = analysedSeconds + 1.0e-9 >= BalanceMeter::evidenceSeconds;
     return result;
 }
 } // namespace solmere::render

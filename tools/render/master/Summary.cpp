@@ -157,7 +157,7 @@ RenderSummary summarise (const RenderOptions& options, const InputSource& source
     summary.settled = kept.settled;
     summary.balanceScore = kept.figures.balance.score;
     summary.balanceAvailable = kept.figures.balance.available;
-    summary.balanceFocusHint = MasterBalanceMeter::focusHint (kept.figures.balance);
+    summary.balanceFocusHint = BalanceMeter::focusHint (kept.figures.balance);
     summary.balanceSeconds = kept.figures.balanceSeconds;
     summary.referenceUsed = kept.referenceUsed;
     summary.codecs = codecs;

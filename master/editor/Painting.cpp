@@ -1,4 +1,4 @@
-#include "master/editor/MasterPainting.h"
+#include "master/editor/Painting.h"
 
 #include "core/ui/EditorPalette.h"
 #include "core/ui/TrackedText.h"
@@ -31,7 +31,7 @@ const char* const bandRanges[numBands] = { "30 - 100 Hz", "220 - 500 Hz", "500 H
 struct Painter
 {
     juce::Graphics& g;
-    const MasterPaintContext& context;
+    const PaintContext& context;
     Layer layer;
 
     bool backdrop() const noexcept { return layer == Layer::backdrop; }
@@ -275,7 +275,7 @@ void drawMeter (juce::Graphics& g, const juce::String& label, const juce::String
                          paper.withAlpha (0.82f), 0.08f, centred, uiScale);
 }
 
-void paintWindow (juce::Graphics& g, int width, int height, const DisplayState& state, const MasterPaintReadings& readings)
+void paintWindow (juce::Graphics& g, int width, int height, const DisplayState& state, const PaintReadings& readings)
 {
     paintLayer (g, width, height, state, readings, Layer::backdrop);
     paintLayer (g, width, height, state, readings, Layer::live);
@@ -285,15 +285,15 @@ namespace
 {
 /** Which parts a pass draws: the panels (header, meters, lower panel), and the moving stage (the
     compass and the Learn column's live part). */
-void paintParts (juce::Graphics& g, int width, int height, const DisplayState& state, const MasterPaintReadings& readings,
-                 Layer layer, MasterPaintCaches* caches, bool panels, bool stage)
+void paintParts (juce::Graphics& g, int width, int height, const DisplayState& state, const PaintReadings& readings,
+                 Layer layer, PaintCaches* caches, bool panels, bool stage)
 {
     if (width <= 0 || height <= 0)
         return;
     const float uiScale = (float) width / masterDesignWidth;
     const float yScale = (float) height / masterDesignHeight;
     const juce::Graphics::ScopedSaveState saved (g);
-    const MasterPaintContext context { state, readings, uiScale, caches, g.getInternalContext().getPhysicalPixelScaleFactor(), yScale };
+    const PaintContext context { state, readings, uiScale, caches, g.getInternalContext().getPhysicalPixelScaleFactor(), yScale };
     const Painter painter { g, context, layer };
 
     // Every panel on the design canvas, in painting order; the compass only moves, so only the live
@@ -345,18 +345,18 @@ void paintParts (juce::Graphics& g, int width, int height, const DisplayState& s
 } // namespace
 
 void paintLayer (juce::Graphics& g, int width, int height, const DisplayState& state,
-                       const MasterPaintReadings& readings, Layer layer, MasterPaintCaches* caches)
+                       const PaintReadings& readings, Layer layer, PaintCaches* caches)
 {
     const bool panelsHeld = layer == Layer::live && caches != nullptr && caches->panelsInBackdrop;
     paintParts (g, width, height, state, readings, layer, caches, ! panelsHeld, true);
 }
 
-void paintLivePanels (juce::Graphics& g, int width, int height, const DisplayState& state, const MasterPaintReadings& readings)
+void paintLivePanels (juce::Graphics& g, int width, int height, const DisplayState& state, const PaintReadings& readings)
 {
     paintParts (g, width, height, state, readings, Layer::live, nullptr, true, false);
 }
 
-std::vector<float> livePanelKey (const DisplayState& s, const MasterPaintReadings& in)
+std::vector<float> livePanelKey (const DisplayState& s, const PaintReadings& in)
 {
     // What the live header, meters and lower panel read (Painter), in the order they read it.
     std::vector<float> key { in.scoreAvailable ? 1.0f : 0.0f, (float) s.scorePercent, s.shownLoudness, s.shownOutputPeak,

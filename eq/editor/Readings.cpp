@@ -1,4 +1,4 @@
-#include "eq/editor/EqReadings.h"
+#include "eq/editor/Readings.h"
 
 #include "eq/LearnGoals.h"
 #include "eq/PluginProcessor.h"
@@ -7,9 +7,9 @@ namespace solmere::eq
 {
 using solmere::eq::contextAuto;
 
-EqReadings readEqReadings (const PellixAudioProcessor& p)
+Readings readReadings (const PellixAudioProcessor& p)
 {
-    EqReadings r;
+    Readings r;
     for (int b = 0; b < 7; ++b)
     {
         const auto i = (size_t) b;

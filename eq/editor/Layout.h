@@ -17,9 +17,9 @@ inline constexpr int learnSymbol = 0, followSymbol = 1, holdSymbol = 2;
 
 /** The window's pixel layout for one size. Everything is worked out from the width and height alone,
     in real pixels (no design canvas), so the geometry can be checked without a window. */
-struct EqLayout
+struct Layout
 {
-    EqLayout (float width, float height) noexcept;
+    Layout (float width, float height) noexcept;
 
     float width, height;
     float body;          // B: height of the area under the header

@@ -1,4 +1,4 @@
-#include "eq/editor/EqLayout.h"
+#include "eq/editor/Layout.h"
 
 #include <algorithm>
 
@@ -13,7 +13,7 @@ constexpr float contentX = 25.0f, sideColumn = 134.0f, flowerX = 159.0f, flowerY
 constexpr float captionSpace = 26.0f;
 } // namespace
 
-EqLayout::EqLayout (float w, float h) noexcept : width (w), height (h)
+Layout::Layout (float w, float h) noexcept : width (w), height (h)
 {
     body = atLeastZero (atLeastZero (height - 2.0f * inset) - headerHeight);
     upper = atLeastZero (atLeastZero (body - footerHeight) - bandRowHeight);
@@ -30,23 +30,23 @@ EqLayout::EqLayout (float w, float h) noexcept : width (w), height (h)
     rowTop = flowerY + atLeastZero (body - footerHeight) - bandRowHeight;
 }
 
-juce::Rectangle<float> EqLayout::innerArea() const noexcept
+juce::Rectangle<float> Layout::innerArea() const noexcept
 {
     return { inset, inset, atLeastZero (width - 2.0f * inset), atLeastZero (height - 2.0f * inset) };
 }
 
-juce::Rectangle<float> EqLayout::stage() const noexcept { return { inset, bodyTop, atLeastZero (width - 2.0f * inset), upper }; }
+juce::Rectangle<float> Layout::stage() const noexcept { return { inset, bodyTop, atLeastZero (width - 2.0f * inset), upper }; }
 
-juce::Rectangle<float> EqLayout::flowerArea() const noexcept { return { flowerX, flowerY, flowerWidth, flowerHeight }; }
+juce::Rectangle<float> Layout::flowerArea() const noexcept { return { flowerX, flowerY, flowerWidth, flowerHeight }; }
 
-juce::Point<float> EqLayout::flowerCentre() const noexcept
+juce::Point<float> Layout::flowerCentre() const noexcept
 {
     return { flowerX + flowerWidth / 2.0f, flowerY + flowerHeight / 2.0f };
 }
 
-float EqLayout::flowerRadius() const noexcept { return std::min (0.435f * flowerHeight, 0.3f * flowerWidth); }
+float Layout::flowerRadius() const noexcept { return std::min (0.435f * flowerHeight, 0.3f * flowerWidth); }
 
-juce::Rectangle<float> EqLayout::symbolButtonBounds (int symbolIndex) const noexcept
+juce::Rectangle<float> Layout::symbolButtonBounds (int symbolIndex) const noexcept
 {
     int slot = -1;
     if (symbolIndex == followSymbol) slot = 0;
@@ -57,20 +57,20 @@ juce::Rectangle<float> EqLayout::symbolButtonBounds (int symbolIndex) const noex
     return { 218.0f - modeSize / 2.0f, modeTop + (float) slot * (modeGap + modeSize + captionSpace), modeSize, modeSize };
 }
 
-juce::Rectangle<float> EqLayout::symbolCaptionBounds (int symbolIndex) const noexcept
+juce::Rectangle<float> Layout::symbolCaptionBounds (int symbolIndex) const noexcept
 {
     const auto square = symbolButtonBounds (symbolIndex);
     return { 171.0f, square.getBottom() + 6.0f, 94.0f, 20.0f };
 }
 
-float EqLayout::columnX (int displayPosition) const noexcept
+float Layout::columnX (int displayPosition) const noexcept
 {
     return contentX + (float) displayPosition * (columnWidth + 10.0f);
 }
 
-float EqLayout::columnCentreX (int displayPosition) const noexcept { return columnX (displayPosition) + columnWidth / 2.0f; }
+float Layout::columnCentreX (int displayPosition) const noexcept { return columnX (displayPosition) + columnWidth / 2.0f; }
 
-juce::Rectangle<float> EqLayout::utilityControlBounds (int index) const noexcept
+juce::Rectangle<float> Layout::utilityControlBounds (int index) const noexcept
 {
     if (index >= 0 && index < 7)
         return { columnCentreX (index) - 28.0f, rowTop + 74.0f, 56.0f, 56.0f };
@@ -83,7 +83,7 @@ juce::Rectangle<float> EqLayout::utilityControlBounds (int index) const noexcept
     return {};
 }
 
-int EqLayout::utilityControlAt (juce::Point<float> point) const noexcept
+int Layout::utilityControlAt (juce::Point<float> point) const noexcept
 {
     for (int i = 0; i < numUtilityControls; ++i)
         if (utilityControlBounds (i).expanded (6.0f).contains (point))
@@ -91,16 +91,16 @@ int EqLayout::utilityControlAt (juce::Point<float> point) const noexcept
     return -1;
 }
 
-juce::Rectangle<float> EqLayout::learnProfileBoxBounds() const noexcept { return { width - 270.0f, 24.0f, 226.0f, 32.0f }; }
+juce::Rectangle<float> Layout::learnProfileBoxBounds() const noexcept { return { width - 270.0f, 24.0f, 226.0f, 32.0f }; }
 
-juce::Rectangle<float> EqLayout::inputMeterBounds() const noexcept { return { contentX, flowerY, 112.0f, flowerHeight }; }
+juce::Rectangle<float> Layout::inputMeterBounds() const noexcept { return { contentX, flowerY, 112.0f, flowerHeight }; }
 
-juce::Rectangle<float> EqLayout::outputMeterBounds() const noexcept
+juce::Rectangle<float> Layout::outputMeterBounds() const noexcept
 {
     return { contentX + content - 112.0f, flowerY, 112.0f, flowerHeight };
 }
 
-float EqLayout::responseHalfWidth() const noexcept
+float Layout::responseHalfWidth() const noexcept
 {
     const float cx = flowerCentre().x;
     return std::min (cx - (236.0f + modeSize / 2.0f), 1.72f * flowerRadius());

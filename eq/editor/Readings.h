@@ -8,7 +8,7 @@ namespace solmere::eq
 {
 /** One look at the processor's published values, as the editor's timer and painting use them. A plain
     record, so the display state can be driven by hand in tests. */
-struct EqReadings
+struct Readings
 {
     std::array<float, 7> amount {};          // published band amounts, by band index
     std::array<float, 7> frequency {};       // normalised band frequencies
@@ -28,11 +28,11 @@ struct EqReadings
     float sourceConfidence = 0.0f;           // the detection's confidence, 0..1
     double sampleRate = 44100.0;
 
-    EqReadings() { amount.fill (0.5f); frequency.fill (0.5f); targetAmount.fill (0.5f); targetFrequency.fill (0.5f); }
+    Readings() { amount.fill (0.5f); frequency.fill (0.5f); targetAmount.fill (0.5f); targetFrequency.fill (0.5f); }
 
     bool hasSignal() const noexcept { return signalRms >= 0.006f; }
 };
 
 /** Reads everything above from the processor (message thread). */
-EqReadings readEqReadings (const PellixAudioProcessor& processor);
+Readings readReadings (const PellixAudioProcessor& processor);
 } // namespace solmere::eq

@@ -1,10 +1,10 @@
-#include "eq/editor/EqMotion.h"
+#include "eq/editor/Motion.h"
 
 #include <cmath>
 
 namespace solmere::eq
 {
-std::array<visuals::WakeCaptureFeedback, 7> EqMotion::feedbackFor (const EqReadings& r) noexcept
+std::array<visuals::WakeCaptureFeedback, 7> Motion::feedbackFor (const Readings& r) noexcept
 {
     std::array<visuals::WakeCaptureFeedback, 7> feedback {};
     for (size_t b = 0; b < 7; ++b)
@@ -20,7 +20,7 @@ std::array<visuals::WakeCaptureFeedback, 7> EqMotion::feedbackFor (const EqReadi
     return feedback;
 }
 
-visuals::WakeCaptureMode EqMotion::wakeModeFor (const EqReadings& r) noexcept
+visuals::WakeCaptureMode Motion::wakeModeFor (const Readings& r) noexcept
 {
     auto mode = visuals::WakeCaptureMode::idle;
     if (r.correctEnabled && r.hasSignal() && r.signalPeak <= 0.96f && r.bypass < 0.5f)
@@ -30,7 +30,7 @@ visuals::WakeCaptureMode EqMotion::wakeModeFor (const EqReadings& r) noexcept
     return mode;
 }
 
-visuals::WakeCaptureMode EqMotion::currentModeFor (const EqReadings& r) noexcept
+visuals::WakeCaptureMode Motion::currentModeFor (const Readings& r) noexcept
 {
     if (r.held)
         return visuals::WakeCaptureMode::held;
@@ -39,7 +39,7 @@ visuals::WakeCaptureMode EqMotion::currentModeFor (const EqReadings& r) noexcept
     return visuals::WakeCaptureMode::idle;
 }
 
-void EqMotion::advance (const EqReadings& r, double now) noexcept
+void Motion::advance (const Readings& r, double now) noexcept
 {
     const auto feedback = feedbackFor (r);
     responseVisibility.observe (feedback, r.lowCut, r.highCut, ! r.lowCutManual, ! r.highCutManual);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ui/MotionModels.h"
-#include "eq/editor/EqReadings.h"
+#include "eq/editor/Readings.h"
 
 #include <array>
 
@@ -9,7 +9,7 @@ namespace solmere::eq
 {
 /** The compass's three motion models as this window feeds them: the band arcs' wake, the badge's
     currents and which manual parts of the response show. */
-struct EqMotion
+struct Motion
 {
     visuals::WakeCaptureMotion wake;
     visuals::MagneticCurrentMotion magnetic;
@@ -18,13 +18,13 @@ struct EqMotion
     bool hasWakeTime = false;
 
     /** The feedback records of the seven bands: a band counts as automatic while its manual flag is clear. */
-    static std::array<visuals::WakeCaptureFeedback, 7> feedbackFor (const EqReadings&) noexcept;
+    static std::array<visuals::WakeCaptureFeedback, 7> feedbackFor (const Readings&) noexcept;
     /** The arcs' mode: correcting with "correct" on, a usable signal and no bypass; held with Hold on. */
-    static visuals::WakeCaptureMode wakeModeFor (const EqReadings&) noexcept;
+    static visuals::WakeCaptureMode wakeModeFor (const Readings&) noexcept;
     /** The badge currents' mode, which does not look at "correct". */
-    static visuals::WakeCaptureMode currentModeFor (const EqReadings&) noexcept;
+    static visuals::WakeCaptureMode currentModeFor (const Readings&) noexcept;
 
     /** One tick at wall-clock time now (seconds). */
-    void advance (const EqReadings&, double now) noexcept;
+    void advance (const Readings&, double now) noexcept;
 };
 } // namespace solmere::eq

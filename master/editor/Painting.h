@@ -14,7 +14,7 @@ namespace solmere::master
 inline constexpr float masterDesignWidth = 1680.0f, masterDesignHeight = 945.0f;
 
 /** What painting reads from the processor and the controls, in plain values. */
-struct MasterPaintReadings
+struct PaintReadings
 {
     bool scoreAvailable = false, held = false;
     int learnCaptureState = 0;
@@ -49,7 +49,7 @@ private:
 
 /** What the editor keeps between paints of the compass: the glow and the parts that stand still
     while no music plays. */
-struct MasterPaintCaches
+struct PaintCaches
 {
     GlowCache glow;
     visuals::CompassStillParts still;
@@ -60,12 +60,12 @@ struct MasterPaintCaches
 };
 
 /** One paint's inputs: the display state, the readings and the window's scale. */
-struct MasterPaintContext
+struct PaintContext
 {
     const DisplayState& state;
-    const MasterPaintReadings& readings;
+    const PaintReadings& readings;
     float uiScale = 1.0f;                 // window width / design width
-    MasterPaintCaches* caches = nullptr;  // the editor's caches; none draws everything directly
+    PaintCaches* caches = nullptr;  // the editor's caches; none draws everything directly
     float pixelScale = 1.0f;              // device pixels per window pixel
     float yScale = 1.0f;                  // window height / design height
 };
@@ -81,18 +81,18 @@ enum class Layer
 };
 
 /** The whole window behind the controls, into a width x height graphics context. */
-void paintWindow (juce::Graphics& g, int width, int height, const DisplayState& state, const MasterPaintReadings& readings);
+void paintWindow (juce::Graphics& g, int width, int height, const DisplayState& state, const PaintReadings& readings);
 
 /** One layer of the window (see Layer); the live layer may take the compass's glow and its
     still parts from the editor's caches. */
 void paintLayer (juce::Graphics& g, int width, int height, const DisplayState& state,
-                       const MasterPaintReadings& readings, Layer layer, MasterPaintCaches* caches = nullptr);
+                       const PaintReadings& readings, Layer layer, PaintCaches* caches = nullptr);
 
 /** The live layer's header, meters and lower panel alone, drawn whole (no region test): what the
     backdrop's copy holds while their values stand still. */
-void paintLivePanels (juce::Graphics& g, int width, int height, const DisplayState& state, const MasterPaintReadings& readings);
+void paintLivePanels (juce::Graphics& g, int width, int height, const DisplayState& state, const PaintReadings& readings);
 /** Every value paintLivePanels draws from besides the size. */
-std::vector<float> livePanelKey (const DisplayState& state, const MasterPaintReadings& readings);
+std::vector<float> livePanelKey (const DisplayState& state, const PaintReadings& readings);
 
 /** The parts of the stage that move, in design units: the compass as far as its breathing rings
     and shifted arcs reach, the band its EQ response and labels are clipped to, and the Learn strands. */
@@ -103,28 +103,28 @@ inline juce::Rectangle<float> responseBand() noexcept { return { 396.0f, 306.0f,
 inline juce::Rectangle<float> learnStrands() noexcept { return { 198.0f, 112.0f, 40.0f, 456.0f }; }
 
 /** The compass of the stage (design units). */
-void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const MasterPaintContext& context);
+void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const PaintContext& context);
 
 /** What lies under everything else that moves: the compass's quiet petals and its glow, drawn
     over the backdrop into a width x height context. */
 void paintCompassUnderlay (juce::Graphics& g, int width, int height, const DisplayState& state,
-                           const MasterPaintReadings& readings, MasterPaintCaches* caches);
+                           const PaintReadings& readings, PaintCaches* caches);
 /** Every value the underlay is drawn from besides the size. */
 std::vector<float> compassUnderlayKey (const DisplayState& state);
 /** Every value the compass draws from outside its centre (compassCentreArea) besides the size. */
-std::vector<float> compassOuterKey (const DisplayState& state, const MasterPaintReadings& readings);
+std::vector<float> compassOuterKey (const DisplayState& state, const PaintReadings& readings);
 /** What the EQ response across the compass is drawn from, its slow breathing in steps far below a
     unit of a channel: while it stays the same, the response band need not be painted again. */
-std::vector<float> responseKey (const DisplayState& state, const MasterPaintReadings& readings);
+std::vector<float> responseKey (const DisplayState& state, const PaintReadings& readings);
 /** What the Learn strands are drawn from, their drift in steps of an eighth of a design unit. */
-std::vector<float> learnStrandsKey (const DisplayState& state, const MasterPaintReadings& readings);
+std::vector<float> learnStrandsKey (const DisplayState& state, const PaintReadings& readings);
 
 /** The EQ response over the compass, centred on c with compass radius r. */
-void drawEqResponse (juce::Graphics& g, juce::Rectangle<float> area, juce::Point<float> c, float r, const MasterPaintContext& context);
+void drawEqResponse (juce::Graphics& g, juce::Rectangle<float> area, juce::Point<float> c, float r, const PaintContext& context);
 
 /** The Learn column beside the Follow, Learn and Hold buttons: its ring and captions in the
     backdrop, the strands and the progress arc live. */
-void drawLearnColumn (juce::Graphics& g, const MasterPaintContext& context, Layer layer);
+void drawLearnColumn (juce::Graphics& g, const PaintContext& context, Layer layer);
 
 /** A two-column peak meter with its label and value text. */
 void drawMeter (juce::Graphics& g, const juce::String& label, const juce::String& valueText,
@@ -142,7 +142,7 @@ void drawGainReductionFill (juce::Graphics& g, juce::Rectangle<float> area, floa
 void drawResonanceField (juce::Graphics& g, juce::Point<float> centre, float radius, float activity);
 
 /** The compass's status word. */
-juce::String compassStatusWord (const MasterPaintContext& context);
+juce::String compassStatusWord (const PaintContext& context);
 
 /** Where the manual marks sit on the design canvas: band gain knobs by display position, then the
     glue, speed, mix, width, lift and ceiling knobs and the low and high cut. */
