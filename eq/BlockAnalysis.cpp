@@ -284,7 +284,7 @@ void BlockAnalysis::finishSourceFrame() noexcept
     frame = {};
     frameFill = 0;
 
-    EqSourceFrame result;
+    SourceFrame result;
     bool finite = std::isfinite (sums.mono) && std::isfinite (sums.peak) && std::isfinite (sums.side);
     for (float e : sums.band)
         finite = finite && std::isfinite (e);

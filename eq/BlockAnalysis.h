@@ -24,7 +24,7 @@ struct BlockFeatures
 /** What one fixed analysis frame measured for source detection: the same measurements as a block's,
     over analysisFrameLength() samples whatever block size the host picks, so detection hears the
     same thing at every block size and rate. */
-struct EqSourceFrame
+struct SourceFrame
 {
     SourceFeatures source;  // flux against the previous frame's shares
     bool usable = false;    // mono RMS at least 0.006 and mono peak at most 0.96, and finite
@@ -59,7 +59,7 @@ public:
     /** Frames that completed in the last analysed block, in order; a frame a block leaves unfinished
         continues in the next one. A block longer than maxSourceFrames frames keeps its first ones. */
     int getNumSourceFrames() const noexcept { return std::min (numSourceFrames, maxSourceFrames); }
-    const EqSourceFrame& getSourceFrame (int index) const noexcept { return sourceFrames[(size_t) std::clamp (index, 0, maxSourceFrames - 1)]; }
+    const SourceFrame& getSourceFrame (int index) const noexcept { return sourceFrames[(size_t) std::clamp (index, 0, maxSourceFrames - 1)]; }
     /** Samples per source frame at the prepared rate. */
     int getFrameLength() const noexcept { return frameLength; }
 
@@ -88,7 +88,7 @@ private:
     BandValues previousFrameShares {};
     float recentLoudRms = 0.0f;   // the loudest frame RMS, falling 6 dB per second
     float loudRmsRelease = 1.0f;  // its fall per frame
-    std::array<EqSourceFrame, maxSourceFrames> sourceFrames {};
+    std::array<SourceFrame, maxSourceFrames> sourceFrames {};
     int numSourceFrames = 0;
     SplitCoefficients coefficients {};
     std::array<float, numSplitFilters> lowPass {};

@@ -103,7 +103,7 @@ float PellixAudioProcessor::getBalanceScore() const
         return 0.0f;
     BandValues amounts {}, frequencies {};
     computeOptimizedTargets (amounts.data(), frequencies.data());
-    std::array<EqBandBalance, numBands> balance {};
+    std::array<BandBalance, numBands> balance {};
     for (int b = 0; b < numBands; ++b)
     {
         const auto bi = (size_t) b;

@@ -32,7 +32,7 @@ float eqCorrectionDb (float dimension, const TonalProfile& profile, int band) no
     return std::clamp (weight * (raw + bias), -limit, limit);
 }
 
-float eqFrequencyTarget (float dimension, const EqLearnProfile& goal, int band, float reachStart, float reachScale) noexcept
+float eqFrequencyTarget (float dimension, const LearnProfile& goal, int band, float reachStart, float reachScale) noexcept
 {
     const float deviation = std::abs (dimension - 0.5f);
     if (! (deviation >= deadZone))
@@ -43,7 +43,7 @@ float eqFrequencyTarget (float dimension, const EqLearnProfile& goal, int band, 
     return clamp01 (0.5f + (0.45f + 0.45f * reach) * (aim - 0.5f));
 }
 
-void computeEqTargets (const float* dimensions, const TonalProfile& profile, const EqLearnProfile& goal,
+void computeEqTargets (const float* dimensions, const TonalProfile& profile, const LearnProfile& goal,
                        float* amounts, float* frequencies) noexcept
 {
     for (int k = 0; k < numBands; ++k)
@@ -55,7 +55,7 @@ void computeEqTargets (const float* dimensions, const TonalProfile& profile, con
     }
 }
 
-EqEdgeLimits eqEdgeLimits (int goal, int effectiveContext) noexcept
+EdgeLimits eqEdgeLimits (int goal, int effectiveContext) noexcept
 {
     if (goal >= 0 && goal < numEqLearnProfiles)
     {
@@ -63,23 +63,23 @@ EqEdgeLimits eqEdgeLimits (int goal, int effectiveContext) noexcept
         return { row.lowCutSubShareThreshold, row.lowCutMaxNorm, row.highCutMaxNorm };
     }
     // Bass lives below 30 Hz more than anything else: its low cut starts later.
-    EqEdgeLimits limits;
+    EdgeLimits limits;
     limits.lowCutSubShareThreshold = effectiveContext == contextBass ? 0.04f : 0.018f;
     return limits;
 }
 
-float eqLowCutTarget (float subShare, const EqEdgeLimits& limits) noexcept
+float eqLowCutTarget (float subShare, const EdgeLimits& limits) noexcept
 {
     const float threshold = limits.lowCutSubShareThreshold;
     return subShare > threshold ? std::clamp ((subShare - threshold) / 0.085f * 0.48f, 0.0f, limits.lowCutMaxNorm) : 0.0f;
 }
 
-float eqHighCutTarget (float topShare, const EqEdgeLimits& limits) noexcept
+float eqHighCutTarget (float topShare, const EdgeLimits& limits) noexcept
 {
     return topShare > 0.012f ? std::clamp ((topShare - 0.012f) / 0.065f * 0.46f, 0.0f, limits.highCutMaxNorm) : 0.0f;
 }
 
-float eqBalanceScore (const EqBandBalance* perBand, float signalRms) noexcept
+float eqBalanceScore (const BandBalance* perBand, float signalRms) noexcept
 {
     float weightSum = 0.0f, needSum = 0.0f, mismatchSum = 0.0f;
     for (int k = 0; k < numBands; ++k)

@@ -18,35 +18,35 @@ float eqCorrectionDb (float dimension, const TonalProfile& profile, int band) no
 /** Where a band's centre frequency should go: towards the goal's cut frequency when the band is too
     strong, towards its boost frequency when too weak; further the larger the deviation. reachScale
     turns the deviation into the 0..1 reach. 0.5 (the band's centre) within 0.035 of balance. */
-float eqFrequencyTarget (float dimension, const EqLearnProfile& goal, int band, float reachStart, float reachScale) noexcept;
+float eqFrequencyTarget (float dimension, const LearnProfile& goal, int band, float reachStart, float reachScale) noexcept;
 
 /** The seven amount and frequency targets for the dimension values. */
-void computeEqTargets (const float* dimensions, const TonalProfile& profile, const EqLearnProfile& goal,
+void computeEqTargets (const float* dimensions, const TonalProfile& profile, const LearnProfile& goal,
                        float* amounts, float* frequencies) noexcept;
 
 /** The edge rules of a learn goal: its own row's, and for Auto and Legacy the defaults, with the
     higher sub threshold for a bass source. */
-struct EqEdgeLimits
+struct EdgeLimits
 {
     float lowCutSubShareThreshold = 0.018f;
     float lowCutMaxNorm = 0.48f;
     float highCutMaxNorm = 0.46f;
 };
-EqEdgeLimits eqEdgeLimits (int goal, int effectiveContext) noexcept;
+EdgeLimits eqEdgeLimits (int goal, int effectiveContext) noexcept;
 
 /** Low and high cut targets (normalised) from the four-second sub and top shares. */
-float eqLowCutTarget (float subShare, const EqEdgeLimits& limits) noexcept;
-float eqHighCutTarget (float topShare, const EqEdgeLimits& limits) noexcept;
+float eqLowCutTarget (float subShare, const EdgeLimits& limits) noexcept;
+float eqHighCutTarget (float topShare, const EdgeLimits& limits) noexcept;
 
 /** What the balance score reads of one band. */
-struct EqBandBalance
+struct BandBalance
 {
     float dimension, amountTarget, frequencyTarget, amount, frequency;
 };
 
 /** 0..1: how well the EQ sits on its targets (mostly) and how balanced the source already is,
     faded in with the level above the usable threshold; above 0.985 counts as 1. */
-float eqBalanceScore (const EqBandBalance* perBand, float signalRms) noexcept;
+float eqBalanceScore (const BandBalance* perBand, float signalRms) noexcept;
 
 /** The band furthest from balance (lowest index on ties), or -1 when all sit exactly on 0.5. */
 int eqSuggestedBand (const float* dimensions) noexcept;

@@ -9,7 +9,7 @@ constexpr BandValues cutNorms { 0.28f, 0.36f, 0.58f, 0.7f, 0.76f, 0.42f, 0.64f }
 } // namespace
 
 // Columns in band order: weight, body, clarity, presence, air, punch, definition.
-const std::array<EqLearnProfile, numEqLearnProfiles> eqLearnProfiles { {
+const std::array<LearnProfile, numEqLearnProfiles> eqLearnProfiles { {
     { "natural-balance",
       "Gentle, evidence-led balance that preserves the source's character.",
       contextGeneral,
@@ -180,7 +180,7 @@ const std::array<EqLearnProfile, numEqLearnProfiles> eqLearnProfiles { {
 const char* const autoSourceGoalName = "Auto — Detect Source";
 const char* const legacySourceGoalName = "Legacy Source";
 
-const EqLearnProfile& learnGoalRow (int goal) noexcept
+const LearnProfile& learnGoalRow (int goal) noexcept
 {
     return eqLearnProfiles[(size_t) (goal >= 0 && goal < numEqLearnProfiles ? goal : 0)];
 }

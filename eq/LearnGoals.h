@@ -23,7 +23,7 @@ enum SourceContext : int
 
 /** A learn goal: an intention for one kind of source, with its own tonal profile and the
     frequencies and edge limits the automatic correction aims at. Texts are UTF-8. */
-struct EqLearnProfile
+struct LearnProfile
 {
     const char* id;              // stable identifier kept in saved states
     const char* description;     // one sentence for the editor
@@ -43,14 +43,14 @@ inline constexpr int legacySourceGoal = 16;
 inline constexpr int numLearnGoals = 17;
 
 /** The fifteen learn goals, in "learnProfile" choice order. */
-extern const std::array<EqLearnProfile, numEqLearnProfiles> eqLearnProfiles;
+extern const std::array<LearnProfile, numEqLearnProfiles> eqLearnProfiles;
 
 /** Display names of the two extra goals (UTF-8). */
 extern const char* const autoSourceGoalName;   // "Auto — Detect Source"
 extern const char* const legacySourceGoalName; // "Legacy Source"
 
 /** The row a goal index reads wherever a row is needed: 0..14 themselves, anything else row 0. */
-const EqLearnProfile& learnGoalRow (int goal) noexcept;
+const LearnProfile& learnGoalRow (int goal) noexcept;
 
 /** Exact, case-sensitive: a row's id gives its index, "auto-source" 15, anything else 16. */
 int eqLearnProfileIndexForId (std::string_view id) noexcept;

@@ -19,7 +19,7 @@ class PellixAudioProcessor;
     It changes the processor only through its editor operations and its saved state, and re-reads
     the processor on every tick of its 30 Hz timer.
     Its files: PluginEditor.cpp (construction); in editor/: EditorDisplay.cpp (painting and the
-    timer, over DisplayState and MasterPainting), EditorControls.cpp and EditorSliders.cpp (what
+    timer, over DisplayState and Painting), EditorControls.cpp and EditorSliders.cpp (what
     each control is, says and does), EditorSync.cpp (the controls follow the processor),
     UndoAndComparison.cpp, EditorMenus.cpp (the two pop-up menus), EditorResize.cpp with
     EditorLayout (the canvas maths), ValueTexts (what the EQ controls read), SymbolButton.cpp. */

@@ -1,5 +1,5 @@
 // The editor's painting and its 30 Hz tick: both read the processor and the controls into plain
-// records and hand them to the display state and the window painting (DisplayState, MasterPainting).
+// records and hand them to the display state and the window painting (DisplayState, Painting).
 #include "master/PluginEditor.h"
 
 #include "master/PluginProcessor.h"
