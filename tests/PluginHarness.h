@@ -2,7 +2,7 @@
 
 // What both programs' processor tests drive their processor with: a layout, host-style parameter
 // access and block-wise runs. Each program's harness (tests/master/ProcessorHarness.h,
-// tests/eq/EqHarness.h) adds its own helpers on top.
+// tests/eq/ProcessorHarness.h) adds its own helpers on top.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>

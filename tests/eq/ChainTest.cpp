@@ -1,4 +1,4 @@
-#include "EqHarness.h"
+#include "ProcessorHarness.h"
 
 #include "core/DimensionState.h"
 
@@ -34,7 +34,7 @@ TEST (EqChain, NeutralSettingsAreTransparentAndAddNoLatency)
     {
         SCOPED_TRACE (juce::String (c.rate) + " Hz, " + juce::String (c.channels) + " channels");
         const int channels = c.channels;
-        EqHarness h (c.rate, c.block, channels);
+        Harness h (c.rate, c.block, channels);
         h.prepare();
         EXPECT_EQ (h.processor->getLatencySamples(), 0);
         Signal in = channels == 1 ? Signal { noise (44100, 0.5f, 3) } : stereoNoise (44100, 0.5f);
@@ -66,7 +66,7 @@ TEST (EqChain, ABandOrCutSetBackToItsDefaultIsBitExactAgain)
         for (const auto& c : controls)
         {
             SCOPED_TRACE (c.id + " " + juce::String (c.moved) + " at " + juce::String (host.rate) + " Hz, blocks of " + juce::String (host.block));
-            EqHarness h (host.rate, host.block);
+            Harness h (host.rate, host.block);
             h.prepare();
             h.set (c.id, c.moved);
             h.run (stereoNoise ((int) (0.5 * host.rate), 0.9f));
@@ -87,7 +87,7 @@ TEST (EqChain, ABandOrCutSetBackToItsDefaultIsBitExactAgain)
 TEST (EqChain, DynamicsParametersChangeNothing)
 {
     // The EQ has no compressor or limiter: their five parameters are kept for the host and the editor only.
-    EqHarness plain, dynamics;
+    Harness plain, dynamics;
     for (auto* h : { &plain, &dynamics })
     {
         h->prepare();
@@ -116,7 +116,7 @@ TEST (EqChain, EditorIsCreated)
 
 TEST (EqChain, BypassPassesInputBitForBitAndKeepsAnalysing)
 {
-    EqHarness h;
+    Harness h;
     h.prepare();
     h.set ("overallGain", -6.0f);
     h.set ("weightAmount", 1.0f);
@@ -132,7 +132,7 @@ TEST (EqChain, BypassPassesInputBitForBitAndKeepsAnalysing)
     EXPECT_EQ (h.processor->getOutputPeakDb (1), h.processor->getInputPeakDb (1));
 
     // The host's bypass path: input untouched, outputs beyond the inputs cleared.
-    EqHarness host;
+    Harness host;
     host.prepare();
     host.set ("overallGain", -6.0f);
     juce::AudioBuffer<float> buffer (2, 512);
@@ -147,7 +147,7 @@ TEST (EqChain, BypassPassesInputBitForBitAndKeepsAnalysing)
 
 TEST (EqChain, LeavingBypassStartsTheTrimAtUnity)
 {
-    EqHarness h;
+    Harness h;
     h.prepare();
     h.set ("correct", 1.0f);
     const auto loud = sine (1000.0, h.rate, 48000, 0.999f);
@@ -177,7 +177,7 @@ TEST (EqChain, OutputTrimTakesBackBoostsByAtMostTwoDecibels)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        EqHarness h;
+        Harness h;
         h.prepare();
         h.set ("correct", c.correct ? 1.0f : 0.0f);
         // Every band and cut the user's, so the automatic correction moves nothing and the trim alone acts.
@@ -198,7 +198,7 @@ TEST (EqChain, OverallGainRampsOverThirtyFiveMilliseconds)
     for (int block : { 64, 512, 4096 })
     {
         SCOPED_TRACE (block);
-        EqHarness h (48000.0, block);
+        Harness h (48000.0, block);
         h.prepare();
         h.set ("overallGain", -6.0f);
         const std::vector<float> dc (8192, 0.5f);
@@ -222,7 +222,7 @@ TEST (EqChain, OverallGainRampsOverThirtyFiveMilliseconds)
 TEST (EqChain, PrepareStartsTheBandSmoothingFlat)
 {
     // Whatever the band parameters say, the smoothing starts at 0.5 and moves 18 % of the way per block.
-    EqHarness h;
+    Harness h;
     h.set ("bodyAmount", 0.9f);
     h.prepare();
     EXPECT_EQ (h.processor->getAppliedBandAmount (body), 0.5f);
@@ -236,7 +236,7 @@ TEST (EqChain, PrepareStartsTheBandSmoothingFlat)
 TEST (EqChain, BandAmountBoostsItsRange)
 {
     // Presence at +9 dB (amount 1): a 4.5 kHz tone comes up by 9 dB, 200 Hz stays put.
-    EqHarness h;
+    Harness h;
     h.prepare();
     h.set ("presenceAmount", 1.0f);
     const auto high = sine (4500.0, h.rate, 96000, 0.05f);
@@ -252,7 +252,7 @@ TEST (EqChain, BandAmountBoostsItsRange)
 
 TEST (EqChain, DoublePrecisionMatchesTheFloatChain)
 {
-    EqHarness f, d;
+    Harness f, d;
     for (auto* h : { &f, &d })
     {
         h->prepare();
@@ -281,7 +281,7 @@ TEST (EqChain, DoublePrecisionMatchesTheFloatChain)
 
 TEST (EqChain, EmptyBlocksAndMissingInputs)
 {
-    EqHarness h;
+    Harness h;
     h.prepare();
     h.run (stereoNoise (4096));
     const float before = h.processor->getInputPeakDb (0);
@@ -317,7 +317,7 @@ TEST (EqChain, ABlockBeforePrepareIsHarmless)
 
 TEST (EqChain, MetersReadEachChannel)
 {
-    EqHarness h;
+    Harness h;
     h.prepare();
     h.set ("overallGain", -6.0f);
     const auto left = std::vector<float> (48000, 0.5f);
@@ -337,7 +337,7 @@ TEST (EqChain, MetersReadEachChannel)
 
 TEST (EqChain, StatusCodeAndDimensionFreeze)
 {
-    EqHarness h;
+    Harness h;
     h.prepare();
     // A 60 Hz tone: far too much weight for the natural-balance goal.
     const auto bass = sine (60.0, h.rate, 96000, 0.3f);
@@ -361,7 +361,7 @@ TEST (EqChain, StatusCodeAndDimensionFreeze)
 
 TEST (EqChain, NonFiniteInputLeavesNoTrace)
 {
-    EqHarness h;
+    Harness h;
     h.prepare();
     h.set ("bodyAmount", 0.8f);
     auto bad = stereoNoise (2048);

@@ -1,6 +1,6 @@
 // Learn, Follow and Hold: the targets the analysis gives, the Learn passage and its Hold, Follow's
 // tracking and the manual bands the correction leaves alone.
-#include "EqHarness.h"
+#include "ProcessorHarness.h"
 
 #include "eq/CorrectionTargets.h"
 
@@ -148,7 +148,7 @@ TEST (EqCorrection, ARaisedBandIsCutAndALoweredBandRaised)
 
     const auto settle = [] (const Components& mix)
     {
-        EqHarness h;
+        Harness h;
         h.prepare();
         h.run (sines (mix, h.rate, 15.0));
         return h;
@@ -181,7 +181,7 @@ TEST (EqCorrection, LearnCompletesAfterSevenAndAHalfSecondsAndAsksForHoldOnce)
     for (const auto& c : { Case { "music", 1.0f }, Case { "silence: the clock runs anyway", 0.0f } })
     {
         SCOPED_TRACE (c.what);
-        EqHarness h (48000.0, 480); // 10 ms blocks
+        Harness h (48000.0, 480); // 10 ms blocks
         h.prepare();
         auto& p = *h.processor;
         auto mix = balancedMix;
@@ -226,7 +226,7 @@ TEST (EqCorrection, LearnCompletesAfterSevenAndAHalfSecondsAndAsksForHoldOnce)
 
 TEST (EqCorrection, LearnConvergesAndHoldKeepsItWhileTheMusicChanges)
 {
-    EqHarness h;
+    Harness h;
     h.prepare();
     auto& p = *h.processor;
     const auto bright = with (balancedMix, bandCentreHz[presence], 0.2f);
@@ -252,7 +252,7 @@ TEST (EqCorrection, LearnConvergesAndHoldKeepsItWhileTheMusicChanges)
 
 TEST (EqCorrection, HoldMeansNothingInLearnAndFreezesFollowWhereItIs)
 {
-    EqHarness h;
+    Harness h;
     h.prepare();
     auto& p = *h.processor;
     const auto heavy = sines (with (balancedMix, bandCentreHz[weight], 0.3f), h.rate, 2.0);
@@ -273,7 +273,7 @@ TEST (EqCorrection, HoldMeansNothingInLearnAndFreezesFollowWhereItIs)
 
 TEST (EqCorrection, FollowAdaptsWhenTheMaterialChanges)
 {
-    EqHarness h;
+    Harness h;
     h.prepare();
     auto& p = *h.processor;
     p.setCorrectionModeFromEditor (1);
@@ -307,7 +307,7 @@ TEST (EqCorrection, ManualBandsAndCutsAreNeverMoved)
     for (const auto& c : { Case { "Learn", 0, false }, Case { "Follow", 1, false }, Case { "Hold", 1, true } })
     {
         SCOPED_TRACE (c.what);
-        EqHarness h;
+        Harness h;
         h.prepare();
         auto& p = *h.processor;
         p.setCorrectionModeFromEditor (c.mode);
@@ -344,7 +344,7 @@ TEST (EqCorrection, ManualBandsAndCutsAreNeverMoved)
 
 TEST (EqCorrection, SwitchesResetThePassageAndTheSnapshot)
 {
-    EqHarness h;
+    Harness h;
     h.prepare();
     auto& p = *h.processor;
     const auto music = sines (balancedMix, h.rate, 2.0);
@@ -375,7 +375,7 @@ TEST (EqCorrection, SwitchesResetThePassageAndTheSnapshot)
 
 TEST (EqCorrection, BalanceScoreAndSuggestedMove)
 {
-    EqHarness h;
+    Harness h;
     h.prepare();
     auto& p = *h.processor;
     EXPECT_EQ (p.getBalanceScore(), 0.0f);
@@ -406,7 +406,7 @@ TEST (EqCorrection, BalanceScoreAndSuggestedMove)
     EXPECT_LE (p.getBalanceScore(), 1.0f);
 
     // Applying the suggestion moves every band at once, as the user's own edit.
-    EqHarness fresh;
+    Harness fresh;
     fresh.prepare();
     fresh.run (bright);
     auto& q = *fresh.processor;

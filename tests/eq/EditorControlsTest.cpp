@@ -246,7 +246,7 @@ TEST_F (EqEditorControls, TheStandaloneWindowIsNamedOnTheFirstTick)
     hostWindow.clearContentComponent();
 
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-    EqHarness standalone;
+    Harness standalone;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     std::unique_ptr<juce::AudioProcessorEditor> ownEditor (standalone.processor->createEditor());
     juce::DocumentWindow window ("Solmere EQ", juce::Colours::black, 0, false);

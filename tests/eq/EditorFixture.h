@@ -1,7 +1,7 @@
 #pragma once
 
 #include "GestureCounter.h"
-#include "EqHarness.h"
+#include "ProcessorHarness.h"
 #include "eq/PluginEditor.h"
 
 #include <map>
@@ -73,7 +73,7 @@ struct EditorFixture : testing::Test
                  juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now, downPosition, now, 1, dragged };
     }
 
-    EqHarness harness;
+    Harness harness;
     double clockSeconds = 1000.0;
     std::unique_ptr<PellixAudioProcessorEditor> editor;
 };

@@ -1,4 +1,4 @@
-#include "EqHarness.h"
+#include "ProcessorHarness.h"
 
 #include "eq/LearnGoals.h"
 
@@ -92,7 +92,7 @@ TEST (EqLearnGoals, ProcessorResolvesGoalToContextAndProfile)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.goal) + " / " + juce::String (c.sourceContext));
-        EqHarness h;
+        Harness h;
         h.set ("learnProfile", (float) c.goal);
         h.set ("sourceContext", (float) c.sourceContext);
         h.prepare();
@@ -107,7 +107,7 @@ TEST (EqLearnGoals, ProcessorResolvesGoalToContextAndProfile)
 
 TEST (EqLearnGoals, NamesAndDescriptions)
 {
-    EqHarness h;
+    Harness h;
     auto& p = *h.processor;
     const auto dash = juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x94"));
     h.set ("sourceContext", (float) contextDrums);
@@ -136,7 +136,7 @@ TEST (EqLearnGoals, NamesAndDescriptions)
 
 TEST (EqLearnGoals, EditorCommandsClampAndNotify)
 {
-    EqHarness h;
+    Harness h;
     auto& p = *h.processor;
 
     p.setSourceContextFromEditor (9);
@@ -187,7 +187,7 @@ TEST (EqLearnGoals, EditorCommandsClampAndNotify)
 
 TEST (EqLearnGoals, EqEditsBecomeManualThroughTheSharedBookkeeping)
 {
-    EqHarness h;
+    Harness h;
     auto& p = *h.processor;
 
     p.setDimensionAmountFromEditor (2, 0.8f);

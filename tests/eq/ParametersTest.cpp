@@ -1,4 +1,4 @@
-#include "EqHarness.h"
+#include "ProcessorHarness.h"
 
 #include "eq/LearnGoals.h"
 
@@ -88,7 +88,7 @@ TEST (EqParameters, HostOrderRangesDefaultsAndVersionHints)
 
 TEST (EqParameters, ChoiceListsAndBypass)
 {
-    EqHarness h;
+    Harness h;
     auto* mode = dynamic_cast<juce::AudioParameterChoice*> (h.parameter ("correctionMode"));
     auto* source = dynamic_cast<juce::AudioParameterChoice*> (h.parameter ("sourceContext"));
     auto* goal = dynamic_cast<juce::AudioParameterChoice*> (h.parameter ("learnProfile"));

@@ -1,7 +1,7 @@
 // Counts heap allocations made on this thread while a probe is open, to prove that the
 // audio path never allocates.
 #include "AllocationCounter.h"
-#include "EqHarness.h"
+#include "ProcessorHarness.h"
 
 using solmere::test::AllocationProbe;
 
@@ -22,7 +22,7 @@ TEST (EqRealtime, ProcessBlockNeverAllocates)
 
     for (const auto& c : cases)
     {
-        solmere::eq::test::EqHarness h (48000.0, 512);
+        solmere::eq::test::Harness h (48000.0, 512);
         for (const auto& [id, value] : c.settings)
             h.set (id, value);
         h.prepare();
@@ -61,7 +61,7 @@ TEST (EqRealtime, ProbeSeesAllocations)
 TEST (EqRealtime, LongDoubleBlocksAreProcessedInParts)
 {
     // A double block longer than the prepared scratch still goes through the whole chain.
-    solmere::eq::test::EqHarness h (48000.0, 256);
+    solmere::eq::test::Harness h (48000.0, 256);
     h.prepare();
     h.set ("overallGain", -6.0f);
     juce::AudioBuffer<double> buffer (2, 30000);

@@ -1,4 +1,4 @@
-#include "EqHarness.h"
+#include "ProcessorHarness.h"
 
 #include <functional>
 
@@ -34,7 +34,7 @@ Signal silence (double rate, double seconds)
 
 TEST (EqSourceDetection, AutoHearsABassLineAsBass)
 {
-    EqHarness h (48000.0, 512);
+    Harness h (48000.0, 512);
     h.set ("learnProfile", 15.0f);
     h.prepare();
     auto& p = *h.processor;
@@ -67,7 +67,7 @@ TEST (EqSourceDetection, DetectionHearsTheSameAtEveryBlockSize)
     struct Reading { int context; float confidence; };
     auto listen = [] (int blockSize)
     {
-        EqHarness h (48000.0, blockSize);
+        Harness h (48000.0, blockSize);
         h.set ("learnProfile", 15.0f);
         h.prepare();
         h.run (bassLine (h.rate, 9.0));
@@ -85,7 +85,7 @@ TEST (EqSourceDetection, DetectionHearsTheSameAtEveryBlockSize)
 
 TEST (EqSourceDetection, AFixedGoalNeverDetects)
 {
-    EqHarness h (44100.0, 300);
+    Harness h (44100.0, 300);
     h.set ("learnProfile", 9.0f); // "Bass — Round"
     h.prepare();
     h.run ({ noise (44100 * 6, 0.3f, 5), noise (44100 * 6, 0.3f, 6) });
@@ -95,16 +95,16 @@ TEST (EqSourceDetection, AFixedGoalNeverDetects)
 
 TEST (EqSourceDetection, ChangingGoalOrContextRestartsFromGeneral)
 {
-    struct Case { const char* what; float goal; std::function<void (EqHarness&)> change; };
+    struct Case { const char* what; float goal; std::function<void (Harness&)> change; };
     const Case cases[] {
-        { "another goal, still Auto by way of the legacy source", 15.0f, [] (EqHarness& h) { h.set ("learnProfile", 16.0f); } },
+        { "another goal, still Auto by way of the legacy source", 15.0f, [] (Harness& h) { h.set ("learnProfile", 16.0f); } },
         // Nothing but the editor's request changes here: the same goal, the same context.
-        { "the editor picks Auto again", 16.0f, [] (EqHarness& h) { h.processor->setSourceContextFromEditor (contextAuto); } },
+        { "the editor picks Auto again", 16.0f, [] (Harness& h) { h.processor->setSourceContextFromEditor (contextAuto); } },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        EqHarness h (48000.0, 512);
+        Harness h (48000.0, 512);
         h.set ("sourceContext", (float) contextAuto);
         h.set ("learnProfile", c.goal);
         h.prepare();

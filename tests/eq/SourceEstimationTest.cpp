@@ -1,4 +1,4 @@
-#include "EqHarness.h"
+#include "ProcessorHarness.h"
 
 #include "eq/SourceEstimation.h"
 

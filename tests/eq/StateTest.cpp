@@ -1,5 +1,5 @@
 // Saving and restoring Solmere EQ's state block, as hosts and files feed it.
-#include "EqHarness.h"
+#include "ProcessorHarness.h"
 #include "SavedStates.h"
 
 #include <functional>
@@ -21,7 +21,7 @@ Signal music (double rate, double seconds)
 
 /** A processor that has followed music and holds it, with a goal, a source, settings off their
     defaults, a manual band and a manual cut. */
-void makeEventful (EqHarness& h)
+void makeEventful (Harness& h)
 {
     auto& p = *h.processor;
     h.prepare();
@@ -58,7 +58,7 @@ const char* const keyOrder[] {
 
 TEST (EqState, RoundTripReproducesEveryParameterHeldValueAndFlag)
 {
-    EqHarness original;
+    Harness original;
     makeEventful (original);
     auto& o = *original.processor;
     const auto saved = xmlOf (o);
@@ -71,7 +71,7 @@ TEST (EqState, RoundTripReproducesEveryParameterHeldValueAndFlag)
     EXPECT_EQ (saved->getStringAttribute ("learnProfileId"), "bass-round");
     EXPECT_EQ (saved->getStringAttribute ("correctionHold"), "1");
 
-    EqHarness copy;
+    Harness copy;
     copy.prepare();
     restore (*copy.processor, stateOf (o));
     auto& p = *copy.processor;
@@ -172,7 +172,7 @@ TEST (EqState, OlderAndPartialStatesLoadWithTheirDefaults)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        EqHarness h;
+        Harness h;
         makeEventful (h); // whatever was there before is replaced
         restoreText (*h.processor, c.xml);
         c.check (*h.processor);
@@ -181,7 +181,7 @@ TEST (EqState, OlderAndPartialStatesLoadWithTheirDefaults)
 
 TEST (EqState, ForeignOrUnreadableDataChangesNothing)
 {
-    EqHarness h;
+    Harness h;
     makeEventful (h);
     auto& p = *h.processor;
     const auto before = stateOf (p);
@@ -203,11 +203,11 @@ TEST (EqState, ForeignOrUnreadableDataChangesNothing)
 
 TEST (EqState, HostileBlocksLeaveEveryValueInRange)
 {
-    EqHarness seed;
+    Harness seed;
     makeEventful (seed);
     auto hostile = hostileStateValues();
     hostile.addArray (juce::StringArray { "bass-round", "<>&\"" }); // a goal's id where a number belongs, markup
-    EqHarness h;
+    Harness h;
     h.prepare();
     restoreHostileBlocks (*h.processor, stateOf (*seed.processor), hostile, "PellixState", [] (PellixAudioProcessor& p) {
         for (int b = 0; b < 7; ++b)

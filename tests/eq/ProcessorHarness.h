@@ -16,7 +16,7 @@ using solmere::test::noise;
 using solmere::test::sine;
 
 /** A Solmere EQ processor in a mono or stereo layout, with host-style parameter access. */
-struct EqHarness : solmere::test::PluginHarness<PellixAudioProcessor>
+struct Harness : solmere::test::PluginHarness<PellixAudioProcessor>
 {
     using PluginHarness::PluginHarness;
 };
