@@ -1,5 +1,6 @@
 #include "core/HalfbandDecimator.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace solmere
@@ -34,29 +35,39 @@ void HalfbandDecimator::prepare() noexcept
 void HalfbandDecimator::reset() noexcept
 {
     line.fill (0.0f);
-    writeIndex = 0;
     keepNext = false;
 }
 
 int HalfbandDecimator::process (const float* input, int numSamples, float* output) noexcept
 {
+    // The last numTaps - 1 inputs stay at the front of the line and each stretch of input is copied in
+    // after them, so every window is read from plain memory written well before (a window read just
+    // after a single sample was stored into it stalls the loads). Output may be the input itself: a
+    // stretch is copied in before anything is written, and output never runs ahead of input.
     int written = 0;
-    for (int i = 0; i < numSamples; ++i)
+    constexpr int history = numTaps - 1;
+    for (int start = 0; start < numSamples;)
     {
-        const float x = input[i];
-        line[(size_t) writeIndex] = x;
-        line[(size_t) (writeIndex + numTaps)] = x;
-        writeIndex = writeIndex + 1 == numTaps ? 0 : writeIndex + 1;
-        if (keepNext)
+        const int n = std::min (numSamples - start, stretch);
+        std::copy (input + start, input + start + n, line.data() + history);
+        for (int i = 0; i < n; ++i)
         {
-            // line[writeIndex .. writeIndex + numTaps) runs from the oldest sample to the newest.
-            const float* window = line.data() + writeIndex;
-            float y = taps[(size_t) (numTaps - 1) / 2] * window[(numTaps - 1) / 2];
-            for (int k = 0; k < (numTaps - 1) / 2; k += 2)
-                y += taps[(size_t) k] * (window[k] + window[numTaps - 1 - k]);
-            output[written++] = y;
+            if (keepNext)
+            {
+                // line[i .. i + numTaps) runs from the oldest sample to the newest.
+                const float* window = line.data() + i;
+                // Every other tap is zero; four running sums, so the adds do not wait on one another.
+                static_assert ((numTaps + 1) % 16 == 0, "the sums take the non-zero taps four at a time");
+                float y[4] { taps[(size_t) (numTaps - 1) / 2] * window[(numTaps - 1) / 2], 0.0f, 0.0f, 0.0f };
+                for (int k = 0; k < (numTaps - 1) / 2; k += 8)
+                    for (int j = 0; j < 4; ++j)
+                        y[j] += taps[(size_t) (k + 2 * j)] * (window[k + 2 * j] + window[numTaps - 1 - k - 2 * j]);
+                output[written++] = (y[0] + y[1]) + (y[2] + y[3]);
+            }
+            keepNext = ! keepNext;
         }
-        keepNext = ! keepNext;
+        std::copy (line.data() + n, line.data() + n + history, line.data());
+        start += n;
     }
     return written;
 }

@@ -24,8 +24,8 @@ public:
 
 private:
     std::array<float, numTaps> taps {};
-    std::array<float, 2 * numTaps> line {}; // each sample stored twice, so a window is always contiguous
-    int writeIndex = 0;
+    static constexpr int stretch = 256;
+    std::array<float, numTaps - 1 + stretch> line {}; // the last inputs, then a stretch of new ones
     bool keepNext = false; // the next filtered sample is one that is kept
 };
 } // namespace solmere

@@ -103,23 +103,73 @@ bool isFinite (const BlockSums& s) noexcept
 void BlockAnalysis::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
-    frameLength = analysisFrameLength (sampleRate);
     coefficients = splitCoefficients (sampleRate);
+
+    constexpr double heardRate = 48000.0;
     detectionStages = 0;
-    double detectionRate = sampleRate;
-    while (detectionRate > 64000.0 && detectionStages < (int) detectionDecimators.size())
+    frameRate = sampleRate;
+    double delaySeconds = 0.0;
+    while (frameRate > 64000.0 && detectionStages < (int) monoPath.halves.size())
     {
-        detectionDecimators[(size_t) detectionStages++].prepare();
-        detectionRate /= 2.0;
+        monoPath.halves[(size_t) detectionStages].prepare();
+        sidePath.halves[(size_t) detectionStages].prepare();
+        ++detectionStages;
+        delaySeconds += 30.0 / frameRate; // a kept sample is centred 30 input samples back
+        frameRate /= 2.0;
     }
-    detectionCoefficients = splitCoefficients (detectionRate);
-    detectionLowPass.fill (0.0f);
-    loudRmsRelease = (float) std::pow (10.0, -6.0 / 20.0 * frameLength / sampleRate);
+    converting = frameRate != heardRate && frameRate >= 32000.0 && RateConverter::canConvert (frameRate, heardRate);
+    if (converting)
+    {
+        monoPath.converter.prepare (frameRate, heardRate);
+        sidePath.converter.prepare (frameRate, heardRate);
+        delaySeconds += monoPath.converter.getDelay() / heardRate;
+        frameRate = heardRate;
+    }
+    streamed = detectionStages > 0 || converting;
+    streamSkip = streamed ? (int) std::lround (delaySeconds * frameRate) : 0;
+    frameLength = analysisFrameLength (frameRate);
+    detectionCoefficients = splitCoefficients (frameRate);
+    loudRmsRelease = (float) std::pow (10.0, -6.0 / 20.0 * frameLength / frameRate);
+
     lowPass.fill (0.0f);
+    resetDetectionSignal();
     subShare = topShare = 0.0f;
     features = {};
     resetHistory();
     resetDimensions();
+}
+
+void BlockAnalysis::resetDetectionSignal() noexcept
+{
+    monoPath.reset();
+    sidePath.reset();
+    detectionLowPass.fill (0.0f);
+    detectionCrossingPositive = true;
+}
+
+void BlockAnalysis::DetectionPath::reset() noexcept
+{
+    for (auto& half : halves)
+        half.reset();
+    converter.reset();
+}
+
+int BlockAnalysis::DetectionPath::process (const float* input, int numSamples, float* output, int stages, bool convert) noexcept
+{
+    float halved[256];
+    const float* source = input;
+    int n = numSamples;
+    for (int stage = 0; stage < stages; ++stage)
+    {
+        n = halves[(size_t) stage].process (source, n, halved);
+        source = halved;
+    }
+    if (! convert)
+    {
+        std::copy (source, source + n, output);
+        return n;
+    }
+    return converter.process (source, n, output);
 }
 
 void BlockAnalysis::resetHistory() noexcept
@@ -147,7 +197,7 @@ const BlockFeatures& BlockAnalysis::analyse (const float* const* channels, int n
     float mono[chunk];
     for (int start = 0; start < numSamples;)
     {
-        const int n = std::min ({ chunk, numSamples - start, frameLength - frameFill });
+        const int n = std::min ({ chunk, numSamples - start, streamed ? chunk : frameLength - frameFill });
         if (numChannels == 2)
         {
             const float* left = channels[0] + start;
@@ -166,56 +216,53 @@ const BlockFeatures& BlockAnalysis::analyse (const float* const* channels, int n
             }
         }
 
-        // The frame takes what this stretch added to the block's sums.
+        // The frame takes what this stretch added to the block's sums, unless detection hears the
+        // signal at another rate.
         float bandBefore[numBands];
         std::copy (std::begin (sums.split.band), std::end (sums.split.band), bandBefore);
         const float monoBefore = sums.split.mono;
         splitMono (mono, n, coefficients.data(), lowPass.data(), sums.split);
-        if (detectionStages == 0)
+        if (! streamed)
         {
             for (int b = 0; b < numBands; ++b)
                 frame.band[b] += sums.split.band[b] - bandBefore[b];
+            frame.mono += sums.split.mono - monoBefore;
+            frame.peak = std::max (frame.peak, largestMagnitude (mono, n));
         }
-        else
-        {
-            float low[chunk];
-            int m = detectionDecimators[0].process (mono, n, low);
-            for (int stage = 1; stage < detectionStages; ++stage)
-                m = detectionDecimators[(size_t) stage].process (low, m, low);
-            if (m > 0)
-            {
-                SplitSums detection;
-                splitMono (low, m, detectionCoefficients.data(), detectionLowPass.data(), detection);
-                for (int b = 0; b < numBands; ++b)
-                    frame.band[b] += detection.band[b];
-                frame.shapePeak = std::max (frame.shapePeak, largestMagnitude (low, m));
-            }
-        }
-        frame.mono += sums.split.mono - monoBefore;
-        frame.peak = std::max (frame.peak, largestMagnitude (mono, n));
-        if (detectionStages == 0)
-            frame.shapePeak = frame.peak;
 
         // A crossing counts when the signal passes from one side of a dead band of about one 16-bit step
         // to the other, across blocks too: ripple under a step around zero (a resampler's residue,
         // dither) would otherwise count, and more of it the higher the sample rate.
         const int crossings = countCrossings (mono, n, crossingDeadBand, crossingPositive);
         sums.crossings += crossings;
-        frame.crossings += crossings;
 
         // Side energy once per stretch, for the block and for the frame.
+        float sideSignal[chunk];
+        float stretchSide = 0.0f;
         if (numChannels != 1)
         {
-            float stretchSide = 0.0f;
-            for (int i = start; i < start + n; ++i)
+            for (int i = 0; i < n; ++i)
             {
-                const float side = (channels[0][i] - channels[1][i]) * 0.5f;
+                const float side = (channels[0][start + i] - channels[1][start + i]) * 0.5f;
+                sideSignal[i] = side;
                 stretchSide += side * side;
             }
             sums.side += stretchSide;
-            frame.side += stretchSide;
         }
 
+        if (streamed)
+        {
+            float heardMono[400], heardSide[400];
+            const int heard = monoPath.process (mono, n, heardMono, detectionStages, converting);
+            if (numChannels != 1)
+                sidePath.process (sideSignal, n, heardSide, detectionStages, converting);
+            hearDetectionSignal (heardMono, numChannels != 1 ? heardSide : nullptr, heard);
+            start += n;
+            continue;
+        }
+
+        frame.crossings += crossings;
+        frame.side += stretchSide;
         start += n;
         frameFill += n;
         if (frameFill >= frameLength)
@@ -235,9 +282,7 @@ const BlockFeatures& BlockAnalysis::analyse (const float* const* channels, int n
     {
         // Bad samples read as a silent block: nothing usable, no history, no smoothed share moved.
         lowPass.fill (0.0f);
-        detectionLowPass.fill (0.0f);
-        for (auto& decimator : detectionDecimators)
-            decimator.reset();
+        resetDetectionSignal();
         const int frames = numSourceFrames;
         resetHistory();
         // The frames this block completed read as silence too.
@@ -278,6 +323,38 @@ const BlockFeatures& BlockAnalysis::analyse (const float* const* channels, int n
     return features;
 }
 
+void BlockAnalysis::hearDetectionSignal (const float* mono, const float* side, int numSamples) noexcept
+{
+    int i = 0;
+    if (streamSkip > 0)
+    {
+        i = std::min (streamSkip, numSamples);
+        streamSkip -= i;
+    }
+    while (i < numSamples)
+    {
+        const int n = std::min (numSamples - i, frameLength - frameFill);
+        SplitSums heard;
+        splitMono (mono + i, n, detectionCoefficients.data(), detectionLowPass.data(), heard);
+        for (int b = 0; b < numBands; ++b)
+            frame.band[b] += heard.band[b];
+        frame.mono += heard.mono;
+        frame.peak = std::max (frame.peak, heard.peak);
+        frame.crossings += countCrossings (mono + i, n, crossingDeadBand, detectionCrossingPositive);
+        if (side != nullptr)
+        {
+            float energy = 0.0f;
+            for (int k = i; k < i + n; ++k)
+                energy += side[k] * side[k];
+            frame.side += energy;
+        }
+        i += n;
+        frameFill += n;
+        if (frameFill >= frameLength)
+            finishSourceFrame();
+    }
+}
+
 void BlockAnalysis::finishSourceFrame() noexcept
 {
     const FrameSums sums = frame;
@@ -304,8 +381,8 @@ void BlockAnalysis::finishSourceFrame() noexcept
         }
         previousFrameShares = source.shares;
         source.spectralFlux = flux;
-        source.crestFactor = sums.shapePeak / std::max (rms, 1.0e-6f);
-        source.zeroCrossingRate = (float) ((double) sums.crossings / (double) frameLength * sampleRate / 44100.0);
+        source.crestFactor = sums.peak / std::max (rms, 1.0e-6f);
+        source.zeroCrossingRate = (float) ((double) sums.crossings / (double) frameLength * frameRate / 44100.0);
         source.stereoSideRatio = std::min (2.0f, std::sqrt (sums.side / (std::max (sums.mono, 0.0f) + 1.0e-9f)));
         result.usable = rms >= 0.006f && sums.peak <= 0.96f;
         recentLoudRms = std::max (rms, recentLoudRms * loudRmsRelease);

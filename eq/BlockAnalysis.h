@@ -2,6 +2,7 @@
 
 #include "core/BandSplit.h"
 #include "core/HalfbandDecimator.h"
+#include "core/RateConverter.h"
 #include "core/Profiles.h"
 #include "eq/SourceEstimation.h"
 
@@ -22,8 +23,8 @@ struct BlockFeatures
 };
 
 /** What one fixed analysis frame measured for source detection: the same measurements as a block's,
-    over analysisFrameLength() samples whatever block size the host picks, so detection hears the
-    same thing at every block size and rate. */
+    over 512 samples of the signal at 48 kHz whatever block size and rate the host picks, so detection
+    hears the same thing at every block size and rate. */
 struct SourceFrame
 {
     SourceFeatures source;  // flux against the previous frame's shares
@@ -60,8 +61,11 @@ public:
         continues in the next one. A block longer than maxSourceFrames frames keeps its first ones. */
     int getNumSourceFrames() const noexcept { return std::min (numSourceFrames, maxSourceFrames); }
     const SourceFrame& getSourceFrame (int index) const noexcept { return sourceFrames[(size_t) std::clamp (index, 0, maxSourceFrames - 1)]; }
-    /** Samples per source frame at the prepared rate. */
+    /** Samples per source frame, at the rate detection hears (getFrameRate()). */
     int getFrameLength() const noexcept { return frameLength; }
+    /** The rate detection hears: 48 kHz when the prepared rate converts to it (every rate of the 44.1
+        and 48 kHz families from 32 kHz up), else the prepared rate, halved while above 64 kHz. */
+    double getFrameRate() const noexcept { return frameRate; }
 
     /** 256 frames: a block of 131072 samples at 48 kHz. */
     static constexpr int maxSourceFrames = 256;
@@ -76,12 +80,26 @@ private:
     {
         float band[numBands] {};
         float mono = 0.0f, peak = 0.0f, side = 0.0f;
-        float shapePeak = 0.0f; // the peak the crest factor reads: at the rate detection hears
         int crossings = 0;
     };
     void finishSourceFrame() noexcept;
+    /** Adds stretches of the detection signal (mono and side, at frameRate) to the frames. */
+    void hearDetectionSignal (const float* mono, const float* side, int numSamples) noexcept;
+    void resetDetectionSignal() noexcept;
+
+    /** Brings one signal to the rate detection hears: half-band stages, then a conversion. */
+    struct DetectionPath
+    {
+        std::array<HalfbandDecimator, 3> halves;
+        RateConverter converter;
+        /** Converts numSamples (at most 256, at 32 kHz or more when converting) into output (room for
+            400); returns how many. */
+        int process (const float* input, int numSamples, float* output, int stages, bool convert) noexcept;
+        void reset() noexcept;
+    };
 
     double sampleRate = 44100.0;
+    double frameRate = 44100.0;
     int frameLength = 512;
     FrameSums frame;
     int frameFill = 0;
@@ -92,13 +110,18 @@ private:
     int numSourceFrames = 0;
     SplitCoefficients coefficients {};
     std::array<float, numSplitFilters> lowPass {};
-    // Above 64 kHz detection hears the split at half the rate (or a quarter, or an eighth): the split's
-    // one-poles weigh the top bands differently at 96 kHz than at 48 kHz, and a source must not change
-    // kind with the session's rate.
+    // Away from 48 kHz detection hears the signal brought to 48 kHz (halved while above 64 kHz, then
+    // converted): the split's one-poles weigh the top bands differently at other rates, peaks and
+    // crossings fall differently, and a source must not change kind with the session's rate. At
+    // 48 kHz, and at rates that do not convert, the frames take the block's own split.
     int detectionStages = 0;
-    std::array<HalfbandDecimator, 3> detectionDecimators;
+    bool converting = false;
+    bool streamed = false;
+    int streamSkip = 0; // converted samples still to drop: the paths' delay, so frames start where 48 kHz's do
+    DetectionPath monoPath, sidePath;
     SplitCoefficients detectionCoefficients {};
     std::array<float, numSplitFilters> detectionLowPass {};
+    bool detectionCrossingPositive = true;
     static constexpr float crossingDeadBand = 3.0e-5f; // about one step of 16-bit audio
     bool crossingPositive = true;                       // which side of the dead band the signal was last on
     BandValues previousShares {};

@@ -223,6 +223,7 @@ private:
     solmere::eq::BlockAnalysis analysis;
     bool sourceFrameUsable = false; // the usability of the frame updateSourceClassification is given
     float sourceFrameLevelDips = 0.0f; // and whether that frame dipped under the recent loud level
+    double sourceFrameRate = 44100.0;  // and the rate its samples were counted at
     solmere::TonalEq eq;
 
     // Declared last so it is destroyed first, before anything its callbacks read.

@@ -14,6 +14,7 @@ void PellixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     const double fs = currentSampleRate;
 
     analysis.prepare (fs);
+    sourceFrameRate = analysis.getFrameRate();
     meters.publishDimensions (analysis.getDimensions());
     correction.reset (getCorrectionMode());
     resetSourceAnalysis (getSelectedSourceContext());
@@ -174,6 +175,7 @@ void PellixAudioProcessor::classifySource() noexcept
         const auto& f = frame.source;
         sourceFrameUsable = frame.usable;
         sourceFrameLevelDips = f.levelDips;
+        sourceFrameRate = analysis.getFrameRate();
         updateSourceClassification (f.shares.data(), f.crestFactor, f.spectralFlux, f.zeroCrossingRate, f.stereoSideRatio,
                                     analysis.getFrameLength());
     }
@@ -190,7 +192,7 @@ void PellixAudioProcessor::updateSourceClassification (const float* shares, floa
     block.stereoSideRatio = stereoSideRatio;
     block.levelDips = sourceFrameLevelDips;
 
-    const bool switched = sourceEstimation.update (getSelectedSourceContext(), block, sourceFrameUsable, numSamples, currentSampleRate);
+    const bool switched = sourceEstimation.update (getSelectedSourceContext(), block, sourceFrameUsable, numSamples, sourceFrameRate);
     if (switched)
     {
         forgetSourceDependentState();

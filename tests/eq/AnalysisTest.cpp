@@ -2,6 +2,7 @@
 
 #include "eq/BlockAnalysis.h"
 
+#include <algorithm>
 #include <complex>
 
 namespace solmere::eq::test
@@ -227,24 +228,75 @@ std::vector<float> partials (double rate)
 }
 } // namespace
 
-TEST (EqBlockAnalysis, DetectionHearsTheSameBalanceAtEveryRate)
+namespace
 {
-    // The split's one-poles weigh the top bands differently at 96 kHz than at 48 kHz (the block's own
-    // shares show it); detection listens at half the rate above 64 kHz, so its frames agree.
-    const auto reference = detectionMeans (partials (48000.0), 48000.0, 512);
+/** Every detection frame of a mono signal played in blocks of the given size. */
+std::vector<SourceFrame> detectionFrames (const std::vector<float>& x, double rate, int block)
+{
+    BlockAnalysis analysis;
+    analysis.prepare (rate);
+    std::vector<SourceFrame> frames;
+    for (int start = 0; start < (int) x.size(); start += block)
+    {
+        const int n = std::min (block, (int) x.size() - start);
+        const float* pointers[1] { x.data() + start };
+        analysis.analyse (pointers, 1, n);
+        for (int i = 0; i < analysis.getNumSourceFrames(); ++i)
+            frames.push_back (analysis.getSourceFrame (i));
+    }
+    return frames;
+}
+
+int firstUsable (const std::vector<SourceFrame>& frames)
+{
+    const auto found = std::find_if (frames.begin(), frames.end(), [] (const SourceFrame& f) { return f.usable; });
+    return (int) (found - frames.begin());
+}
+} // namespace
+
+TEST (EqBlockAnalysis, DetectionHearsTheSameFramesAtEveryRate)
+{
+    // The split's one-poles weigh the top bands differently at other rates than at 48 kHz (the block's
+    // own shares show it), and peaks and crossings fall differently; detection hears the signal brought
+    // to 48 kHz, so its frames agree with 48 kHz's frame by frame, and start where they do.
+    auto withPause = [] (double rate)
+    {
+        auto x = partials (rate);
+        std::fill (x.begin(), x.begin() + (long) (0.25 * rate), 0.0f);
+        return x;
+    };
+    const auto reference = detectionFrames (withPause (48000.0), 48000.0, 512);
+    const auto referenceMeans = detectionMeans (partials (48000.0), 48000.0, 512);
     struct Case { double rate; int block; };
-    const Case cases[] { { 44100.0, 441 }, { 88200.0, 1000 }, { 96000.0, 64 }, { 96000.0, 4096 }, { 192000.0, 512 } };
+    const Case cases[] { { 44100.0, 441 }, { 44100.0, 32 }, { 88200.0, 1000 }, { 96000.0, 64 }, { 96000.0, 4096 },
+                         { 176400.0, 512 }, { 192000.0, 512 }, { 32000.0, 300 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.rate) + " Hz, block " + juce::String (c.block));
-        const auto m = detectionMeans (partials (c.rate), c.rate, c.block);
-        for (int b = 0; b < numBands; ++b)
+        const auto frames = detectionFrames (withPause (c.rate), c.rate, c.block);
+        EXPECT_NEAR ((double) frames.size(), (double) reference.size(), 1.0);
+        EXPECT_EQ (firstUsable (frames), firstUsable (reference));
+        const int settled = firstUsable (reference) + 20; // the split's filters have settled
+        float zcr = 0.0f;
+        int compared = 0;
+        for (int i = settled; i < (int) std::min (frames.size(), reference.size()) - 1; ++i)
         {
-            EXPECT_NEAR (m.shares[(size_t) b], reference.shares[(size_t) b], 0.0015f) << "band " << b;
+            const auto& f = frames[(size_t) i].source;
+            const auto& r = reference[(size_t) i].source;
+            for (int b = 0; b < numBands; ++b)
+                ASSERT_NEAR (f.shares[(size_t) b], r.shares[(size_t) b], 0.0015f) << "frame " << i << ", band " << b;
+            ASSERT_NEAR (f.crestFactor, r.crestFactor, 0.02f * r.crestFactor) << "frame " << i;
+            // A crossing that falls on a frame's edge may count in its neighbour.
+            ASSERT_NEAR (f.zeroCrossingRate, r.zeroCrossingRate, 2.5f / 470.0f) << "frame " << i;
+            zcr += f.zeroCrossingRate - r.zeroCrossingRate;
+            ++compared;
         }
+        EXPECT_GT (compared, 40);
+        EXPECT_NEAR (zcr / (float) std::max (compared, 1), 0.0f, 0.0005f) << "mean zero-crossing rate";
         if (c.rate > 64000.0)
         {
-            EXPECT_GT (m.blockShares[air] - reference.blockShares[air], 0.003f) << "the split at the session's rate hears more air";
+            const auto m = detectionMeans (partials (c.rate), c.rate, c.block);
+            EXPECT_GT (m.blockShares[air] - referenceMeans.blockShares[air], 0.003f) << "the split at the session's rate hears more air";
         }
     }
 }
@@ -253,15 +305,19 @@ TEST (EqBlockAnalysis, ZeroCrossingsIgnoreRippleUnderOneStep)
 {
     // A 2 kHz tone in the first three quarters of every frame, then a pause: exact silence, or the ripple
     // a resampler leaves (alternating 1e-5). The ripple must not count, at any rate.
-    for (double rate : { 48000.0, 96000.0 })
+    for (double rate : { 48000.0, 44100.0, 96000.0 })
     {
         SCOPED_TRACE (rate);
         const int frame = analysisFrameLength (rate);
+        const int ramp = (int) (0.0005 * rate); // soft edges: a hard gate rings in a resampler's filter
         std::vector<float> silent ((size_t) rate), ripple ((size_t) rate);
         for (size_t i = 0; i < silent.size(); ++i)
         {
-            const bool sounding = (int) (i % (size_t) frame) < frame * 3 / 4;
-            silent[i] = sounding ? 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 2000.0 * (double) i / rate) : 0.0f;
+            const int inFrame = (int) (i % (size_t) frame);
+            const bool sounding = inFrame < frame * 3 / 4;
+            const int edge = std::min (inFrame, frame * 3 / 4 - inFrame);
+            const float gain = edge >= ramp ? 1.0f : 0.5f - 0.5f * (float) std::cos (juce::MathConstants<double>::pi * edge / ramp);
+            silent[i] = sounding ? gain * 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 2000.0 * (double) i / rate) : 0.0f;
             ripple[i] = sounding ? silent[i] : (i % 2 == 0 ? 1.0e-5f : -1.0e-5f);
         }
         const float clean = detectionMeans (silent, rate, 512).zcr;

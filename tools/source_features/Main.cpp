@@ -50,7 +50,7 @@ int analyseFile (const juce::File& file, int blockSize)
         for (int i = 0; i < analysis.getNumSourceFrames(); ++i)
         {
             const auto& frame = analysis.getSourceFrame (i);
-            estimation.update (contextAuto, frame.source, frame.usable, analysis.getFrameLength(), rate);
+            estimation.update (contextAuto, frame.source, frame.usable, analysis.getFrameLength(), analysis.getFrameRate());
         }
         done += n;
         const double now = (double) done / rate;
