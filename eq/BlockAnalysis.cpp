@@ -126,7 +126,7 @@ void BlockAnalysis::prepare (double newSampleRate) noexcept
         frameRate = heardRate;
     }
     streamed = detectionStages > 0 || converting;
-    streamSkip = streamed ? (int) std::lround (delaySeconds * frameRate) : 0;
+    streamDelay = streamed ? (int) std::lround (delaySeconds * frameRate) : 0;
     frameLength = analysisFrameLength (frameRate);
     detectionCoefficients = splitCoefficients (frameRate);
     loudRmsRelease = (float) std::pow (10.0, -6.0 / 20.0 * frameLength / frameRate);
@@ -181,6 +181,9 @@ void BlockAnalysis::resetHistory() noexcept
     frame = {};
     frameFill = 0;
     numSourceFrames = 0;
+    // The next frame starts with what is heard from now on, as at 48 kHz: what the paths still hold
+    // from before is dropped.
+    streamSkip = streamDelay;
 }
 
 const BlockFeatures& BlockAnalysis::analyse (const float* const* channels, int numChannels, int numSamples) noexcept

@@ -117,7 +117,8 @@ private:
     int detectionStages = 0;
     bool converting = false;
     bool streamed = false;
-    int streamSkip = 0; // converted samples still to drop: the paths' delay, so frames start where 48 kHz's do
+    int streamDelay = 0; // the paths' delay in converted samples
+    int streamSkip = 0;  // converted samples still to drop, so frames start where 48 kHz's do
     DetectionPath monoPath, sidePath;
     SplitCoefficients detectionCoefficients {};
     std::array<float, numSplitFilters> detectionLowPass {};

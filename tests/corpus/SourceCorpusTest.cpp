@@ -256,6 +256,25 @@ TEST (EqSourceCorpus, AutoLearnsWithWhatItDetected)
         EXPECT_NEAR (automatic.summary.lowCutHz, byHand.summary.lowCutHz, 0.5);
         EXPECT_NEAR (automatic.summary.highCutHz, byHand.summary.highCutHz, 50.0);
         EXPECT_TRUE (formatEqSummary (automatic.summary).contains ("the EQ was learned as"));
+
+        // The same recording at 44.1 kHz learns as the same source, decided first within half a second.
+        const auto converted = juce::File::createTempFile (".wav");
+        juce::ChildProcess ffmpeg;
+        ASSERT_TRUE (ffmpeg.start (juce::StringArray { "ffmpeg", "-v", "error", "-y", "-i", r.file.getFullPathName(), "-ar", "44100",
+                                                       "-c:a", "pcm_f32le", converted.getFullPathName() })
+                     && ffmpeg.waitForProcessToFinish (60000) && ffmpeg.getExitCode() == 0);
+        const auto at44 = learnWith (converted, autoSourceGoal, {});
+        converted.deleteFile();
+        ASSERT_EQ (at44.exitCode, 0) << at44.error;
+        EXPECT_EQ (at44.summary.learnedSource, automatic.summary.learnedSource) << "at 44.1 kHz";
+        auto firstDecision = [] (const render::EqRenderSummary& s)
+        {
+            for (const auto& change : s.detection.getChanges())
+                if (change.context != contextGeneral)
+                    return change.seconds;
+            return -1.0;
+        };
+        EXPECT_NEAR (firstDecision (at44.summary), firstDecision (automatic.summary), 0.5) << "at 44.1 kHz";
     }
     out.deleteFile();
     EXPECT_GT (compared, 0) << "no recording of the corpus was detected as a source";

@@ -301,6 +301,49 @@ TEST (EqBlockAnalysis, DetectionHearsTheSameFramesAtEveryRate)
     }
 }
 
+TEST (EqBlockAnalysis, FramesStartOverWhereTheHistoryIsForgotten)
+{
+    // Detection forgets its history at a block's edge (a new source context, a restart); the next frames
+    // must cover the same stretches of music at every rate, not lag by what the rate conversion still
+    // holds. The music starts 14 samples (at 48 kHz) into the 15th frame after the restart, so a frame
+    // a millisecond late would hold less of it and read another crest.
+    const double restartSeconds = 0.1;
+    const double onsetSeconds = restartSeconds + (14.0 * 512.0 + 14.0) / 48000.0;
+    auto framesAfterRestart = [&] (double rate)
+    {
+        auto x = partials (rate);
+        std::fill (x.begin(), x.begin() + (long) std::ceil (onsetSeconds * rate), 0.0f);
+        BlockAnalysis analysis;
+        analysis.prepare (rate);
+        const int block = (int) std::lround (rate / 100.0); // 10 ms: the restart falls on a block's edge
+        std::vector<SourceFrame> frames;
+        for (int start = 0; start + block <= (int) x.size(); start += block)
+        {
+            if (start == (int) std::lround (restartSeconds * rate))
+            {
+                analysis.resetHistory();
+                frames.clear();
+            }
+            const float* pointers[1] { x.data() + start };
+            analysis.analyse (pointers, 1, block);
+            for (int i = 0; i < analysis.getNumSourceFrames(); ++i)
+                frames.push_back (analysis.getSourceFrame (i));
+        }
+        return frames;
+    };
+    const auto reference = framesAfterRestart (48000.0);
+    ASSERT_GT (reference.size(), 20u);
+    ASSERT_TRUE (reference[14].usable);
+    for (double rate : { 44100.0, 88200.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        const auto frames = framesAfterRestart (rate);
+        ASSERT_GT (frames.size(), 20u);
+        EXPECT_EQ (firstUsable (frames), 14);
+        EXPECT_NEAR (frames[14].source.crestFactor, reference[14].source.crestFactor, 0.02f * reference[14].source.crestFactor);
+    }
+}
+
 TEST (EqBlockAnalysis, ZeroCrossingsIgnoreRippleUnderOneStep)
 {
     // A 2 kHz tone in the first three quarters of every frame, then a pause: exact silence, or the ripple

@@ -44,13 +44,26 @@ namespace
     void settle (PellixAudioProcessor& processor, double sampleRate, int blockSize, int numChannels)
     {
         processor.prepareToPlay (sampleRate, blockSize);
+        // At least 64 blocks and 0.6 s of silence, made up to whole source-detection frames (10.7 ms),
+        // so the file starts on a frame's edge at every rate and block size: where it starts within a
+        // frame can move a borderline source's first decision by a second.
         const auto rampBlocks = (int) std::ceil (0.6 * sampleRate / blockSize);
+        auto samples = (juce::int64) std::max (64, rampBlocks) * blockSize;
+        int framesUnit = 1; // the fewest frames that are a whole number of samples at this rate
+        while (framesUnit < 1000 && std::abs (std::remainder (512.0 * framesUnit * sampleRate / 48000.0, 1.0)) > 1.0e-9)
+            ++framesUnit;
+        const auto unit = (juce::int64) std::llround (512.0 * framesUnit * sampleRate / 48000.0);
+        if (unit > 0 && framesUnit < 1000)
+            samples = (samples + unit - 1) / unit * unit;
         juce::AudioBuffer<float> silence (numChannels, blockSize);
         juce::MidiBuffer midi;
-        for (int block = 0; block < std::max (64, rampBlocks); ++block)
+        for (juce::int64 done = 0; done < samples;)
         {
+            const int n = (int) std::min<juce::int64> (blockSize, samples - done);
+            silence.setSize (numChannels, n, false, false, true);
             silence.clear();
             processor.processBlock (silence, midi);
+            done += n;
         }
     }
 
