@@ -156,20 +156,19 @@ void BlockAnalysis::DetectionPath::reset() noexcept
 
 int BlockAnalysis::DetectionPath::process (const float* input, int numSamples, float* output, int stages, bool convert) noexcept
 {
+    // Only a path that halves or converts is run. Without a conversion the halves write straight into
+    // output (a half-band stage may run in place).
+    jassert (stages > 0 || convert);
     float halved[256];
+    float* target = convert ? halved : output;
     const float* source = input;
     int n = numSamples;
     for (int stage = 0; stage < stages; ++stage)
     {
-        n = halves[(size_t) stage].process (source, n, halved);
-        source = halved;
+        n = halves[(size_t) stage].process (source, n, target);
+        source = target;
     }
-    if (! convert)
-    {
-        std::copy (source, source + n, output);
-        return n;
-    }
-    return converter.process (source, n, output);
+    return convert ? converter.process (source, n, output) : n;
 }
 
 void BlockAnalysis::resetHistory() noexcept
