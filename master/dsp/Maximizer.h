@@ -99,8 +99,7 @@ private:
     void detect (float* const* channels, int detected, int start, int n, const BlockValues& block) noexcept;
     void estimateOutputPeaks (int detected, int start, int n) noexcept;
     void forgetEstimates() noexcept;
-    void slideWindow (int n) noexcept;
-    void smoothGains (int n, float ceiling, float release) noexcept;
+    void holdAndSmooth (int n, float ceiling, float release) noexcept;
     void trackFrames (int n) noexcept;
     void resetFrames() noexcept;
     float clipWithoutDelay (float* const* channels, int numChannels, int numSamples, const BlockValues& block) noexcept;
