@@ -39,6 +39,8 @@ void Maximizer::prepare (double newSampleRate, int newLookahead, int maxBlockSiz
     jassert (newSampleRate > 0.0 && newLookahead >= 1);
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     lookahead = std::max (1, newLookahead);
+    releaseOf.forget();
+    ceilingMargin = std::pow (10.0f, -ceilingMarginDb / 20.0f);
 
     // The look-ahead L is shared out: the reader sees a stretch D samples after its first sample
     // arrives, the gain then glides over W samples, and the hold window is wide enough that a sample
@@ -136,9 +138,9 @@ float Maximizer::process (float* const* channels, int numChannels, int numSample
     const float ceilingDb = std::isfinite (settings.ceilingDb) ? settings.ceilingDb : -0.1f;
     const float speed = std::isfinite (settings.speed) ? std::clamp (settings.speed, 0.0f, 1.0f) : 0.0f;
     BlockValues block {};
-    block.drive = std::pow (10.0f, liftDb / 20.0f);
-    block.ceiling = std::pow (10.0f, ceilingDb / 20.0f);
-    block.release = std::exp (-1.0f / ((float) sampleRate * (0.14f - 0.085f * speed)));
+    block.drive = driveOf.of (liftDb, [] (float dB) { return std::pow (10.0f, dB / 20.0f); });
+    block.ceiling = ceilingOf.of (ceilingDb, [] (float dB) { return std::pow (10.0f, dB / 20.0f); });
+    block.release = releaseOf.of (speed, [this] (float s) { return std::exp (-1.0f / ((float) sampleRate * (0.14f - 0.085f * s))); });
     block.oversampling = settings.oversampling;
 
     // The gain's timing is fitted to the delay's L samples.
@@ -314,7 +316,7 @@ float Maximizer::run (float* const* channels, int numChannels, int numSamples, L
     const int detected = std::min (numChannels, 2);
     const int history = reader.getTaps() - 1;
     const float ceiling = block.ceiling;
-    const float detectCeiling = ceiling * std::pow (10.0f, -ceilingMarginDb / 20.0f);
+    const float detectCeiling = ceiling * ceilingMargin;
     float smallest = 1.0f;
     // A longer block than prepared for is not estimated, and its carried estimates are lost with it.
     const bool estimating = estimateCapacity > 0 && numSamples <= estimateCapacity;

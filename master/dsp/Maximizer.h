@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DspMath.h"
 #include "master/dsp/InterSamplePeaks.h"
 #include "master/dsp/LookaheadDelay.h"
 
@@ -106,6 +107,8 @@ private:
 
     double sampleRate = 44100.0;
     int lookahead = 0;
+    LastValue driveOf, ceilingOf, releaseOf; // per lift and ceiling dB, and speed
+    float ceilingMargin = 1.0f;              // the detection ceiling's factor, from ceilingMarginDb
     InterSamplePeakReader reader;
 
     // Sliding maximum over holdLength peaks in van Herk / Gil-Werman form: the stream is cut into
