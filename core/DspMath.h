@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace solmere
 {
@@ -31,6 +33,34 @@ inline float blockSmoothing (float timeConstantSeconds, int numSamples, double s
 }
 
 inline float clamp01 (float x) noexcept { return std::clamp (x, 0.0f, 1.0f); }
+
+/** A costly function of one float kept for its last argument (bit for bit): a per-block value whose
+    input rarely moves then costs a comparison instead of a pow or an exp. Forget it when the function
+    itself changes (a new sample rate). */
+class LastValue
+{
+public:
+    template <typename Function>
+    float of (float argument, Function&& function) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &argument, sizeof (bits));
+        if (! known || bits != argumentBits)
+        {
+            value = function (argument);
+            argumentBits = bits;
+            known = true;
+        }
+        return value;
+    }
+
+    void forget() noexcept { known = false; }
+
+private:
+    std::uint32_t argumentBits = 0;
+    bool known = false;
+    float value = 0.0f;
+};
 
 /** Beyond this (about +600 dBFS) a sample is as meaningless as NaN or infinity, and sums, differences
     or powers of it could overflow. */

@@ -1,6 +1,7 @@
 #include "core/TonalEq.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace solmere
@@ -179,7 +180,9 @@ void TonalEq::prepareBands (const BandValues& effectiveAmounts, BandValues& effe
         auto& norm = effectiveFrequencyNorms[b];
         norm = clampNorm (norm);
         const auto& info = bands[b];
-        const float frequency = info.lowHz * std::pow (info.highHz / info.lowHz, norm);
+        if (! frequencyFrom[b].same (norm, info.lowHz, info.highHz, 0.0f))
+            frequencyFromNorm[b] = info.lowHz * std::pow (info.highHz / info.lowHz, norm);
+        const float frequency = frequencyFromNorm[b];
 
         setRampTarget (gainRamps[b], amountToDb (s));
         setRampTarget (frequencyRamps[b], frequency);
@@ -197,9 +200,20 @@ void TonalEq::updateBandCoefficients() noexcept
         return;
 
     const auto fs = (float) sampleRate;
-    for (int b = 0; b < numBands; ++b)
-        coefficients[(size_t) b] = designBand (b, currentGainDb[(size_t) b], currentFrequencyHz[(size_t) b],
-                                               currentQ[(size_t) b], fs);
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+        if (! designedFrom[b].same (currentGainDb[b], currentFrequencyHz[b], currentQ[b], fs))
+            coefficients[b] = designBand ((int) b, currentGainDb[b], currentFrequencyHz[b], currentQ[b], fs);
+}
+
+bool TonalEq::DesignedFrom::same (float a, float b, float c, float d) noexcept
+{
+    const float values[4] { a, b, c, d };
+    std::uint32_t now[4];
+    std::memcpy (now, values, sizeof (now));
+    const bool unchanged = valid && std::memcmp (now, bits, sizeof (now)) == 0;
+    std::memcpy (bits, now, sizeof (now));
+    valid = true;
+    return unchanged;
 }
 
 void TonalEq::prepareCuts (float lowCutNorm, float highCutNorm, int numSamples) noexcept
@@ -217,8 +231,10 @@ void TonalEq::updateEdgeCoefficients (float lowCutNorm, float highCutNorm) noexc
         return;
 
     const auto fs = (float) sampleRate;
-    coefficients[lowCutSection] = designCut (true, lowCutHz (lowCutNorm), fs);
-    coefficients[highCutSection] = designCut (false, highCutHz (highCutNorm), fs);
+    if (! designedFrom[lowCutSection].same (lowCutNorm, fs, 0.0f, 0.0f))
+        coefficients[lowCutSection] = designCut (true, lowCutHz (lowCutNorm), fs);
+    if (! designedFrom[highCutSection].same (highCutNorm, fs, 0.0f, 0.0f))
+        coefficients[highCutSection] = designCut (false, highCutHz (highCutNorm), fs);
 }
 
 float TonalEq::lowCutHz (float norm) noexcept

@@ -4,6 +4,7 @@
 #include "core/Profiles.h"
 
 #include <array>
+#include <cstdint>
 
 namespace solmere
 {
@@ -94,6 +95,21 @@ private:
     BandValues smoothedAmounts {}, currentGainDb {}, currentFrequencyHz {}, currentQ {};
     std::array<LinearRamp, numBands> gainRamps, frequencyRamps;
     LinearRamp lowCutRamp, highCutRamp;
+
+    // What each section was last designed from (bit patterns, the rate last): the design is a pure
+    // function of them, so a block in which they did not move keeps its coefficients. The same for
+    // each band's frequency from its normalised value.
+    struct DesignedFrom
+    {
+        std::uint32_t bits[4] {};
+        bool valid = false;
+
+        /** Whether the values are those of the last call; remembers them either way. */
+        bool same (float a, float b, float c, float d) noexcept;
+    };
+    std::array<DesignedFrom, numSections> designedFrom {};
+    std::array<DesignedFrom, numBands> frequencyFrom {};
+    BandValues frequencyFromNorm {};
 
     std::array<BiquadCoefficients, numSections> coefficients {};
     float z1[numSections][numStates] {};

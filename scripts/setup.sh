@@ -12,7 +12,9 @@
 # installed. libsamplerate resamples files the standalone plays at another rate than the device's;
 # libjack-jackd2-dev lets the standalone play through a JACK server. The drum kits, the General MIDI
 # soundfont with fluidsynth, the recorded speech and the game music are the real recordings
-# scripts/source_corpus.py cuts the source-detection corpus from (with python3-numpy).
+# scripts/source_corpus.py cuts the source-detection corpus from (with python3-numpy). x42-plugins,
+# lsp-plugins-lv2 and liblilv-dev are the general LV2 plug-ins and the host library
+# bench/lv2_chain_cpu.sh compares Solmere Master's CPU against.
 set -euo pipefail
 
 packages=(
@@ -27,6 +29,7 @@ packages=(
     fonts-league-spartan
     ffmpeg
     jackd2 jalv lilv-utils lv2-dev sordi lv2file
+    x42-plugins lsp-plugins-lv2 liblilv-dev
     ardour
     clang-22 libclang-rt-22-dev llvm-22
     python3-numpy hydrogen-drumkits fluid-soundfont-gm timgm6mb-soundfont fluidsynth klettres-data pocketsphinx-testdata

@@ -49,6 +49,8 @@ void Compressor::prepare (double newSampleRate)
 {
     jassert (newSampleRate > 0.0);
     sampleRate = (float) (newSampleRate > 0.0 ? newSampleRate : 44100.0);
+    attackCoefficientOf.forget();
+    releaseCoefficientOf.forget();
     reset();
 }
 
@@ -57,7 +59,7 @@ void Compressor::reset() noexcept
     state = State {};
 }
 
-Compressor::BlockCoefficients Compressor::makeCoefficients (const CompressorSettings& s) const noexcept
+Compressor::BlockCoefficients Compressor::makeCoefficients (const CompressorSettings& s) noexcept
 {
     jassert (std::isfinite (s.glue) && std::isfinite (s.speed) && std::isfinite (s.mix));
     const float glue = std::clamp (s.glue, 0.0f, 1.0f);
@@ -82,9 +84,9 @@ Compressor::BlockCoefficients Compressor::makeCoefficients (const CompressorSett
     k.thresholdDb = -10.5f - 12.5f * glue;
     k.peakWeight = peakWeight;
     k.punchFactor = punchFactor;
-    k.rmsCoefficient = std::exp (-8.0f / (0.055f * sampleRate));
-    k.attackCoefficient = std::exp (-8.0f / (sampleRate * attack));
-    k.releaseCoefficient = std::exp (-8.0f / (sampleRate * release));
+    k.rmsCoefficient = rmsCoefficientOf.of (sampleRate, [] (float fs) { return std::exp (-8.0f / (0.055f * fs)); });
+    k.attackCoefficient = attackCoefficientOf.of (attack, [this] (float seconds) { return std::exp (-8.0f / (sampleRate * seconds)); });
+    k.releaseCoefficient = releaseCoefficientOf.of (release, [this] (float seconds) { return std::exp (-8.0f / (sampleRate * seconds)); });
     k.punchLock = s.punchLock;
     return k;
 }

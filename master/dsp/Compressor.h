@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DspMath.h"
+
 namespace solmere::master
 {
 /** Plain per-block inputs of the glue compressor: the effective controls and the block features
@@ -59,12 +61,13 @@ private:
         float gainStep = 0.0f;
     };
 
-    BlockCoefficients makeCoefficients (const CompressorSettings& settings) const noexcept;
+    BlockCoefficients makeCoefficients (const CompressorSettings& settings) noexcept;
 
     template <int FixedChannels>
     float run (float* const* channels, int numChannels, int numSamples, const BlockCoefficients& k, float mix) noexcept;
 
     float sampleRate = 44100.0f;
     State state;
+    LastValue rmsCoefficientOf, attackCoefficientOf, releaseCoefficientOf; // per rate, attack and release seconds
 };
 } // namespace solmere::master

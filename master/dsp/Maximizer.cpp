@@ -39,6 +39,8 @@ void Maximizer::prepare (double newSampleRate, int newLookahead, int maxBlockSiz
     jassert (newSampleRate > 0.0 && newLookahead >= 1);
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     lookahead = std::max (1, newLookahead);
+    releaseOf.forget();
+    ceilingMargin = std::pow (10.0f, -ceilingMarginDb / 20.0f);
 
     // The look-ahead L is shared out: the reader sees a stretch D samples after its first sample
     // arrives, the gain then glides over W samples, and the hold window is wide enough that a sample
@@ -136,9 +138,9 @@ float Maximizer::process (float* const* channels, int numChannels, int numSample
     const float ceilingDb = std::isfinite (settings.ceilingDb) ? settings.ceilingDb : -0.1f;
     const float speed = std::isfinite (settings.speed) ? std::clamp (settings.speed, 0.0f, 1.0f) : 0.0f;
     BlockValues block {};
-    block.drive = std::pow (10.0f, liftDb / 20.0f);
-    block.ceiling = std::pow (10.0f, ceilingDb / 20.0f);
-    block.release = std::exp (-1.0f / ((float) sampleRate * (0.14f - 0.085f * speed)));
+    block.drive = driveOf.of (liftDb, [] (float dB) { return std::pow (10.0f, dB / 20.0f); });
+    block.ceiling = ceilingOf.of (ceilingDb, [] (float dB) { return std::pow (10.0f, dB / 20.0f); });
+    block.release = releaseOf.of (speed, [this] (float s) { return std::exp (-1.0f / ((float) sampleRate * (0.14f - 0.085f * s))); });
     block.oversampling = settings.oversampling;
 
     // The gain's timing is fitted to the delay's L samples.
@@ -180,7 +182,7 @@ void Maximizer::detect (float* const* channels, int detected, int start, int n, 
 
 void Maximizer::estimateOutputPeaks (int detected, int start, int n) noexcept
 {
-    // After smoothGains, peaks[j] is the gain of output sample start + j, which carries the driven
+    // After holdAndSmooth, peaks[j] is the gain of output sample start + j, which carries the driven
     // sample whose segment's peak is segmentPeaks[k][j]. The segment from output sample i - 1 to i is
     // the meter's entry i - 1 + getDelay() of the block.
     const float* gains = peaks;
@@ -197,26 +199,84 @@ void Maximizer::estimateOutputPeaks (int detected, int start, int n) noexcept
     previousGain = gains[n - 1];
 }
 
-void Maximizer::slideWindow (int n) noexcept
+void Maximizer::holdAndSmooth (int n, float ceiling, float release) noexcept
 {
-    // Replaces peaks[j] by the maximum of the newest holdLength peaks up to and including it.
+    // One pass, so the release's dependent chain and the sliding maximum's overlap in the processor.
+    // Hold: peaks[j] becomes the maximum of the newest holdLength peaks up to and including it.
+    // Target: ceiling / held peak when that is above the ceiling, else 1. Written as a minimum it is
+    // the same value (W + 1e-9 rounds to W near the ceiling).
+    // Instant attack and exponential release of the held target, then the moving average: each
+    // averaged value lies between the released ones, so it glides, and since every released value
+    // in the average is at or below the targets the hold covers, so is the average. Only the release
+    // depends on the previous sample; the sum's step is one integer addition.
     float* current = blockPeaks.data();
     float* suffix = previousSuffix.data();
     int offset = blockOffset;
     float prefix = prefixMaximum;
 
-    for (int j = 0; j < n; ++j)
-    {
-        const float peak = peaks[j];
-        current[offset] = peak;
-        prefix = std::max (prefix, peak);
-        peaks[j] = std::max (suffix[offset + 1], prefix);
+    const int length = averageLength;
+    std::int64_t* fixed = averageHistory.data() + length;
+    std::int64_t sum = averageSum;
+    const float pull = 1.0f - release;
+    const float scale = fixedScale;
+    const double toAverage = fixedToAverage;
+    float r = released;
 
-        if (++offset == holdLength)
+    for (int j = 0; j < n;)
+    {
+        // Up to the end of the hold block, whose suffix maxima the next block reads.
+        const int stretch = std::min (n - j, holdLength - offset);
+        auto targetAt = [&] (int i)
+        {
+            const float peak = peaks[j + i];
+            current[offset + i] = peak;
+            prefix = std::max (prefix, peak);
+            const float held = std::max (suffix[offset + i + 1], prefix);
+            return std::min (1.0f, ceiling / (held + 1.0e-9f));
+        };
+        auto average = [&] (int i, float releasedValue)
+        {
+            fixed[j + i] = (std::int64_t) (releasedValue * scale);
+            sum += fixed[j + i] - fixed[j + i - length];
+            peaks[j + i] = (float) ((double) sum * toAverage);
+        };
+
+        // The release step f(x) = x release + target pull (rounded as written) never decreases as x
+        // grows, so f(min(a, b)) = min(f(a), f(b)) and four steps of r' = min(target, f(r)) are
+        // min(cap, f4(f3(f2(f1(r))))), the caps worked out from the targets alone. The chain through r
+        // is then four multiply-adds and one minimum instead of four of each, with the same values.
+        int i = 0;
+        for (; i + 4 <= stretch; i += 4)
+        {
+            const float t0 = targetAt (i), t1 = targetAt (i + 1), t2 = targetAt (i + 2), t3 = targetAt (i + 3);
+            const float p0 = t0 * pull, p1 = t1 * pull, p2 = t2 * pull, p3 = t3 * pull;
+            const float c2 = std::min (t1, t0 * release + p1);
+            const float c3 = std::min (t2, c2 * release + p2);
+            const float c4 = std::min (t3, c3 * release + p3);
+            const float g1 = r * release + p0;
+            const float g2 = g1 * release + p1;
+            const float g3 = g2 * release + p2;
+            const float g4 = g3 * release + p3;
+            average (i, std::min (t0, g1));
+            average (i + 1, std::min (c2, g2));
+            average (i + 2, std::min (c3, g3));
+            r = std::min (c4, g4);
+            average (i + 3, r);
+        }
+        for (; i < stretch; ++i)
+        {
+            const float target = targetAt (i);
+            r = std::min (target, r * release + target * pull);
+            average (i, r);
+        }
+        j += stretch;
+
+        offset += stretch;
+        if (offset == holdLength)
         {
             float running = 0.0f;
-            for (int i = holdLength - 1; i >= 0; --i)
-                suffix[i] = running = std::max (running, current[i]);
+            for (int k = holdLength - 1; k >= 0; --k)
+                suffix[k] = running = std::max (running, current[k]);
             offset = 0;
             prefix = 0.0f;
         }
@@ -224,32 +284,6 @@ void Maximizer::slideWindow (int n) noexcept
 
     blockOffset = offset;
     prefixMaximum = prefix;
-}
-
-void Maximizer::smoothGains (int n, float ceiling, float release) noexcept
-{
-    // Target: ceiling / held peak when that is above the ceiling, else 1. Written as a minimum it is
-    // the same value (W + 1e-9 rounds to W near the ceiling) and vectorises.
-    for (int j = 0; j < n; ++j)
-        peaks[j] = std::min (1.0f, ceiling / (peaks[j] + 1.0e-9f));
-
-    // Instant attack and exponential release of the held target, then the moving average: each
-    // averaged value lies between the released ones, so it glides, and since every released value
-    // in the average is at or below the targets the hold covers, so is the average. Only the release
-    // depends on the previous sample; the sum's step is one integer addition.
-    const int length = averageLength;
-    std::int64_t* fixed = averageHistory.data() + length;
-    std::int64_t sum = averageSum;
-    const float pull = 1.0f - release;
-    float r = released;
-    for (int j = 0; j < n; ++j)
-    {
-        const float target = peaks[j];
-        r = std::min (target, r * release + target * pull);
-        fixed[j] = (std::int64_t) (r * fixedScale);
-        sum += fixed[j] - fixed[j - length];
-        peaks[j] = (float) ((double) sum * fixedToAverage);
-    }
     std::copy (averageHistory.begin() + n, averageHistory.begin() + n + length, averageHistory.begin());
     averageSum = sum;
     released = r;
@@ -282,7 +316,7 @@ float Maximizer::run (float* const* channels, int numChannels, int numSamples, L
     const int detected = std::min (numChannels, 2);
     const int history = reader.getTaps() - 1;
     const float ceiling = block.ceiling;
-    const float detectCeiling = ceiling * std::pow (10.0f, -ceilingMarginDb / 20.0f);
+    const float detectCeiling = ceiling * ceilingMargin;
     float smallest = 1.0f;
     // A longer block than prepared for is not estimated, and its carried estimates are lost with it.
     const bool estimating = estimateCapacity > 0 && numSamples <= estimateCapacity;
@@ -297,8 +331,7 @@ float Maximizer::run (float* const* channels, int numChannels, int numSamples, L
     {
         const int n = std::min (chunkSize, numSamples - start);
         detect (channels, detected, start, n, block);
-        slideWindow (n);
-        smoothGains (n, detectCeiling, block.release);
+        holdAndSmooth (n, detectCeiling, block.release);
         if (estimating)
             estimateOutputPeaks (detected, start, n);
         trackFrames (n);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DspMath.h"
 #include "master/dsp/InterSamplePeaks.h"
 #include "master/dsp/LookaheadDelay.h"
 
@@ -99,14 +100,15 @@ private:
     void detect (float* const* channels, int detected, int start, int n, const BlockValues& block) noexcept;
     void estimateOutputPeaks (int detected, int start, int n) noexcept;
     void forgetEstimates() noexcept;
-    void slideWindow (int n) noexcept;
-    void smoothGains (int n, float ceiling, float release) noexcept;
+    void holdAndSmooth (int n, float ceiling, float release) noexcept;
     void trackFrames (int n) noexcept;
     void resetFrames() noexcept;
     float clipWithoutDelay (float* const* channels, int numChannels, int numSamples, const BlockValues& block) noexcept;
 
     double sampleRate = 44100.0;
     int lookahead = 0;
+    LastValue driveOf, ceilingOf, releaseOf; // per lift and ceiling dB, and speed
+    float ceilingMargin = 1.0f;              // the detection ceiling's factor, from ceilingMarginDb
     InterSamplePeakReader reader;
 
     // Sliding maximum over holdLength peaks in van Herk / Gil-Werman form: the stream is cut into

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 using namespace solmere;
@@ -249,6 +250,63 @@ TEST (TonalEq, NonFiniteInputLeavesNoTraceAfterTheBlock)
                 ASSERT_NEAR (left[(size_t) i], restartedLeft[(size_t) i], 1.0e-6f);
                 ASSERT_NEAR (right[(size_t) i], cleanRight[(size_t) i], 1.0e-6f);
             }
+        }
+    }
+}
+
+// Sections are redesigned only when what they are designed from moved. An EQ that ran at one rate
+// and was prepared again at another, or whose settings came back to earlier values, must hold
+// exactly the coefficients of an EQ that only ever saw the present settings.
+TEST (TonalEq, CoefficientsAreThoseOfThePresentSettingsWhateverCameBefore)
+{
+    auto amounts = neutral;
+    amounts[weight] = 0.8f;
+    amounts[presence] = 0.2f;
+    auto norms = neutral;
+    norms[body] = 0.9f;
+
+    auto settle = [&] (TonalEq& eq, double fs, const BandValues& a, const BandValues& f, float lowCut, float highCut)
+    {
+        eq.prepare (fs, a, lowCut, highCut);
+        for (int block = 0; block < 200; ++block)
+        {
+            auto held = f;
+            eq.prepareBands (a, held, 512);
+            eq.prepareCuts (lowCut, highCut, 512);
+        }
+    };
+
+    auto other = amounts;
+    other[presence] = 0.9f;
+    auto otherNorms = norms;
+    otherNorms[body] = 0.1f;
+
+    TonalEq fresh;
+    settle (fresh, 96000.0, amounts, norms, 0.3f, 0.4f);
+
+    struct Path { const char* name; bool viaOtherRate, viaOtherSettings; };
+    const Path paths[] { { "the same settings at another rate first", true, false },
+                         { "other settings and a cut off first", false, true },
+                         { "both", true, true } };
+    for (const auto& path : paths)
+    {
+        SCOPED_TRACE (path.name);
+        TonalEq travelled;
+        if (path.viaOtherRate)
+            settle (travelled, 44100.0, amounts, norms, 0.3f, 0.4f);
+        if (path.viaOtherSettings)
+            settle (travelled, 96000.0, other, otherNorms, 0.6f, 0.0f);
+        settle (travelled, 96000.0, amounts, norms, 0.3f, 0.4f);
+        for (int s = 0; s < TonalEq::numSections; ++s)
+        {
+            const auto& a = travelled.getCoefficients (s);
+            const auto& b = fresh.getCoefficients (s);
+            SCOPED_TRACE ("section " + std::to_string (s));
+            EXPECT_EQ (a.b0, b.b0);
+            EXPECT_EQ (a.b1, b.b1);
+            EXPECT_EQ (a.b2, b.b2);
+            EXPECT_EQ (a.a1, b.a1);
+            EXPECT_EQ (a.a2, b.a2);
         }
     }
 }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
@@ -639,3 +641,91 @@ TEST (Maximizer, OutputMeterGuidedByItsEstimatesReadsTheSameOnRecordedMusic)
         GTEST_SKIP() << "no game music installed";
 }
 } // namespace
+
+// The gain the maximizer applies, worked out the plain way sample by sample: peaks read on the driven
+// signal, their maximum over the hold window, the target under the detection ceiling, instant attack
+// and exponential release, then the moving average of the released gain in fixed point. Inputs are
+// signed powers of two, so an output sample divided by its delayed input is the gain exactly, and
+// the maximizer's output must be that gain times the delayed input to the bit, at every block size.
+TEST (Maximizer, GainEqualsThePlainSampleBySampleComputation)
+{
+    constexpr double fs = 48000.0;
+    const int lookahead = lookaheadFor (fs);
+    const int taps = InterSamplePeakReader::defaultTaps;
+    const int readerDelay = std::min (taps / 2, std::max (1, lookahead - 3));
+    const int averageLength = std::max (1, lookahead - readerDelay - 2);
+    const int holdLength = averageLength + 5;
+    const float ceilingDb = -1.0f, speed = 0.3f;
+
+    // Bursts of loud samples among quiet stretches, so the target keeps dropping and releasing.
+    const int length = 20000;
+    std::mt19937 rng (8);
+    std::uniform_int_distribution<int> octave (0, 6), coin (0, 1), burst (0, 9);
+    std::vector<float> input[2];
+    for (auto& channel : input)
+        channel.assign ((size_t) length, 0.0f);
+    for (int i = 0; i < length; ++i)
+    {
+        const bool loud = (i / 300) % 10 == burst (rng) % 3;
+        for (auto& channel : input)
+            channel[(size_t) i] = (coin (rng) != 0 ? 1.0f : -1.0f) * std::ldexp (1.0f, loud ? -octave (rng) / 3 : -2 - octave (rng));
+    }
+
+    // Peaks of each driven sample's segment (the reader's history starts silent), largest channel.
+    InterSamplePeakReader reader;
+    reader.prepare (2 * readerDelay);
+    std::vector<float> peaks ((size_t) length, 0.0f);
+    for (const auto& channel : input)
+    {
+        std::vector<float> padded ((size_t) (taps - 1), 0.0f), own ((size_t) length);
+        padded.insert (padded.end(), channel.begin(), channel.end());
+        reader.read (padded.data(), length, 4, own.data());
+        for (int i = 0; i < length; ++i)
+            peaks[(size_t) i] = std::max (peaks[(size_t) i], own[(size_t) i]);
+    }
+
+    const float ceiling = std::pow (10.0f, ceilingDb / 20.0f);
+    const float detectCeiling = ceiling * std::pow (10.0f, -Maximizer::ceilingMarginDb / 20.0f);
+    const float release = std::exp (-1.0f / ((float) fs * (0.14f - 0.085f * speed)));
+    int bits = 0;
+    while ((1 << bits) < averageLength)
+        ++bits;
+    const float fixedScale = std::ldexp (1.0f, 62 - bits);
+    const double fixedToAverage = std::ldexp (1.0, bits - 62) / (double) averageLength;
+
+    std::vector<float> gains ((size_t) length);
+    std::vector<std::int64_t> fixed ((size_t) averageLength, (std::int64_t) fixedScale);
+    std::int64_t sum = (std::int64_t) fixedScale * averageLength;
+    float released = 1.0f;
+    for (int i = 0; i < length; ++i)
+    {
+        float held = 0.0f;
+        for (int k = std::max (0, i - holdLength + 1); k <= i; ++k)
+            held = std::max (held, peaks[(size_t) k]);
+        const float target = std::min (1.0f, detectCeiling / (held + 1.0e-9f));
+        released = std::min (target, released * release + target * (1.0f - release));
+        const auto newest = (std::int64_t) (released * fixedScale);
+        sum += newest - fixed[(size_t) (i % averageLength)];
+        fixed[(size_t) (i % averageLength)] = newest;
+        gains[(size_t) i] = (float) ((double) sum * fixedToAverage);
+    }
+
+    for (int blockSize : { 1, 3, 64, 256, 1000 })
+    {
+        SCOPED_TRACE ("block size " + std::to_string (blockSize));
+        Rig rig (fs);
+        std::vector<std::vector<float>> channels { input[0], input[1] };
+        rig.run (channels, blockSize, settingsWith (0.0f, ceilingDb, 4, speed));
+        int mismatches = 0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = lookahead; i < length; ++i)
+            {
+                const float expected = std::clamp (input[ch][(size_t) (i - lookahead)] * gains[(size_t) i], -ceiling, ceiling);
+                if (channels[(size_t) ch][(size_t) i] != expected && ++mismatches <= 3)
+                    ADD_FAILURE() << "channel " << ch << " sample " << i << ": " << channels[(size_t) ch][(size_t) i]
+                                  << " instead of " << expected;
+            }
+        EXPECT_EQ (mismatches, 0);
+    }
+    EXPECT_LT (*std::min_element (gains.begin(), gains.end()), 0.8f); // the limiter did work
+}
