@@ -269,9 +269,9 @@ TEST_F (MasterWindowPaint, TheCachedBackdropDrawsWhatTheFullDrawingDraws)
         {
             Backdrop backdrop;
             PaintCaches caches;
-            // The backdrop is drawn into its image, then copied. The compass underlay (and the live
-            // panels) and still parts are drawn straight, then (their values having stood still) into
-            // their images, then copied.
+            // The backdrop is drawn into its image, then copied, and so are the compass underlay and
+            // the rings over it. The live panels and the still parts are drawn straight, then (their
+            // values having stood still) into their images, then copied.
             for (int paint = 0; paint < 3; ++paint)
             {
                 juce::Image cached (juce::Image::RGB, size.x, size.y, true);
@@ -280,7 +280,8 @@ TEST_F (MasterWindowPaint, TheCachedBackdropDrawsWhatTheFullDrawingDraws)
                     caches.underlayInBackdrop = backdrop.drawWithUnderlay (g, size.x, size.y, state, readings, caches, withPanels);
                     paintLayer (g, size.x, size.y, state, readings, Layer::live, &caches);
                 }
-                EXPECT_EQ (caches.underlayInBackdrop, paint > 0);
+                EXPECT_TRUE (caches.underlayInBackdrop);
+                EXPECT_TRUE (caches.ringsInBackdrop);
                 EXPECT_EQ (caches.panelsInBackdrop, withPanels && paint > 0);
                 // Blending into a transparent image before the window rounds a little differently
                 // from blending straight into it (the glow from its first paint on, the still parts
