@@ -304,6 +304,77 @@ TEST_F (MasterWindowPaint, TheCachedBackdropDrawsWhatTheFullDrawingDraws)
     }
 }
 
+TEST_F (MasterWindowPaint, TheCompassCopiesAreDrawnAgainWhenWhatTheyShowChanges)
+{
+    // One window painted tick after tick through its caches while the values the underlay, the
+    // rings and the panels are drawn from change one at a time: every paint must look like the
+    // full drawing of that tick, so no copy outlives its values.
+    state.activity = 0.2f;
+    state.signalFade = 1.0f;
+    state.scoreFast = 0.3f;
+    readings.monoRms = 0.1f;
+    struct Step
+    {
+        const char* name;
+        std::function<void (DisplayState&, PaintReadings&)> change;
+    };
+    const Step steps[] {
+        { "nothing", [] (DisplayState&, PaintReadings&) {} },
+        { "rings breathe", [] (DisplayState& s, PaintReadings&) { s.shownRingPhase += 1.4; } },
+        { "activity grows", [] (DisplayState& s, PaintReadings&) { s.activity = 0.9f; } },
+        { "another band dominates", [] (DisplayState& s, PaintReadings&) { s.dominantBand = (s.dominantBand + 3) % numBands; } },
+        { "the score rises", [] (DisplayState& s, PaintReadings&) { s.scoreFast = 0.95f; } },
+        { "rings and activity together", [] (DisplayState& s, PaintReadings&) { s.shownRingPhase += 2.0; s.activity = 0.05f; } },
+        { "a meter lights", [] (DisplayState& s, PaintReadings&) { s.inputPeak = { -3.0f, -20.0f }; } },
+        { "nothing again", [] (DisplayState&, PaintReadings&) {} },
+    };
+    Backdrop backdrop;
+    PaintCaches caches;
+    for (const auto& step : steps)
+    {
+        step.change (state, readings);
+        // Two paints of each tick's values: the one that notices the change and the one that copies.
+        for (int tick = 0; tick < 2; ++tick)
+        {
+            juce::Image cached (juce::Image::RGB, windowWidth, windowHeight, true);
+            {
+                juce::Graphics g (cached);
+                caches.underlayInBackdrop = backdrop.drawWithUnderlay (g, windowWidth, windowHeight, state, readings, caches, true);
+                paintLayer (g, windowWidth, windowHeight, state, readings, Layer::live, &caches);
+            }
+            EXPECT_TRUE (caches.underlayInBackdrop && caches.ringsInBackdrop) << step.name;
+            const auto whole = paint();
+            int differing = 0, largest = 0;
+            for (int y = 0; y < windowHeight; ++y)
+                for (int x = 0; x < windowWidth; ++x)
+                {
+                    const int d = channelDifference (whole.getPixelAt (x, y), cached.getPixelAt (x, y));
+                    largest = std::max (largest, d);
+                    differing += d > 0 ? 1 : 0;
+                }
+            EXPECT_LE (largest, 3) << step.name << ", paint " << tick;
+            EXPECT_LT (differing, windowWidth * windowHeight / 100) << step.name << ", paint " << tick;
+        }
+    }
+}
+
+TEST (MasterCompassUnderlay, ItsKeyMovesInTheStepsItIsDrawnAt)
+{
+    // The underlay is drawn at its activity and score in steps of 1/64: values within a step share
+    // one key (one image), a step apart they do not.
+    DisplayState a, b;
+    a.activity = b.activity = 0.5f;
+    a.scoreFast = b.scoreFast = 0.5f;
+    b.activity = 0.5f + 0.3f / 64.0f;
+    b.scoreFast = 0.5f - 0.3f / 64.0f;
+    EXPECT_EQ (compassUnderlayKey (a), compassUnderlayKey (b));
+    b.activity = 0.5f + 1.0f / 64.0f;
+    EXPECT_NE (compassUnderlayKey (a), compassUnderlayKey (b));
+    b.activity = a.activity;
+    b.scoreFast = 0.5f + 1.0f / 64.0f;
+    EXPECT_NE (compassUnderlayKey (a), compassUnderlayKey (b));
+}
+
 TEST_F (MasterWindowPaint, AManualControlCarriesAMarkInItsColourThatGoesWhenGivenBack)
 {
     struct Case
