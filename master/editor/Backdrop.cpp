@@ -51,7 +51,6 @@ bool Backdrop::drawWithUnderlay (juce::Graphics& g, int width, int height, const
         }
         panels.remember (panelKey);
     }
-    ui::drawScaledImage (g, panelsHeld ? panels.image : image, scale);
     caches.panelsInBackdrop = panelsHeld;
 
     // The underlay, then the rings over it, in the compass's rectangle: the rings step every few
@@ -59,6 +58,13 @@ bool Backdrop::drawWithUnderlay (juce::Graphics& g, int width, int height, const
     // Both are drawn into their images as soon as they change: drawing them there costs what
     // drawing them straight does, and the next ticks copy them.
     const auto area = stageArea();
+    {
+        // The compass's copy covers its rectangle: the backdrop's goes round it.
+        const juce::Graphics::ScopedSaveState saved (g);
+        if (! area.isEmpty())
+            g.excludeClipRegion (juce::Rectangle<float> (area.toFloat() / scale).getSmallestIntegerContainer().reduced (1));
+        ui::drawScaledImage (g, panelsHeld ? panels.image : image, scale);
+    }
     if (area.isEmpty())
         return false;
     auto underlayKey = compassUnderlayKey (state);
