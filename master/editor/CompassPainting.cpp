@@ -42,12 +42,16 @@ void drawFlower (juce::Graphics& g, juce::Point<float> c, float r, float gate, j
     const float length = r * (0.57f + 0.018f * std::sin (0.31f * s.flowTime) + 0.025f * gate);
     const float width = r * (0.16f + 0.045f * s.activity);
     const juce::PathStrokeType stroke (0.75f + 0.3f * gate, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
+    // The ten petals are one shape turned round the centre: stroked once, pointing along x from
+    // the origin, and filled turned into each place.
+    juce::Path outline;
+    stroke.createStrokedPath (outline, petal ({}, 0.0f, length, width), {}, g.getInternalContext().getPhysicalPixelScaleFactor());
     for (int k = 0; k < 10; ++k)
     {
         const float angle = (float) k * twoPi / 10.0f + s.petalTurn;
         const auto colour = visuals::zoneColours[(size_t) ((clampBand (s.dominantBand) + k) % numBands)].interpolatedWith (glow, 0.46f);
         g.setColour (colour.withAlpha (0.022f + 0.02f * s.activity + gate * (k % 2 == 0 ? 0.018f : 0.009f)));
-        g.strokePath (petal (c, angle, length, width), stroke);
+        g.fillPath (outline, juce::AffineTransform::rotation (angle).translated (c));
     }
 }
 
