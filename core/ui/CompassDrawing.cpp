@@ -135,7 +135,7 @@ juce::AffineTransform arcShift (size_t position, float radius, double shiftX, do
 // The arc at position k round the compass: at rest, its wake and its current shift, each the
 // arc's stroked outline moved (stroked here when no outlines are given).
 void drawZoneArc (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion, size_t k,
-                  const CompassOutlines* outlines)
+                  const CompassOutlines* outlines, bool atRest = true)
 {
     juce::Path stroked;
     if (outlines == nullptr)
@@ -145,8 +145,11 @@ void drawZoneArc (juce::Graphics& g, juce::Point<float> centre, float radius, co
     const auto colour = zoneColours[band];
     const auto& arc = motion.output[band];
 
-    g.setColour (colour.withAlpha (0.08f));
-    g.fillPath (outline);
+    if (atRest)
+    {
+        g.setColour (colour.withAlpha (0.08f));
+        g.fillPath (outline);
+    }
 
     if (arc.wakeAlpha > 0.001f)
     {
@@ -271,10 +274,22 @@ void CompassOutlines::prepare (juce::Point<float> centre, float radius, float ac
     ++strokeCount;
 }
 
-void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion)
+void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion, bool atRest)
 {
     for (size_t k = 0; k < orbitOrder.size(); ++k)
-        drawZoneArc (g, centre, radius, motion, k, nullptr);
+        drawZoneArc (g, centre, radius, motion, k, nullptr, atRest);
+}
+
+void drawZoneArcsAtRest (juce::Graphics& g, juce::Point<float> centre, float radius)
+{
+    juce::Path outline;
+    for (size_t k = 0; k < orbitOrder.size(); ++k)
+    {
+        outline.clear();
+        arcStroke (radius).createStrokedPath (outline, arcAtRest (centre, radius, k), {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+        g.setColour (zoneColours[(size_t) orbitOrder[k]].withAlpha (0.08f));
+        g.fillPath (outline);
+    }
 }
 
 namespace
@@ -347,7 +362,7 @@ void drawReadout (juce::Graphics& g, juce::Point<float> centre, float radius, co
 }
 
 void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion,
-                   CompassStillParts& still, const juce::AffineTransform& toDevice)
+                   CompassStillParts& still, const juce::AffineTransform& toDevice, bool atRest)
 {
     still.outlines.prepare (centre, radius, g.getInternalContext().getPhysicalPixelScaleFactor());
     const float scale = radius / 195.0f;
@@ -356,7 +371,8 @@ void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, c
         const auto& arc = motion.output[(size_t) orbitOrder[k]];
         const bool wake = arc.wakeAlpha > 0.001f;
         const ui::StillLayer::Key key { centre.x, centre.y, radius, (float) arc.shiftX, (float) arc.shiftY,
-                                        wake ? (float) arc.wakeX : 0.0f, wake ? (float) arc.wakeY : 0.0f, wake ? arc.wakeAlpha : 0.0f };
+                                        wake ? (float) arc.wakeX : 0.0f, wake ? (float) arc.wakeY : 0.0f, wake ? arc.wakeAlpha : 0.0f,
+                                        atRest ? 1.0f : 0.0f };
 
         // The arc at rest, grown by half its stroke and by its largest shift in any direction.
         const float angle = (float) k * twoPi / (float) numBands - juce::MathConstants<float>::halfPi;
@@ -376,7 +392,7 @@ void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, c
             reach = std::max (reach, std::hypot (arc.wakeX, arc.wakeY));
         bounds = bounds.expanded (1.7f * scale + (float) reach * scale + 2.0f);
 
-        still.arcs[k].draw (g, bounds, toDevice, key, [&] (juce::Graphics& target) { drawZoneArc (target, centre, radius, motion, k, &still.outlines); });
+        still.arcs[k].draw (g, bounds, toDevice, key, [&] (juce::Graphics& target) { drawZoneArc (target, centre, radius, motion, k, &still.outlines, atRest); });
     }
 }
 

@@ -22,8 +22,11 @@ void drawQuietRings (juce::Graphics& g, juce::Point<float> centre, float radius,
     largest change of any ring's radius, in the radius's units (0 when neither phase breathes). */
 float quietRingsMovement (double fromPhase, double toPhase, float radius) noexcept;
 
-/** The seven band arcs at their compass positions: at rest, their wake and their current shift. */
-void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion);
+/** The seven band arcs at their compass positions: at rest (unless atRest is false, when a window
+    drew that part beforehand with drawZoneArcsAtRest), their wake and their current shift. */
+void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion, bool atRest = true);
+/** The faint place of every arc at rest alone: the part of the arcs that never moves. */
+void drawZoneArcsAtRest (juce::Graphics& g, juce::Point<float> centre, float radius);
 
 /** The centre badge: petal outlines with their travelling currents, a navy lozenge and the status
     word in paper. uiScale only raises the smallest text size (9.5 / uiScale). */
@@ -73,7 +76,7 @@ struct CompassStillParts
 /** The same drawings through a window's still parts: toDevice maps g's coordinates to device
     pixels (the canvas scale times the physical pixel scale). */
 void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion,
-                   CompassStillParts& still, const juce::AffineTransform& toDevice);
+                   CompassStillParts& still, const juce::AffineTransform& toDevice, bool atRest = true);
 void drawReadout (juce::Graphics& g, juce::Point<float> centre, float radius, const juce::String& text,
                   const MagneticCurrentMotion& motion, float uiScale, CompassStillParts& still, const juce::AffineTransform& toDevice);
 

@@ -244,7 +244,9 @@ void paintCompassRings (juce::Graphics& g, int width, int height, const DisplayS
         return;
     const juce::Graphics::ScopedSaveState saved (g);
     g.addTransform (juce::AffineTransform::scale ((float) width / masterDesignWidth, (float) height / masterDesignHeight));
-    visuals::drawQuietRings (g, compassArea.getCentre(), 0.455f * std::min (compassArea.getWidth(), compassArea.getHeight()), state.shownRingPhase);
+    const float r = 0.455f * std::min (compassArea.getWidth(), compassArea.getHeight());
+    visuals::drawQuietRings (g, compassArea.getCentre(), r, state.shownRingPhase);
+    visuals::drawZoneArcsAtRest (g, compassArea.getCentre(), r);
 }
 
 void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const PaintContext& context)
@@ -264,8 +266,10 @@ void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const PaintCon
         if (caches == nullptr || ! caches->underlayInBackdrop)
             drawUnderlay (g, c, r, context);
         // The faint rings lie under the flower and the spiral (where they cross, both are so faint
-        // that the order changes no pixel by more than a unit), so the backdrop's copy can hold them.
-        if (caches == nullptr || ! caches->ringsInBackdrop)
+        // that the order changes no pixel by more than a unit), so the backdrop's copy can hold them,
+        // and the arcs' places at rest over them (nothing drawn in between reaches the arcs).
+        const bool ringsHeld = caches != nullptr && caches->ringsInBackdrop;
+        if (! ringsHeld)
             visuals::drawQuietRings (g, c, r, s.shownRingPhase);
 
         const float gate = glowGate (context);
@@ -274,7 +278,7 @@ void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const PaintCon
         drawSpiral (g, c, r, s);
 
         if (caches != nullptr)
-            visuals::drawZoneArcs (g, c, r, s.wakeMotion, caches->still, toDevice);
+            visuals::drawZoneArcs (g, c, r, s.wakeMotion, caches->still, toDevice, ! ringsHeld);
         else
             visuals::drawZoneArcs (g, c, r, s.wakeMotion);
     }
