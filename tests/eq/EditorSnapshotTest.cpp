@@ -277,32 +277,40 @@ TEST_F (EqEditorSnapshot, TheFlowersCopiesAreDrawnAgainWhenWhatTheyShowChanges)
         { "nothing again", [] (DisplayState&) {} },
     };
     const juce::Point<int> size { 1150, 750 };
-    Backdrop backdrop;
-    for (const auto& step : steps)
+    // At one and at two device pixels per window pixel (the copies sit on whole device pixels).
+    for (const float pixelScale : { 1.0f, 2.0f })
     {
-        step.change (display);
-        PaintFrame frame { Layout ((float) size.x, (float) size.y), display, editor->getMotion(), readReadings (processor()), clockSeconds,
-                           child<juce::ComboBox> ("Learn Profile").getBounds().toFloat() };
-        juce::Image whole (juce::Image::ARGB, size.x, size.y, true);
+        const int w = juce::roundToInt (pixelScale * (float) size.x), h = juce::roundToInt (pixelScale * (float) size.y);
+        Backdrop backdrop;
+        auto stepDisplay = display;
+        for (const auto& step : steps)
         {
-            juce::Graphics g (whole);
-            paintWindow (g, frame);
-        }
-        for (int tick = 0; tick < 2; ++tick)
-        {
-            juce::Image cached (juce::Image::ARGB, size.x, size.y, true);
+            step.change (stepDisplay);
+            PaintFrame frame { Layout ((float) size.x, (float) size.y), stepDisplay, editor->getMotion(), readReadings (processor()), clockSeconds,
+                               child<juce::ComboBox> ("Learn Profile").getBounds().toFloat() };
+            juce::Image whole (juce::Image::ARGB, w, h, true);
             {
-                juce::Graphics g (cached);
-                backdrop.drawWithPetals (g, frame, true);
-                paintLayer (g, frame, Layer::live);
+                juce::Graphics g (whole);
+                g.addTransform (juce::AffineTransform::scale (pixelScale));
+                paintWindow (g, frame);
             }
-            EXPECT_TRUE (frame.petalsInBackdrop && frame.ringsInBackdrop) << step.name;
-            int differing = 0;
-            for (int y = 0; y < size.y; ++y)
-                for (int x = 0; x < size.x; ++x)
-                    differing += near (whole.getPixelAt (x, y), cached.getPixelAt (x, y), 2) ? 0 : 1;
-            // The rounding of blending into the opaque copies: two units of a channel at most.
-            EXPECT_EQ (differing, 0) << step.name << ", paint " << tick;
+            for (int tick = 0; tick < 2; ++tick)
+            {
+                juce::Image cached (juce::Image::ARGB, w, h, true);
+                {
+                    juce::Graphics g (cached);
+                    g.addTransform (juce::AffineTransform::scale (pixelScale));
+                    backdrop.drawWithPetals (g, frame, true);
+                    paintLayer (g, frame, Layer::live);
+                }
+                EXPECT_TRUE (frame.petalsInBackdrop && frame.ringsInBackdrop) << step.name;
+                int differing = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        differing += near (whole.getPixelAt (x, y), cached.getPixelAt (x, y), 2) ? 0 : 1;
+                // The rounding of blending into the opaque copies: two units of a channel at most.
+                EXPECT_EQ (differing, 0) << step.name << ", paint " << tick << ", scale " << pixelScale;
+            }
         }
     }
 }

@@ -328,32 +328,45 @@ TEST_F (MasterWindowPaint, TheCompassCopiesAreDrawnAgainWhenWhatTheyShowChanges)
         { "a meter lights", [] (DisplayState& s, PaintReadings&) { s.inputPeak = { -3.0f, -20.0f }; } },
         { "nothing again", [] (DisplayState&, PaintReadings&) {} },
     };
-    Backdrop backdrop;
-    PaintCaches caches;
-    for (const auto& step : steps)
+    // At one and at two device pixels per window pixel (the copies sit on whole device pixels).
+    for (const float pixelScale : { 1.0f, 2.0f })
     {
-        step.change (state, readings);
-        // Two paints of each tick's values: the one that notices the change and the one that copies.
-        for (int tick = 0; tick < 2; ++tick)
+        const int w = juce::roundToInt (pixelScale * windowWidth), h = juce::roundToInt (pixelScale * windowHeight);
+        Backdrop backdrop;
+        PaintCaches caches;
+        auto stepState = state;
+        auto stepReadings = readings;
+        for (const auto& step : steps)
         {
-            juce::Image cached (juce::Image::RGB, windowWidth, windowHeight, true);
+            step.change (stepState, stepReadings);
+            juce::Image whole (juce::Image::RGB, w, h, true);
             {
-                juce::Graphics g (cached);
-                caches.underlayInBackdrop = backdrop.drawWithUnderlay (g, windowWidth, windowHeight, state, readings, caches, true);
-                paintLayer (g, windowWidth, windowHeight, state, readings, Layer::live, &caches);
+                juce::Graphics g (whole);
+                g.addTransform (juce::AffineTransform::scale (pixelScale));
+                paintWindow (g, windowWidth, windowHeight, stepState, stepReadings);
             }
-            EXPECT_TRUE (caches.underlayInBackdrop && caches.ringsInBackdrop) << step.name;
-            const auto whole = paint();
-            int differing = 0, largest = 0;
-            for (int y = 0; y < windowHeight; ++y)
-                for (int x = 0; x < windowWidth; ++x)
+            // Two paints of each tick's values: the one that notices the change and the one that copies.
+            for (int tick = 0; tick < 2; ++tick)
+            {
+                juce::Image cached (juce::Image::RGB, w, h, true);
                 {
-                    const int d = channelDifference (whole.getPixelAt (x, y), cached.getPixelAt (x, y));
-                    largest = std::max (largest, d);
-                    differing += d > 0 ? 1 : 0;
+                    juce::Graphics g (cached);
+                    g.addTransform (juce::AffineTransform::scale (pixelScale));
+                    caches.underlayInBackdrop = backdrop.drawWithUnderlay (g, windowWidth, windowHeight, stepState, stepReadings, caches, true);
+                    paintLayer (g, windowWidth, windowHeight, stepState, stepReadings, Layer::live, &caches);
                 }
-            EXPECT_LE (largest, 3) << step.name << ", paint " << tick;
-            EXPECT_LT (differing, windowWidth * windowHeight / 100) << step.name << ", paint " << tick;
+                EXPECT_TRUE (caches.underlayInBackdrop && caches.ringsInBackdrop) << step.name;
+                int differing = 0, largest = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                    {
+                        const int d = channelDifference (whole.getPixelAt (x, y), cached.getPixelAt (x, y));
+                        largest = std::max (largest, d);
+                        differing += d > 0 ? 1 : 0;
+                    }
+                EXPECT_LE (largest, 3) << step.name << ", paint " << tick << ", scale " << pixelScale;
+                EXPECT_LT (differing, w * h / 100) << step.name << ", paint " << tick << ", scale " << pixelScale;
+            }
         }
     }
 }
