@@ -280,15 +280,21 @@ void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, c
         drawZoneArc (g, centre, radius, motion, k, nullptr, atRest);
 }
 
-void drawZoneArcsAtRest (juce::Graphics& g, juce::Point<float> centre, float radius)
+void drawZoneArcsAtRest (juce::Graphics& g, juce::Point<float> centre, float radius, CompassOutlines* outlines)
 {
-    juce::Path outline;
+    const float accuracy = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (outlines != nullptr)
+        outlines->prepare (centre, radius, accuracy);
+    juce::Path stroked;
     for (size_t k = 0; k < orbitOrder.size(); ++k)
     {
-        outline.clear();
-        arcStroke (radius).createStrokedPath (outline, arcAtRest (centre, radius, k), {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+        if (outlines == nullptr)
+        {
+            stroked.clear();
+            arcStroke (radius).createStrokedPath (stroked, arcAtRest (centre, radius, k), {}, accuracy);
+        }
         g.setColour (zoneColours[(size_t) orbitOrder[k]].withAlpha (0.08f));
-        g.fillPath (outline);
+        g.fillPath (outlines != nullptr ? outlines->arc (k) : stroked);
     }
 }
 

@@ -25,8 +25,9 @@ float quietRingsMovement (double fromPhase, double toPhase, float radius) noexce
 /** The seven band arcs at their compass positions: at rest (unless atRest is false, when a window
     drew that part beforehand with drawZoneArcsAtRest), their wake and their current shift. */
 void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion, bool atRest = true);
-/** The faint place of every arc at rest alone: the part of the arcs that never moves. */
-void drawZoneArcsAtRest (juce::Graphics& g, juce::Point<float> centre, float radius);
+/** The faint place of every arc at rest alone: the part of the arcs that never moves (filled from
+    the window's outlines when given). */
+void drawZoneArcsAtRest (juce::Graphics& g, juce::Point<float> centre, float radius, class CompassOutlines* outlines = nullptr);
 
 /** The centre badge: petal outlines with their travelling currents, a navy lozenge and the status
     word in paper. uiScale only raises the smallest text size (9.5 / uiScale). */

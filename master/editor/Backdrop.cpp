@@ -89,7 +89,7 @@ bool Backdrop::drawWithUnderlay (juce::Graphics& g, int width, int height, const
         rings.image = underlay.image.createCopy();
         juce::Graphics ig (rings.image);
         toImage (ig, area.getPosition());
-        paintCompassRings (ig, width, height, state);
+        paintCompassRings (ig, width, height, state, &caches);
         rings.key = ringKey;
         ringsHeld = true;
     }

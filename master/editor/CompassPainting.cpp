@@ -238,7 +238,7 @@ void paintCompassUnderlay (juce::Graphics& g, int width, int height, const Displ
     drawUnderlay (g, compassArea.getCentre(), 0.455f * std::min (compassArea.getWidth(), compassArea.getHeight()), context);
 }
 
-void paintCompassRings (juce::Graphics& g, int width, int height, const DisplayState& state)
+void paintCompassRings (juce::Graphics& g, int width, int height, const DisplayState& state, PaintCaches* caches)
 {
     if (width <= 0 || height <= 0)
         return;
@@ -246,7 +246,7 @@ void paintCompassRings (juce::Graphics& g, int width, int height, const DisplayS
     g.addTransform (juce::AffineTransform::scale ((float) width / masterDesignWidth, (float) height / masterDesignHeight));
     const float r = 0.455f * std::min (compassArea.getWidth(), compassArea.getHeight());
     visuals::drawQuietRings (g, compassArea.getCentre(), r, state.shownRingPhase);
-    visuals::drawZoneArcsAtRest (g, compassArea.getCentre(), r);
+    visuals::drawZoneArcsAtRest (g, compassArea.getCentre(), r, caches != nullptr ? &caches->still.outlines : nullptr);
 }
 
 void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const PaintContext& context)

@@ -114,7 +114,7 @@ void paintCompassUnderlay (juce::Graphics& g, int width, int height, const Displ
                            const PaintReadings& readings, PaintCaches* caches);
 /** The quiet rings at the display's breathing phase and the band arcs' faint places at rest, into a
     width x height context: drawn over the underlay and under everything else of the compass. */
-void paintCompassRings (juce::Graphics& g, int width, int height, const DisplayState& state);
+void paintCompassRings (juce::Graphics& g, int width, int height, const DisplayState& state, PaintCaches* caches = nullptr);
 /** Every value the underlay is drawn from besides the size (its activity and score in the steps
     it is drawn at). */
 std::vector<float> compassUnderlayKey (const DisplayState& state);
