@@ -6,6 +6,7 @@
 #include "master/editor/Backdrop.h"
 #include "master/editor/EditorLookAndFeel.h"
 #include "master/editor/Painting.h"
+#include "master/editor/SymbolPainting.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -56,6 +57,8 @@ public:
     private:
         int symbol;
         bool showFocusRing = false;
+        /** Its painting kept as filled paths between looks. */
+        solmere::master::SymbolButtonPicture picture;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SymbolButton)
     };

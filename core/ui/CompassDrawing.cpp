@@ -92,52 +92,84 @@ juce::Rectangle<float> around (juce::Point<float> centre, float halfSide) noexce
     return juce::Rectangle<float> (2.0f * halfSide, 2.0f * halfSide).withCentre (centre);
 }
 
-void strokeArc (juce::Graphics& g, juce::Point<float> centre, float arcRadius, float angle, float scale,
-                double shiftX, double shiftY, const juce::PathStrokeType& stroke)
+float arcAngle (size_t position) noexcept
+{
+    return (float) position * twoPi / (float) numBands - juce::MathConstants<float>::halfPi;
+}
+
+juce::PathStrokeType arcStroke (float radius)
+{
+    return { 3.4f * radius / 195.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+}
+
+// The arc at position k at rest: 112 segments along the circle at 0.885 radius.
+juce::Path arcAtRest (juce::Point<float> centre, float radius, size_t position)
 {
     constexpr float halfSpan = 0.38327432f;
     constexpr int segments = 112;
-
-    // x is radial (outwards positive), y tangential, both in compass units of radius / 195.
-    const double c = std::cos ((double) angle);
-    const double s = std::sin ((double) angle);
-    const juce::Point<float> offset { scale * (float) (shiftX * c - shiftY * s), scale * (float) (shiftX * s + shiftY * c) };
+    const float angle = arcAngle (position), arcRadius = 0.885f * radius;
 
     juce::Path arc;
     for (int j = 0; j <= segments; ++j)
     {
         const float theta = angle - halfSpan + 2.0f * halfSpan * (float) j / (float) segments;
-        const auto p = centre + onCircle (theta) * arcRadius + offset;
+        const auto p = centre + onCircle (theta) * arcRadius;
         if (j == 0)
             arc.startNewSubPath (p);
         else
             arc.lineTo (p);
     }
-    g.strokePath (arc, stroke);
+    return arc;
 }
 
-// The arc at position k round the compass: at rest, its wake and its current shift.
-void drawZoneArc (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion, size_t k)
+// Where a shift (x radial, outwards positive; y tangential; both in compass units of radius / 195)
+// moves the arc at this position.
+juce::AffineTransform arcShift (size_t position, float radius, double shiftX, double shiftY)
 {
     const float scale = radius / 195.0f;
-    const float arcRadius = 0.885f * radius;
-    const juce::PathStrokeType stroke (3.4f * scale, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    const double c = std::cos ((double) arcAngle (position));
+    const double s = std::sin ((double) arcAngle (position));
+    return juce::AffineTransform::translation (scale * (float) (shiftX * c - shiftY * s), scale * (float) (shiftX * s + shiftY * c));
+}
+
+// The arc at position k round the compass: at rest, its wake and its current shift, each the
+// arc's stroked outline moved (stroked here when no outlines are given).
+void drawZoneArc (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion, size_t k,
+                  const CompassOutlines* outlines, bool atRest = true)
+{
+    juce::Path stroked;
+    if (outlines == nullptr)
+        arcStroke (radius).createStrokedPath (stroked, arcAtRest (centre, radius, k), {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto& outline = outlines != nullptr ? outlines->arc (k) : stroked;
     const auto band = (size_t) orbitOrder[k];
-    const float angle = (float) k * twoPi / (float) numBands - juce::MathConstants<float>::halfPi;
     const auto colour = zoneColours[band];
     const auto& arc = motion.output[band];
 
-    g.setColour (colour.withAlpha (0.08f));
-    strokeArc (g, centre, arcRadius, angle, scale, 0.0, 0.0, stroke);
+    if (atRest)
+    {
+        g.setColour (colour.withAlpha (0.08f));
+        g.fillPath (outline);
+    }
 
     if (arc.wakeAlpha > 0.001f)
     {
         g.setColour (colour.withAlpha (arc.wakeAlpha));
-        strokeArc (g, centre, arcRadius, angle, scale, arc.wakeX, arc.wakeY, stroke);
+        g.fillPath (outline, arcShift (k, radius, arc.wakeX, arc.wakeY));
     }
 
     g.setColour (colour.withAlpha (0.88f));
-    strokeArc (g, centre, arcRadius, angle, scale, arc.shiftX, arc.shiftY, stroke);
+    g.fillPath (outline, arcShift (k, radius, arc.shiftX, arc.shiftY));
+}
+
+// The badge's petals: 0.77 radius long, centred on the compass.
+juce::AffineTransform readoutToScreen (juce::Point<float> centre, float radius)
+{
+    return juce::AffineTransform::scale (0.77f * radius / 199.92f).translated (centre);
+}
+
+juce::PathStrokeType readoutOutlineStroke (float radius)
+{
+    return { 1.25f * 0.77f * radius / 199.92f, juce::PathStrokeType::curved, juce::PathStrokeType::butt };
 }
 } // namespace
 
@@ -221,21 +253,62 @@ void drawQuietRings (juce::Graphics& g, juce::Point<float> centre, float radius,
     g.fillPath (goldRing);
 }
 
-void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion)
+void CompassOutlines::prepare (juce::Point<float> centre, float radius, float accuracy)
 {
-    for (size_t k = 0; k < orbitOrder.size(); ++k)
-        drawZoneArc (g, centre, radius, motion, k);
+    if (centre == shownCentre && radius == shownRadius && accuracy == shownAccuracy)
+        return;
+    for (size_t k = 0; k < arcs.size(); ++k)
+    {
+        arcs[k].clear();
+        arcStroke (radius).createStrokedPath (arcs[k], arcAtRest (centre, radius, k), {}, accuracy);
+    }
+    const auto& shapes = readoutPetals();
+    for (size_t i = 0; i < petals.size(); ++i)
+    {
+        petals[i].clear();
+        readoutOutlineStroke (radius).createStrokedPath (petals[i], shapes[i].path, readoutToScreen (centre, radius), accuracy);
+    }
+    shownCentre = centre;
+    shownRadius = radius;
+    shownAccuracy = accuracy;
+    ++strokeCount;
 }
 
+void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion, bool atRest)
+{
+    for (size_t k = 0; k < orbitOrder.size(); ++k)
+        drawZoneArc (g, centre, radius, motion, k, nullptr, atRest);
+}
+
+void drawZoneArcsAtRest (juce::Graphics& g, juce::Point<float> centre, float radius, CompassOutlines* outlines)
+{
+    const float accuracy = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (outlines != nullptr)
+        outlines->prepare (centre, radius, accuracy);
+    juce::Path stroked;
+    for (size_t k = 0; k < orbitOrder.size(); ++k)
+    {
+        if (outlines == nullptr)
+        {
+            stroked.clear();
+            arcStroke (radius).createStrokedPath (stroked, arcAtRest (centre, radius, k), {}, accuracy);
+        }
+        g.setColour (zoneColours[(size_t) orbitOrder[k]].withAlpha (0.08f));
+        g.fillPath (outlines != nullptr ? outlines->arc (k) : stroked);
+    }
+}
+
+namespace
+{
 void drawReadout (juce::Graphics& g, juce::Point<float> centre, float radius, const juce::String& text,
-                  const MagneticCurrentMotion& motion, float uiScale)
+                  const MagneticCurrentMotion& motion, float uiScale, const CompassOutlines* outlines)
 {
     const float u = badgeUnit (radius);
 
     // Petals and their currents.
     const float k = 0.77f * radius / 199.92f;
-    const auto toScreen = juce::AffineTransform::scale (k).translated (centre);
-    const juce::PathStrokeType outline (1.25f * k, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
+    const auto toScreen = readoutToScreen (centre, radius);
+    const auto outline = readoutOutlineStroke (radius);
     const juce::PathStrokeType current (2.25f * k, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     const float outlineAlpha = motion.mode == WakeCaptureMode::idle ? 0.15f : 0.28f;
     const auto& petals = readoutPetals();
@@ -244,7 +317,10 @@ void drawReadout (juce::Graphics& g, juce::Point<float> centre, float radius, co
     {
         const juce::Colour colour { i % 3 == 0 ? 0xFFD9BD77u : 0xFF78CFBEu };
         g.setColour (colour.withAlpha (outlineAlpha));
-        g.strokePath (petals[i].path, outline, toScreen);
+        if (outlines != nullptr)
+            g.fillPath (outlines->readoutPetal (i));
+        else
+            g.strokePath (petals[i].path, outline, toScreen);
 
         const auto pose = motion.getPose (i);
         if (pose.opacity <= 0.001f)
@@ -283,17 +359,26 @@ void drawReadout (juce::Graphics& g, juce::Point<float> centre, float radius, co
     const int baseline = juce::roundToInt (centre.y - font.getHeight() / 2.0f + font.getAscent());
     g.drawSingleLineText (text, juce::roundToInt (centre.x), baseline, juce::Justification::horizontallyCentred);
 }
+} // namespace
+
+void drawReadout (juce::Graphics& g, juce::Point<float> centre, float radius, const juce::String& text,
+                  const MagneticCurrentMotion& motion, float uiScale)
+{
+    drawReadout (g, centre, radius, text, motion, uiScale, nullptr);
+}
 
 void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, const WakeCaptureMotion& motion,
-                   CompassStillParts& still, const juce::AffineTransform& toDevice)
+                   CompassStillParts& still, const juce::AffineTransform& toDevice, bool atRest)
 {
+    still.outlines.prepare (centre, radius, g.getInternalContext().getPhysicalPixelScaleFactor());
     const float scale = radius / 195.0f;
     for (size_t k = 0; k < orbitOrder.size(); ++k)
     {
         const auto& arc = motion.output[(size_t) orbitOrder[k]];
         const bool wake = arc.wakeAlpha > 0.001f;
         const ui::StillLayer::Key key { centre.x, centre.y, radius, (float) arc.shiftX, (float) arc.shiftY,
-                                        wake ? (float) arc.wakeX : 0.0f, wake ? (float) arc.wakeY : 0.0f, wake ? arc.wakeAlpha : 0.0f };
+                                        wake ? (float) arc.wakeX : 0.0f, wake ? (float) arc.wakeY : 0.0f, wake ? arc.wakeAlpha : 0.0f,
+                                        atRest ? 1.0f : 0.0f };
 
         // The arc at rest, grown by half its stroke and by its largest shift in any direction.
         const float angle = (float) k * twoPi / (float) numBands - juce::MathConstants<float>::halfPi;
@@ -313,7 +398,7 @@ void drawZoneArcs (juce::Graphics& g, juce::Point<float> centre, float radius, c
             reach = std::max (reach, std::hypot (arc.wakeX, arc.wakeY));
         bounds = bounds.expanded (1.7f * scale + (float) reach * scale + 2.0f);
 
-        still.arcs[k].draw (g, bounds, toDevice, key, [&] (juce::Graphics& target) { drawZoneArc (target, centre, radius, motion, k); });
+        still.arcs[k].draw (g, bounds, toDevice, key, [&] (juce::Graphics& target) { drawZoneArc (target, centre, radius, motion, k, &still.outlines, atRest); });
     }
 }
 
@@ -333,7 +418,8 @@ void drawReadout (juce::Graphics& g, juce::Point<float> centre, float radius, co
 
     // The petals reach 0.77 radius; the lozenge is as wide as its word needs.
     const float halfSide = std::max (0.77f * radius + 2.0f, 0.5f * readoutDiameter (readoutFont (radius, uiScale), radius, text) + 2.0f);
+    still.outlines.prepare (centre, radius, g.getInternalContext().getPhysicalPixelScaleFactor());
     still.readout.draw (g, around (centre, halfSide), toDevice, key,
-                        [&] (juce::Graphics& target) { drawReadout (target, centre, radius, text, motion, uiScale); });
+                        [&] (juce::Graphics& target) { drawReadout (target, centre, radius, text, motion, uiScale, &still.outlines); });
 }
 } // namespace solmere::visuals

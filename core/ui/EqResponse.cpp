@@ -2,6 +2,7 @@
 
 #include "core/ui/EditorPalette.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
@@ -124,6 +125,30 @@ const EqResponse& EqResponseCache::compute (const EqResponseInput& input)
     return response;
 }
 
+namespace
+{
+/** phi = 4 sin^2 (w / 2) of one point's frequency: all a biquad's magnitude needs there. */
+struct UnitCircle
+{
+    double phi = 0.0;
+};
+
+/** visualMagnitudeDb from the point's phi, with |H|^2 written as two real polynomials in phi
+    instead of a complex division: the same value, and as exact where a cut's stop band makes the
+    sums nearly cancel (b0 + b1 + b2 and the bracket below vanish there, so nothing large is
+    subtracted). The floors at 1e-7 and -100 dB are the same. */
+double magnitudeDbAt (const VisualBiquad& f, const UnitCircle& z) noexcept
+{
+    const double p = z.phi;
+    const double b = f.b0 + f.b1 + f.b2, a = 1.0 + f.a1 + f.a2;
+    const double numerator = b * b - p * (f.b1 * (f.b0 + f.b2) + 4.0 * f.b0 * f.b2) + p * p * f.b0 * f.b2;
+    const double denominator = a * a - p * (f.a1 * (1.0 + f.a2) + 4.0 * f.a2) + p * p * f.a2;
+    const double squared = std::max (numerator, 0.0) / denominator;
+    const double dB = 10.0 * std::log10 (std::isfinite (squared) ? std::max (squared, 1.0e-14) : 1.0e-14);
+    return std::max (dB, -100.0);
+}
+} // namespace
+
 void computeEqResponse (const EqResponseInput& input, EqResponse& out)
 {
     const double fs = effectiveSampleRate (input.sampleRate);
@@ -138,6 +163,8 @@ void computeEqResponse (const EqResponseInput& input, EqResponse& out)
     const auto bandFrequency = [fs] (double f) { return std::min (f, designLimit * fs); };
 
     std::array<VisualBiquad, numBands> shown, target;
+    // A band whose target is its shown filter (a manual one) needs no second evaluation.
+    std::array<bool, numBands> targetIsShown {};
     out.targetStrength = 0.0f;
     for (int b = 0; b < numBands; ++b)
     {
@@ -146,6 +173,7 @@ void computeEqResponse (const EqResponseInput& input, EqResponse& out)
         if (band.manual)
         {
             target[(size_t) b] = shown[(size_t) b];
+            targetIsShown[(size_t) b] = true;
         }
         else
         {
@@ -162,9 +190,10 @@ void computeEqResponse (const EqResponseInput& input, EqResponse& out)
     out.maxIntensity = 0.0f;
     for (int i = 0; i < out.numPoints; ++i)
     {
-        const double f = out.frequencyAt (i);
-        const double lowDb = hasLow ? visualMagnitudeDb (lowCut, f, fs) : 0.0;
-        const double highDb = hasHigh ? visualMagnitudeDb (highCut, f, fs) : 0.0;
+        const double half = std::sin (pi * out.frequencyAt (i) / fs);
+        const UnitCircle z { 4.0 * half * half };
+        const double lowDb = hasLow ? magnitudeDbAt (lowCut, z) : 0.0;
+        const double highDb = hasHigh ? magnitudeDbAt (highCut, z) : 0.0;
 
         double shownSum = (double) input.lowCutWeight * lowDb + (double) input.highCutWeight * highDb;
         double targetSum = lowDb + highDb;
@@ -172,9 +201,10 @@ void computeEqResponse (const EqResponseInput& input, EqResponse& out)
         int dominant = 0;
         for (int b = 0; b < numBands; ++b)
         {
-            const double weighted = (double) input.bands[(size_t) b].weight * visualMagnitudeDb (shown[(size_t) b], f, fs);
+            const double shownDb = magnitudeDbAt (shown[(size_t) b], z);
+            const double weighted = (double) input.bands[(size_t) b].weight * shownDb;
             shownSum += weighted;
-            targetSum += visualMagnitudeDb (target[(size_t) b], f, fs);
+            targetSum += targetIsShown[(size_t) b] ? shownDb : magnitudeDbAt (target[(size_t) b], z);
             if (std::abs (weighted) > strongest)
             {
                 strongest = std::abs (weighted);

@@ -10,32 +10,73 @@ void Backdrop::draw (juce::Graphics& g, const PaintFrame& f)
     ui::drawScaledImage (g, image, scale);
 }
 
-bool Backdrop::drawWithPetals (juce::Graphics& g, const PaintFrame& f, bool withPanels)
+void Backdrop::drawWithPetals (juce::Graphics& g, PaintFrame& f, bool withPanels)
 {
+    f.petalsInBackdrop = f.ringsInBackdrop = f.panelsInBackdrop = false;
     prepare (g, f);
-    // The petals hang on the activity alone (and on the size, which renews the backdrop); the
-    // panels on their own values. The last entry tells a copy with panels from one without.
-    auto key = withPanels ? livePanelKey (f) : std::vector<float>();
-    key.push_back (f.display.activity);
-    key.push_back (withPanels ? 1.0f : 0.0f);
-    bool held = withPetals.isValid() && petalsGeneration == generation && key == petalsKey;
-    const bool stoodStill = hasPreviousKey && key == previousKey;
-    previousKey = key;
-    hasPreviousKey = true;
-    if (! held && stoodStill)
+    const auto toImage = [this] (juce::Graphics& ig, juce::Point<int> origin)
+    { ig.addTransform (juce::AffineTransform::scale (scale).translated ((float) -origin.x, (float) -origin.y)); };
+
+    // The panels over the whole backdrop. They lie outside the flower's card, so the petals' copy
+    // goes over either.
+    if (withPanels)
     {
-        withPetals = image.createCopy();
-        juce::Graphics ig (withPetals);
-        ig.addTransform (juce::AffineTransform::scale (scale));
-        paintFlowerPetals (ig, f);
-        if (withPanels)
+        auto key = livePanelKey (f);
+        key.push_back ((float) generation);
+        f.panelsInBackdrop = panels.holds (key);
+        if (! f.panelsInBackdrop && panels.hasPrevious && key == panels.previousKey)
+        {
+            // The same operations on the same pixels as drawing them over the copied backdrop.
+            panels.image = image.createCopy();
+            juce::Graphics ig (panels.image);
+            toImage (ig, {});
             paintLivePanels (ig, f);
-        petalsKey = key;
-        petalsGeneration = generation;
-        held = true;
+            panels.key = key;
+            f.panelsInBackdrop = true;
+        }
+        panels.previousKey = key;
+        panels.hasPrevious = true;
     }
-    ui::drawScaledImage (g, held ? withPetals : image, scale);
-    return held;
+
+    // The petals, then the rings over them, in the flower's card: drawn into their images as soon
+    // as they change (what drawing them straight would cost), copied on the ticks after.
+    const auto card = f.layout.flowerArea();
+    const auto area = juce::Rectangle<float> (card.getX() * scale, card.getY() * scale, card.getWidth() * scale, card.getHeight() * scale)
+                          .getSmallestIntegerContainer()
+                          .getIntersection (image.getBounds());
+    {
+        // The card's copy covers its rectangle: the backdrop's goes round it.
+        const juce::Graphics::ScopedSaveState saved (g);
+        if (! area.isEmpty())
+            g.excludeClipRegion (juce::Rectangle<float> (area.toFloat() / scale).getSmallestIntegerContainer().reduced (1));
+        ui::drawScaledImage (g, f.panelsInBackdrop ? panels.image : image, scale);
+    }
+    if (area.isEmpty())
+        return;
+    std::vector<float> petalKey { flowerPetalsStep (f.display.activity), (float) generation };
+    auto ringKey = petalKey;
+    ringKey.push_back ((float) f.display.shownRingPhase);
+    if (! petals.holds (petalKey))
+    {
+        petals.image = image.getClippedImage (area).createCopy();
+        juce::Graphics ig (petals.image);
+        toImage (ig, area.getPosition());
+        paintFlowerPetals (ig, f);
+        petals.key = petalKey;
+    }
+    if (! rings.holds (ringKey))
+    {
+        rings.image = petals.image.createCopy();
+        juce::Graphics ig (rings.image);
+        toImage (ig, area.getPosition());
+        paintFlowerRings (ig, f);
+        rings.key = ringKey;
+    }
+    if (scale == 1.0f)
+        g.drawImageAt (rings.image, area.getX(), area.getY());
+    else
+        g.drawImageTransformed (rings.image, juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()).scaled (1.0f / scale));
+    f.petalsInBackdrop = f.ringsInBackdrop = true;
 }
 
 void Backdrop::prepare (juce::Graphics& g, const PaintFrame& f)

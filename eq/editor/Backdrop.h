@@ -15,21 +15,34 @@ public:
         learn-goal box's place or the display's pixel scale changed. */
     void draw (juce::Graphics& g, const PaintFrame& frame);
 
-    /** Draws the backdrop with the flower's quiet petals over it (they lie under everything else
-        that moves), and with withPanels the live header, meters, band cards and footer too
-        (paintLivePanels). Once their values stood still since the previous paint, all are copied
-        as one image until they change: the same pixels as drawing them over the backdrop.
-        Returns true when the petals (and with withPanels the panels) were drawn here, false when
-        the caller must draw them. */
-    bool drawWithPetals (juce::Graphics& g, const PaintFrame& frame, bool withPanels = false);
+    /** Draws the backdrop with the flower's quiet petals and quiet rings over it (they lie under
+        everything else that moves), and with withPanels the live header, meters, band cards and
+        footer too (paintLivePanels). Each is copied from an image until its values change: the
+        panels with the whole backdrop once their values stood still since the previous paint
+        (while music plays the meters move on every tick), the petals and the rings in the flower's
+        card as soon as they change (they step every few ticks; the petals on their own, so the
+        rings' breathing step does not draw them again). A copy is the same in every pixel as
+        drawing them over the backdrop. Sets the frame's petalsInBackdrop, ringsInBackdrop and
+        panelsInBackdrop to what the caller need not draw. */
+    void drawWithPetals (juce::Graphics& g, PaintFrame& frame, bool withPanels = false);
 
 private:
     void prepare (juce::Graphics& g, const PaintFrame& frame);
 
-    juce::Image withPetals;
-    int generation = 0, petalsGeneration = -1;
-    std::vector<float> petalsKey, previousKey;
-    bool hasPreviousKey = false;
+    /** An image copied over the backdrop, kept while its key (the values it was drawn from and the
+        backdrop it was drawn over) stays the same. */
+    struct Held
+    {
+        juce::Image image;
+        std::vector<float> key, previousKey;
+        bool hasPrevious = false;
+
+        bool holds (const std::vector<float>& newKey) const { return image.isValid() && key == newKey; }
+    };
+
+    /** The whole backdrop with the live panels; the flower's card with the petals, and with the rings over them. */
+    Held panels, petals, rings;
+    int generation = 0;
     juce::Image image;
     juce::Point<float> size;
     juce::Rectangle<float> box;

@@ -16,6 +16,6 @@ int PellixAudioProcessorEditor::hoveredSymbol() const
 void PellixAudioProcessorEditor::paint (juce::Graphics& g)
 {
     PaintFrame frame { layout(), display, motion, readReadings (processor), now(), learnProfileBox.getBounds().toFloat(), hoveredSymbol(), &still };
-    frame.petalsInBackdrop = frame.panelsInBackdrop = backdrop.drawWithPetals (g, frame, true);
+    backdrop.drawWithPetals (g, frame, true);
     paintLayer (g, frame, Layer::live);
 }

@@ -113,9 +113,10 @@ void paintFlower (juce::Graphics& g, const PaintFrame& f, Layer layer)
     const auto c = f.layout.flowerCentre();
     const float R = f.layout.flowerRadius();
     const auto word = badgeWord (f.readings, f.display.shownScore);
+    if (! f.ringsInBackdrop)
+        visuals::drawQuietRings (g, c, R, f.display.shownRingPhase);
     if (f.still == nullptr)
     {
-        visuals::drawQuietRings (g, c, R, f.display.shownRingPhase);
         paintResponse (g, f);
         paintRippleLoops (g, f);
         visuals::drawZoneArcs (g, c, R, f.motion.wake);
@@ -125,7 +126,6 @@ void paintFlower (juce::Graphics& g, const PaintFrame& f, Layer layer)
     {
         // The same drawing order, the parts that stand still copied from their images.
         const auto toDevice = juce::AffineTransform::scale (g.getInternalContext().getPhysicalPixelScaleFactor());
-        visuals::drawQuietRings (g, c, R, f.display.shownRingPhase);
         paintResponse (g, f);
         paintRippleLoops (g, f);
         visuals::drawZoneArcs (g, c, R, f.motion.wake, *f.still, toDevice);
@@ -188,11 +188,23 @@ std::vector<float> flowerKey (const PaintFrame& f)
     return key;
 }
 
+float flowerPetalsStep (float activity) noexcept
+{
+    return std::round (juce::jlimit (0.0f, 1.0f, activity) * 64.0f) / 64.0f;
+}
+
 void paintFlowerPetals (juce::Graphics& g, const PaintFrame& f)
 {
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (f.layout.flowerArea().getSmallestIntegerContainer());
-    visuals::drawQuietPetals (g, f.layout.flowerCentre(), 0.82f * f.layout.flowerRadius(), f.display.activity);
+    visuals::drawQuietPetals (g, f.layout.flowerCentre(), 0.82f * f.layout.flowerRadius(), flowerPetalsStep (f.display.activity));
+}
+
+void paintFlowerRings (juce::Graphics& g, const PaintFrame& f)
+{
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (f.layout.flowerArea().getSmallestIntegerContainer());
+    visuals::drawQuietRings (g, f.layout.flowerCentre(), f.layout.flowerRadius(), f.display.shownRingPhase);
 }
 
 void paintLayer (juce::Graphics& g, const PaintFrame& f, Layer layer)

@@ -28,6 +28,8 @@ struct PaintFrame
     visuals::CompassStillParts* still = nullptr;
     /** True when the backdrop's copy already holds the flower's quiet petals. */
     bool petalsInBackdrop = false;
+    /** True when the backdrop's copy already holds the quiet rings over the petals. */
+    bool ringsInBackdrop = false;
     /** True when the backdrop's copy already holds the live header, meters, band cards and footer. */
     bool panelsInBackdrop = false;
 
@@ -63,8 +65,15 @@ void paintFlower (juce::Graphics&, const PaintFrame&, Layer); // the live part c
 /** Every value the flower's stage card draws from besides the layout, with motions far below a
     pixel left out: while it stays the same, the card need not be painted again. */
 std::vector<float> flowerKey (const PaintFrame&);
-/** The flower's quiet petals alone, clipped to the stage card. */
+/** The flower's quiet petals alone, clipped to the stage card, at their activity in the steps of
+    flowerPetalsStep. */
 void paintFlowerPetals (juce::Graphics&, const PaintFrame&);
+/** The activity the quiet petals are drawn at: in steps of 1/64, each moving them by about a tenth
+    of a pixel and their colour by a fraction of a unit, so while music plays they hold still for
+    many ticks and are copied from the backdrop's image. */
+float flowerPetalsStep (float activity) noexcept;
+/** The quiet rings over the petals, clipped to the stage card. */
+void paintFlowerRings (juce::Graphics&, const PaintFrame&);
 void paintRippleLoops (juce::Graphics&, const PaintFrame&);
 void paintModeButtons (juce::Graphics&, const PaintFrame&);
 void paintBandCards (juce::Graphics&, const PaintFrame&, Layer);

@@ -12,41 +12,98 @@ void Backdrop::draw (juce::Graphics& g, int width, int height, const DisplayStat
     ui::drawScaledImage (g, image, scale);
 }
 
+juce::Rectangle<int> Backdrop::stageArea() const
+{
+    const float sx = (float) imageWidth / masterDesignWidth * scale, sy = (float) imageHeight / masterDesignHeight * scale;
+    const auto reach = compassReach();
+    return juce::Rectangle<float> (reach.getX() * sx, reach.getY() * sy, reach.getWidth() * sx, reach.getHeight() * sy)
+        .getSmallestIntegerContainer()
+        .getIntersection (image.getBounds());
+}
+
 bool Backdrop::drawWithUnderlay (juce::Graphics& g, int width, int height, const DisplayState& state,
                                        const PaintReadings& readings, PaintCaches& caches, bool withPanels)
 {
-    caches.panelsInBackdrop = false;
+    caches.panelsInBackdrop = caches.ringsInBackdrop = false;
     if (width <= 0 || height <= 0)
         return false;
     prepare (g, width, height, state, readings);
+    const auto toImage = [this] (juce::Graphics& ig, juce::Point<int> origin)
+    { ig.addTransform (juce::AffineTransform::scale (scale).translated ((float) -origin.x, (float) -origin.y)); };
 
-    auto key = compassUnderlayKey (state);
+    // The panels over the whole backdrop. They lie outside the compass's rectangle, so the
+    // underlay's copy goes over either.
+    auto panelKey = withPanels ? livePanelKey (state, readings) : std::vector<float>();
+    panelKey.push_back ((float) generation);
+    bool panelsHeld = false;
     if (withPanels)
     {
-        const auto panels = livePanelKey (state, readings);
-        key.insert (key.end(), panels.begin(), panels.end());
-    }
-    bool held = withUnderlay.isValid() && underlayGeneration == generation && underlayHasPanels == withPanels && key == underlayKey;
-    const bool stoodStill = hasPreviousKey && key == previousKey;
-    previousKey = key;
-    hasPreviousKey = true;
-    if (! held && stoodStill)
-    {
-        // The same operations on the same pixels as drawing these over the copied backdrop.
-        withUnderlay = image.createCopy();
-        juce::Graphics ig (withUnderlay);
-        ig.addTransform (juce::AffineTransform::scale (scale));
-        paintCompassUnderlay (ig, width, height, state, readings, &caches);
-        if (withPanels)
+        panelsHeld = panels.holds (panelKey);
+        if (! panelsHeld && panels.stoodStill (panelKey))
+        {
+            // The same operations on the same pixels as drawing them over the copied backdrop.
+            panels.image = image.createCopy();
+            juce::Graphics ig (panels.image);
+            toImage (ig, {});
             paintLivePanels (ig, width, height, state, readings);
-        underlayKey = key;
-        underlayGeneration = generation;
-        underlayHasPanels = withPanels;
-        held = true;
+            panels.key = panelKey;
+            panelsHeld = true;
+        }
+        panels.remember (panelKey);
     }
-    ui::drawScaledImage (g, held ? withUnderlay : image, scale);
-    caches.panelsInBackdrop = held && withPanels;
-    return held;
+    caches.panelsInBackdrop = panelsHeld;
+
+    // The underlay, then the rings over it, in the compass's rectangle: the rings step every few
+    // ticks and are drawn over a copy of the underlay's image, which the music changes more slowly.
+    // Both are drawn into their images as soon as they change: drawing them there costs what
+    // drawing them straight does, and the next ticks copy them.
+    const auto area = stageArea();
+    {
+        // The compass's copy covers its rectangle: the backdrop's goes round it.
+        const juce::Graphics::ScopedSaveState saved (g);
+        if (! area.isEmpty())
+            g.excludeClipRegion (juce::Rectangle<float> (area.toFloat() / scale).getSmallestIntegerContainer().reduced (1));
+        ui::drawScaledImage (g, panelsHeld ? panels.image : image, scale);
+    }
+    if (area.isEmpty())
+        return false;
+    auto underlayKey = compassUnderlayKey (state);
+    underlayKey.push_back ((float) generation);
+    auto ringKey = underlayKey;
+    ringKey.push_back ((float) state.shownRingPhase);
+
+    bool underlayHeld = underlay.holds (underlayKey);
+    if (! underlayHeld)
+    {
+        underlay.image = image.getClippedImage (area).createCopy();
+        juce::Graphics ig (underlay.image);
+        toImage (ig, area.getPosition());
+        paintCompassUnderlay (ig, width, height, state, readings, &caches);
+        underlay.key = underlayKey;
+        underlayHeld = true;
+    }
+
+    bool ringsHeld = underlayHeld && rings.holds (ringKey);
+    if (underlayHeld && ! ringsHeld)
+    {
+        rings.image = underlay.image.createCopy();
+        juce::Graphics ig (rings.image);
+        toImage (ig, area.getPosition());
+        paintCompassRings (ig, width, height, state, &caches);
+        rings.key = ringKey;
+        ringsHeld = true;
+    }
+
+    if (underlayHeld)
+    {
+        const auto& copy = ringsHeld ? rings.image : underlay.image;
+        if (scale == 1.0f)
+            g.drawImageAt (copy, area.getX(), area.getY());
+        else
+            g.drawImageTransformed (copy, juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()).scaled (1.0f / scale));
+    }
+    caches.ringsInBackdrop = ringsHeld;
+    return underlayHeld;
 }
 
 void Backdrop::prepare (juce::Graphics& g, int width, int height, const DisplayState& state, const PaintReadings& readings)

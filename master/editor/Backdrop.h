@@ -15,12 +15,16 @@ public:
         size or the target's pixel scale changed. */
     void draw (juce::Graphics& g, int width, int height, const DisplayState& state, const PaintReadings& readings);
 
-    /** Draws the backdrop with the compass underlay over it (paintCompassUnderlay), and with
-        withPanels the live header, meters and lower panel too (paintLivePanels). Once their values
-        stood still since the previous paint, all are copied as one image until they change; the
-        copy is the same in every pixel as drawing them over the backdrop. Returns true when the
-        underlay was drawn here, false when the caller must draw it; caches.panelsInBackdrop says
-        the same of the panels. */
+    /** Draws the backdrop with the compass underlay and the quiet rings over it (paintCompassUnderlay,
+        paintCompassRings), and with withPanels the live header, meters and lower panel too
+        (paintLivePanels). Each is copied from an image until its values change: the panels with the
+        whole backdrop once their values stood still since the previous paint (while music plays
+        the meters move on every tick), the underlay and the rings in the compass's own rectangle
+        as soon as they change (they step every few ticks; the underlay on its own, so the rings'
+        breathing step does not draw it again). A copy is the same in every pixel as drawing them
+        over the backdrop.
+        Returns true when the underlay was drawn here, false when the caller must draw it;
+        caches.ringsInBackdrop and caches.panelsInBackdrop say the same of the rings and the panels. */
     bool drawWithUnderlay (juce::Graphics& g, int width, int height, const DisplayState& state,
                            const PaintReadings& readings, PaintCaches& caches, bool withPanels = false);
 
@@ -31,14 +35,34 @@ private:
     /** Redraws the backdrop image when the size or the target's pixel scale changed. */
     void prepare (juce::Graphics& g, int width, int height, const DisplayState& state, const PaintReadings& readings);
 
-    juce::Image image, withUnderlay;
+    /** An image copied over the backdrop, kept while its key (the values it was drawn from and the
+        backdrop it was drawn over) stays the same. */
+    struct Held
+    {
+        juce::Image image;
+        std::vector<float> key, previousKey;
+        bool hasPrevious = false;
+
+        /** True when the image holds key; remembers key for the next paint's stillness test. */
+        bool holds (const std::vector<float>& newKey) const { return image.isValid() && key == newKey; }
+        bool stoodStill (const std::vector<float>& newKey) const { return hasPrevious && previousKey == newKey; }
+        void remember (const std::vector<float>& newKey)
+        {
+            previousKey = newKey;
+            hasPrevious = true;
+        }
+    };
+
+    /** The compass's rectangle in the backdrop image's pixels. */
+    juce::Rectangle<int> stageArea() const;
+
+    juce::Image image;
     int imageWidth = 0, imageHeight = 0;
     float scale = 0.0f;
-    /** Counts the backdrop images drawn, so an underlay image knows which one it was drawn over. */
-    int generation = 0, underlayGeneration = -1;
-    std::vector<float> underlayKey, previousKey;
-    bool underlayHasPanels = false;
-    bool hasPreviousKey = false;
+    /** Counts the backdrop images drawn, so a held image knows which one it was drawn over. */
+    int generation = 0;
+    /** The whole backdrop with the live panels; the compass's rectangle with the underlay, and with the rings over it. */
+    Held panels, underlay, rings;
 };
 
 /** Which parts of the window a tick must repaint. The compass's centre (its flower and spiral)

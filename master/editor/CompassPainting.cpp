@@ -42,12 +42,16 @@ void drawFlower (juce::Graphics& g, juce::Point<float> c, float r, float gate, j
     const float length = r * (0.57f + 0.018f * std::sin (0.31f * s.flowTime) + 0.025f * gate);
     const float width = r * (0.16f + 0.045f * s.activity);
     const juce::PathStrokeType stroke (0.75f + 0.3f * gate, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
+    // The ten petals are one shape turned round the centre: stroked once, pointing along x from
+    // the origin, and filled turned into each place.
+    juce::Path outline;
+    stroke.createStrokedPath (outline, petal ({}, 0.0f, length, width), {}, g.getInternalContext().getPhysicalPixelScaleFactor());
     for (int k = 0; k < 10; ++k)
     {
         const float angle = (float) k * twoPi / 10.0f + s.petalTurn;
         const auto colour = visuals::zoneColours[(size_t) ((clampBand (s.dominantBand) + k) % numBands)].interpolatedWith (glow, 0.46f);
         g.setColour (colour.withAlpha (0.022f + 0.02f * s.activity + gate * (k % 2 == 0 ? 0.018f : 0.009f)));
-        g.strokePath (petal (c, angle, length, width), stroke);
+        g.fillPath (outline, juce::AffineTransform::rotation (angle).translated (c));
     }
 }
 
@@ -137,20 +141,34 @@ namespace
 {
 const juce::Rectangle<float> compassArea { 320.0f, 92.0f, 1030.0f, 520.0f };
 
+juce::Colour glowColour (int dominantBand, float scoreFast)
+{
+    return visuals::zoneColours[(size_t) clampBand (dominantBand)]
+        .interpolatedWith (mint, 0.2f * scoreFast)
+        .interpolatedWith (gold, juce::jlimit (0.0f, 0.42f, 0.17f * scoreFast));
+}
+
 juce::Colour glowColour (const DisplayState& s)
 {
-    return visuals::zoneColours[(size_t) clampBand (s.dominantBand)]
-        .interpolatedWith (mint, 0.2f * s.scoreFast)
-        .interpolatedWith (gold, juce::jlimit (0.0f, 0.42f, 0.17f * s.scoreFast));
+    return glowColour (s.dominantBand, s.scoreFast);
+}
+
+/** The underlay's activity and score in steps of 1/64: a step moves the faint petals by under a
+    tenth of a pixel and their colour and the glow's by well under a unit of a channel, and while
+    music plays the underlay then holds still for many ticks, copied from the backdrop's image. */
+float underlayStep (float x) noexcept
+{
+    return std::round (juce::jlimit (0.0f, 1.0f, x) * 64.0f) / 64.0f;
 }
 
 // The quiet petals and the glow, the lowest parts of the compass.
 void drawUnderlay (juce::Graphics& g, juce::Point<float> c, float r, const PaintContext& context)
 {
     const auto& s = context.state;
-    drawResonanceField (g, c, 0.82f * r, s.activity);
+    const float activity = underlayStep (s.activity);
+    drawResonanceField (g, c, 0.82f * r, activity);
 
-    const auto glowCentre = glowColour (s).withAlpha (0.055f + 0.035f * s.activity);
+    const auto glowCentre = glowColour (s.dominantBand, underlayStep (s.scoreFast)).withAlpha (0.055f + 0.035f * activity);
     if (context.caches != nullptr)
     {
         context.caches->glow.fill (g, c, 0.68f * r, glowCentre, context.uiScale * context.pixelScale);
@@ -165,7 +183,7 @@ void drawUnderlay (juce::Graphics& g, juce::Point<float> c, float r, const Paint
 
 std::vector<float> compassUnderlayKey (const DisplayState& state)
 {
-    return { state.activity, (float) clampBand (state.dominantBand), state.scoreFast };
+    return { underlayStep (state.activity), (float) clampBand (state.dominantBand), underlayStep (state.scoreFast) };
 }
 
 std::vector<float> compassOuterKey (const DisplayState& s, const PaintReadings& in)
@@ -220,6 +238,17 @@ void paintCompassUnderlay (juce::Graphics& g, int width, int height, const Displ
     drawUnderlay (g, compassArea.getCentre(), 0.455f * std::min (compassArea.getWidth(), compassArea.getHeight()), context);
 }
 
+void paintCompassRings (juce::Graphics& g, int width, int height, const DisplayState& state, PaintCaches* caches)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (juce::AffineTransform::scale ((float) width / masterDesignWidth, (float) height / masterDesignHeight));
+    const float r = 0.455f * std::min (compassArea.getWidth(), compassArea.getHeight());
+    visuals::drawQuietRings (g, compassArea.getCentre(), r, state.shownRingPhase);
+    visuals::drawZoneArcsAtRest (g, compassArea.getCentre(), r, caches != nullptr ? &caches->still.outlines : nullptr);
+}
+
 void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const PaintContext& context)
 {
     const auto& s = context.state;
@@ -236,15 +265,20 @@ void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const PaintCon
         g.reduceClipRegion (compassReach().getSmallestIntegerContainer());
         if (caches == nullptr || ! caches->underlayInBackdrop)
             drawUnderlay (g, c, r, context);
+        // The faint rings lie under the flower and the spiral (where they cross, both are so faint
+        // that the order changes no pixel by more than a unit), so the backdrop's copy can hold them,
+        // and the arcs' places at rest over them (nothing drawn in between reaches the arcs).
+        const bool ringsHeld = caches != nullptr && caches->ringsInBackdrop;
+        if (! ringsHeld)
+            visuals::drawQuietRings (g, c, r, s.shownRingPhase);
 
         const float gate = glowGate (context);
         const auto glow = glowColour (s);
         drawFlower (g, c, r, gate, glow, s);
         drawSpiral (g, c, r, s);
 
-        visuals::drawQuietRings (g, c, r, s.shownRingPhase);
         if (caches != nullptr)
-            visuals::drawZoneArcs (g, c, r, s.wakeMotion, caches->still, toDevice);
+            visuals::drawZoneArcs (g, c, r, s.wakeMotion, caches->still, toDevice, ! ringsHeld);
         else
             visuals::drawZoneArcs (g, c, r, s.wakeMotion);
     }

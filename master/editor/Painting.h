@@ -55,6 +55,9 @@ struct PaintCaches
     visuals::CompassStillParts still;
     /** Set for one paint when the backdrop's copy already holds the compass underlay. */
     bool underlayInBackdrop = false;
+    /** Set for one paint when the backdrop's copy already holds the quiet rings (and the arcs' places
+        at rest) over the underlay. */
+    bool ringsInBackdrop = false;
     /** Set for one paint when the backdrop's copy already holds the live header, meters and lower panel. */
     bool panelsInBackdrop = false;
 };
@@ -109,7 +112,11 @@ void drawCompass (juce::Graphics& g, juce::Rectangle<float> area, const PaintCon
     over the backdrop into a width x height context. */
 void paintCompassUnderlay (juce::Graphics& g, int width, int height, const DisplayState& state,
                            const PaintReadings& readings, PaintCaches* caches);
-/** Every value the underlay is drawn from besides the size. */
+/** The quiet rings at the display's breathing phase and the band arcs' faint places at rest, into a
+    width x height context: drawn over the underlay and under everything else of the compass. */
+void paintCompassRings (juce::Graphics& g, int width, int height, const DisplayState& state, PaintCaches* caches = nullptr);
+/** Every value the underlay is drawn from besides the size (its activity and score in the steps
+    it is drawn at). */
 std::vector<float> compassUnderlayKey (const DisplayState& state);
 /** Every value the compass draws from outside its centre (compassCentreArea) besides the size. */
 std::vector<float> compassOuterKey (const DisplayState& state, const PaintReadings& readings);

@@ -41,5 +41,5 @@ void SymbolButton::paintButton (juce::Graphics& g, bool isMouseOverButton, bool 
     look.showFocusRing = showFocusRing;
     // A click gives focus without an outline; Tab or a key shows it (as on every other control).
     look.keyboardFocus = hasKeyboardFocus (false) && (showFocusRing || solmere::ui::showsFocusOutline (*this));
-    solmere::master::paintSymbolButton (g, getLocalBounds().toFloat(), look);
+    picture.paint (g, getLocalBounds().toFloat(), look);
 }

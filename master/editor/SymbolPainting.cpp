@@ -3,6 +3,7 @@
 #include "core/ui/EditorPalette.h"
 
 #include <cmath>
+#include <vector>
 
 using namespace solmere::palette;
 
@@ -12,12 +13,78 @@ namespace
 {
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
+/** Takes the calls the icons make of a graphics context and keeps, instead of filling, each path
+    the context would fill (the same path Graphics makes for each call, strokes stroked as it
+    strokes them) with its colour: filled later, they draw the same pixels. */
+class FillRecorder
+{
+public:
+    explicit FillRecorder (float strokeAccuracy) : accuracy (strokeAccuracy) {}
+
+    void setColour (juce::Colour c) { colour = c; }
+    void fillPath (const juce::Path& path) { fills.push_back ({ colour, path }); }
+    void strokePath (const juce::Path& path, const juce::PathStrokeType& type)
+    {
+        juce::Path stroke;
+        type.createStrokedPath (stroke, path, {}, accuracy);
+        fillPath (stroke);
+    }
+    void fillEllipse (juce::Rectangle<float> area)
+    {
+        juce::Path p;
+        p.addEllipse (area);
+        fillPath (p);
+    }
+    void drawEllipse (juce::Rectangle<float> area, float thickness)
+    {
+        juce::Path p;
+        if (area.getWidth() == area.getHeight())
+        {
+            p.addEllipse (area.expanded (thickness * 0.5f));
+            p.addEllipse (area.reduced (thickness * 0.5f));
+            p.setUsingNonZeroWinding (false);
+            fillPath (p);
+        }
+        else
+        {
+            p.addEllipse (area);
+            strokePath (p, juce::PathStrokeType (thickness));
+        }
+    }
+    void drawLine (juce::Line<float> line, float thickness)
+    {
+        juce::Path p;
+        p.addLineSegment (line, thickness);
+        fillPath (p);
+    }
+    void drawLine (float x1, float y1, float x2, float y2, float thickness) { drawLine ({ x1, y1, x2, y2 }, thickness); }
+    void fillRoundedRectangle (juce::Rectangle<float> r, float corner)
+    {
+        juce::Path p;
+        p.addRoundedRectangle (r, corner);
+        fillPath (p);
+    }
+    void drawRoundedRectangle (juce::Rectangle<float> r, float corner, float thickness)
+    {
+        juce::Path p;
+        p.addRoundedRectangle (r, corner);
+        strokePath (p, juce::PathStrokeType (thickness));
+    }
+
+    std::vector<SymbolButtonPicture::Fill> fills;
+
+private:
+    float accuracy;
+    juce::Colour colour;
+};
+
 juce::PathStrokeType roundStroke (float width)
 {
     return { width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
 }
 
-void drawUndo (juce::Graphics& g, juce::Point<float> c, float d)
+template <typename Painter>
+void drawUndo (Painter& g, juce::Point<float> c, float d)
 {
     // The familiar turn-back arrow: an open three-quarter circle whose left end carries a filled
     // head pointing back, anticlockwise; it reads at 20 px where a spiral did not.
@@ -40,7 +107,8 @@ void drawUndo (juce::Graphics& g, juce::Point<float> c, float d)
     g.fillPath (arrow);
 }
 
-void drawSettings (juce::Graphics& g, juce::Point<float> c, float d)
+template <typename Painter>
+void drawSettings (Painter& g, juce::Point<float> c, float d)
 {
     g.drawEllipse (juce::Rectangle<float> (0.54f * d, 0.54f * d).withCentre (c), 2.0f);
     g.fillEllipse (juce::Rectangle<float> (4.0f, 4.0f).withCentre (c));
@@ -51,7 +119,8 @@ void drawSettings (juce::Graphics& g, juce::Point<float> c, float d)
     }
 }
 
-void drawLearn (juce::Graphics& g, juce::Point<float> c, float d)
+template <typename Painter>
+void drawLearn (Painter& g, juce::Point<float> c, float d)
 {
     g.fillEllipse (juce::Rectangle<float> (0.08f * d, 0.08f * d).withCentre (c));
     const float sizes[3][3] = { { 0.15f, 0.075f, 1.55f }, { 0.225f, 0.115f, 1.35f }, { 0.3f, 0.155f, 1.15f } };
@@ -61,7 +130,8 @@ void drawLearn (juce::Graphics& g, juce::Point<float> c, float d)
         g.drawLine (c.x + side * 0.31f * d, c.y - 0.06f * d, c.x + side * 0.31f * d, c.y + 0.06f * d, 1.25f);
 }
 
-void drawFollow (juce::Graphics& g, juce::Point<float> c, float d)
+template <typename Painter>
+void drawFollow (Painter& g, juce::Point<float> c, float d)
 {
     for (float flip : { 1.0f, -1.0f })
     {
@@ -73,7 +143,8 @@ void drawFollow (juce::Graphics& g, juce::Point<float> c, float d)
     g.fillEllipse (juce::Rectangle<float> (0.07f * d, 0.07f * d).withCentre (c));
 }
 
-void drawHold (juce::Graphics& g, juce::Point<float> c, float d)
+template <typename Painter>
+void drawHold (Painter& g, juce::Point<float> c, float d)
 {
     const auto bar = juce::Rectangle<float> (0.17f * d, 0.48f * d).withCentre (c.translated (0.0f, -0.04f * d));
     g.drawRoundedRectangle (bar, 0.08f * d, 1.55f);
@@ -81,7 +152,8 @@ void drawHold (juce::Graphics& g, juce::Point<float> c, float d)
     g.drawEllipse (juce::Rectangle<float> (0.56f * d, 0.28f * d).withCentre ({ c.x, bar.getBottom() - 0.04f * d }), 1.15f);
 }
 
-void drawLock (juce::Graphics& g, juce::Point<float> c, float d, bool locked)
+template <typename Painter>
+void drawLock (Painter& g, juce::Point<float> c, float d, bool locked)
 {
     const auto body = juce::Rectangle<float> (0.4f * d, 0.3f * d).withCentre (c.translated (0.0f, 0.09f * d));
     const float line = juce::jmax (1.3f, 0.055f * d);
@@ -102,7 +174,10 @@ void drawLock (juce::Graphics& g, juce::Point<float> c, float d, bool locked)
 }
 } // namespace
 
-void paintSymbolButton (juce::Graphics& g, juce::Rectangle<float> bounds, const SymbolButtonLook& look)
+namespace
+{
+template <typename Painter>
+void paintSymbol (Painter& g, juce::Rectangle<float> bounds, const SymbolButtonLook& look)
 {
     const auto area = bounds.reduced (2.0f);
     const float d = std::min (area.getWidth(), area.getHeight());
@@ -147,6 +222,34 @@ void paintSymbolButton (juce::Graphics& g, juce::Rectangle<float> bounds, const 
             drawLock (g, c, d, look.on);
             break;
         default: break;
+    }
+}
+} // namespace
+
+void paintSymbolButton (juce::Graphics& g, juce::Rectangle<float> bounds, const SymbolButtonLook& look)
+{
+    paintSymbol (g, bounds, look);
+}
+
+void SymbolButtonPicture::paint (juce::Graphics& g, juce::Rectangle<float> bounds, const SymbolButtonLook& look)
+{
+    const float accuracy = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const std::array<float, 12> key { bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), accuracy, (float) look.symbol,
+                                      look.on ? 1.0f : 0.0f, look.mouseOver ? 1.0f : 0.0f, look.pressed ? 1.0f : 0.0f,
+                                      look.showFocusRing ? 1.0f : 0.0f, look.keyboardFocus ? 1.0f : 0.0f, 1.0f };
+    if (! recorded || key != shownKey)
+    {
+        FillRecorder recorder (accuracy);
+        paintSymbol (recorder, bounds, look);
+        fills = std::move (recorder.fills);
+        shownKey = key;
+        recorded = true;
+        ++recordings;
+    }
+    for (const auto& fill : fills)
+    {
+        g.setColour (fill.colour);
+        g.fillPath (fill.path);
     }
 }
 } // namespace solmere::master

@@ -277,3 +277,60 @@ TEST (ReadoutPetals, TwelveEvenlySampledPetalsFromTheCentreToTheirTip)
     }
 }
 } // namespace
+
+TEST (CompassOutlines, ArcsAndBadgeFilledFromTheirOutlinesLookAsStrokedAndFollowTheCompass)
+{
+    // The window's still parts fill outlines stroked once per compass; every arc's shift and wake
+    // moves the outline. Drawn that way (each paint moving the arcs and currents, so nothing is
+    // copied) the compass must look as stroked straight, also after the compass moved or grew.
+    CompassStillParts still;
+    WakeCaptureMotion motion;
+    MagneticCurrentMotion currents;
+    currents.mode = WakeCaptureMode::correcting;
+    currents.energy = 1.0;
+    struct Compass
+    {
+        juce::Point<float> centre;
+        float radius;
+        bool strokedAgain;
+    };
+    const Compass compasses[] { { centre, 240.0f, true }, { centre, 240.0f, false }, { centre + juce::Point<float> (7.5f, -3.25f), 240.0f, true },
+                                { centre, 180.0f, true }, { centre, 180.0f, false } };
+    int paint = 0;
+    for (const auto& compass : compasses)
+    {
+        for (size_t b = 0; b < motion.output.size(); ++b)
+        {
+            auto& arc = motion.output[b];
+            arc.shiftX = 6.0 - (double) b + 0.37 * paint;
+            arc.shiftY = (double) b - 3.0 - 0.21 * paint;
+            arc.wakeX = -0.5 * arc.shiftX;
+            arc.wakeY = 0.5 * arc.shiftY;
+            arc.wakeAlpha = b % 2 == 0 ? 0.3f : 0.0f;
+        }
+        currents.phase = 0.7 * paint;
+        ++paint;
+        const int before = still.outlines.strokes();
+        const auto filled = render (juce::Colours::black, [&] (auto& g) {
+            drawZoneArcs (g, compass.centre, compass.radius, motion, still, {});
+            drawReadout (g, compass.centre, compass.radius, "LEARNING", currents, 1.0f, still, {});
+        });
+        EXPECT_EQ (still.outlines.strokes() > before, compass.strokedAgain) << "paint " << paint;
+        const auto stroked = render (juce::Colours::black, [&] (auto& g) {
+            drawZoneArcs (g, compass.centre, compass.radius, motion);
+            drawReadout (g, compass.centre, compass.radius, "LEARNING", currents, 1.0f);
+        });
+        int differing = 0, largest = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+            {
+                const auto a = filled.getPixelAt (x, y), b = stroked.getPixelAt (x, y);
+                const int d = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()) });
+                largest = std::max (largest, d);
+                differing += d > 0 ? 1 : 0;
+            }
+        EXPECT_LE (largest, 1) << "paint " << paint;
+        EXPECT_LT (differing, side * side / 1000) << "paint " << paint;
+        EXPECT_FALSE (still.arcs[0].holdsImage()) << "paint " << paint;
+    }
+}

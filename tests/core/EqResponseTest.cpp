@@ -165,6 +165,78 @@ TEST_F (EqResponseCurve, EndsAtTheDesignLimitAndKeepsBandsAboveItPlayable)
     EXPECT_NEAR (response.shownDb[220], atLimit, 1e-4);
 }
 
+TEST_F (EqResponseCurve, EveryPointIsTheWeightedSumOfItsFiltersMagnitudes)
+{
+    // The curve is evaluated point by point from the filters' cosines; each point must be what
+    // the filters' own magnitudes sum to, deep in a cut's stop band and near the design limit too.
+    struct Case
+    {
+        const char* name;
+        double sampleRate, lowCutHz, highCutHz;
+        double fade, lowWeight, highWeight;
+        double gainStep;
+        bool manualOdd;
+    };
+    const Case cases[] = {
+        { "flat, no cuts", 48000, 0, 0, 1.0, 1.0, 1.0, 0.0, false },
+        { "boosts and cuts, both filters", 48000, 400, 900, 0.75, 0.5, 1.0, 2.5, false },
+        { "steep stop bands at 44.1 kHz", 44100, 2000, 120, 1.0, 1.0, 0.25, -2.0, true },
+        { "lowest cut, highest rate", 192000, 5, 60000, 0.25, 1.0, 1.0, 1.25, true },
+        { "fading manual bands", 96000, 30, 18000, 0.0, 0.125, 0.125, -1.3, true },
+    };
+    for (const auto& c : cases)
+    {
+        input.sampleRate = c.sampleRate;
+        input.lowCutHz = c.lowCutHz;
+        input.highCutHz = c.highCutHz;
+        input.lowCutWeight = (float) c.lowWeight;
+        input.highCutWeight = (float) c.highWeight;
+        input.signalFade = (float) c.fade;
+        for (int b = 0; b < solmere::numBands; ++b)
+        {
+            auto& band = input.bands[(size_t) b];
+            band.gainDb = juce::jlimit (-9.0, 9.0, c.gainStep * (b - 3));
+            band.targetGainDb = -0.5 * band.gainDb + 1.0;
+            band.targetFrequencyHz = 1.3 * band.frequencyHz;
+            band.manual = c.manualOdd && b % 2 == 1;
+            band.weight = b % 3 == 0 ? 1.0f : 0.4f;
+        }
+        computeEqResponse (input, response);
+
+        const double fs = c.sampleRate;
+        const auto limited = [fs] (double f) { return std::min (f, 0.45 * fs); };
+        for (int i = 0; i < response.numPoints; ++i)
+        {
+            const double f = response.frequencyAt (i);
+            const double low = c.lowCutHz > 0 ? visualMagnitudeDb (makeVisualCutCoefficients (true, c.lowCutHz, fs), f, fs) : 0.0;
+            const double high = c.highCutHz > 0 ? visualMagnitudeDb (makeVisualCutCoefficients (false, c.highCutHz, fs), f, fs) : 0.0;
+            double shown = c.lowWeight * low + c.highWeight * high, target = low + high, strongest = -1.0;
+            int dominant = 0;
+            for (int b = 0; b < solmere::numBands; ++b)
+            {
+                const auto& band = input.bands[(size_t) b];
+                const double s = visualMagnitudeDb (makeVisualEqCoefficients (b, band.gainDb, limited (band.frequencyHz), visualBandQ (band.gainDb), fs), f, fs);
+                const double t = band.manual ? s : visualMagnitudeDb (makeVisualEqCoefficients (b, band.targetGainDb, limited (band.targetFrequencyHz), visualBandQ (band.targetGainDb), fs), f, fs);
+                const double weighted = (double) band.weight * s;
+                shown += weighted;
+                target += t;
+                if (std::abs (weighted) > strongest)
+                {
+                    strongest = std::abs (weighted);
+                    dominant = b;
+                }
+            }
+            ASSERT_NEAR (response.shownDb[(size_t) i], shown, 1e-4) << c.name << ", point " << i;
+            ASSERT_NEAR (response.targetDb[(size_t) i], c.fade * target, 1e-4) << c.name << ", point " << i;
+            ASSERT_NEAR (response.intensity[(size_t) i], std::min (strongest / 1.35, 1.0), 1e-5) << c.name << ", point " << i;
+            if (strongest > 1e-6)
+            {
+                ASSERT_EQ (response.dominant[(size_t) i], dominant) << c.name << ", point " << i;
+            }
+        }
+    }
+}
+
 TEST_F (EqResponseCurve, UnknownRateDrawsFortyFourOne)
 {
     input.sampleRate = 0.0;

@@ -5,6 +5,7 @@
 #include "core/ui/EditorPalette.h"
 #include "core/ui/Visuals.h"
 #include "eq/EditorCommands.h"
+#include "eq/editor/Backdrop.h"
 #include "eq/editor/Painting.h"
 
 using namespace solmere::eq::test;
@@ -251,6 +252,76 @@ TEST_F (EqEditorSnapshot, TheCachedBackdropDrawsWhatTheFullDrawingOrderDraws)
             EXPECT_EQ (editor->getStillParts().readout.holdsImage(), pass > 0);
         }
     }
+}
+
+TEST_F (EqEditorSnapshot, TheFlowersCopiesAreDrawnAgainWhenWhatTheyShowChanges)
+{
+    // One window painted through its backdrop's copies while the petals' activity, the rings'
+    // breathing and the panels' values change one at a time: every paint must look like the full
+    // drawing of those values, so no copy outlives what it shows.
+    solmere::eq::pressLearn (processor());
+    play (1.0);
+    DisplayState display = editor->getDisplayState();
+    display.activity = 0.2f;
+    struct Step
+    {
+        const char* name;
+        std::function<void (DisplayState&)> change;
+    };
+    const Step steps[] {
+        { "nothing", [] (DisplayState&) {} },
+        { "rings breathe", [] (DisplayState& d) { d.shownRingPhase += 1.4; } },
+        { "activity grows", [] (DisplayState& d) { d.activity = 0.9f; } },
+        { "rings and activity together", [] (DisplayState& d) { d.shownRingPhase += 2.0; d.activity = 0.05f; } },
+        { "a meter lights", [] (DisplayState& d) { d.inputPeak = { -3.0f, -20.0f }; } },
+        { "nothing again", [] (DisplayState&) {} },
+    };
+    const juce::Point<int> size { 1150, 750 };
+    // At one and at two device pixels per window pixel (the copies sit on whole device pixels).
+    for (const float pixelScale : { 1.0f, 2.0f })
+    {
+        const int w = juce::roundToInt (pixelScale * (float) size.x), h = juce::roundToInt (pixelScale * (float) size.y);
+        Backdrop backdrop;
+        auto stepDisplay = display;
+        for (const auto& step : steps)
+        {
+            step.change (stepDisplay);
+            PaintFrame frame { Layout ((float) size.x, (float) size.y), stepDisplay, editor->getMotion(), readReadings (processor()), clockSeconds,
+                               child<juce::ComboBox> ("Learn Profile").getBounds().toFloat() };
+            juce::Image whole (juce::Image::ARGB, w, h, true);
+            {
+                juce::Graphics g (whole);
+                g.addTransform (juce::AffineTransform::scale (pixelScale));
+                paintWindow (g, frame);
+            }
+            for (int tick = 0; tick < 2; ++tick)
+            {
+                juce::Image cached (juce::Image::ARGB, w, h, true);
+                {
+                    juce::Graphics g (cached);
+                    g.addTransform (juce::AffineTransform::scale (pixelScale));
+                    backdrop.drawWithPetals (g, frame, true);
+                    paintLayer (g, frame, Layer::live);
+                }
+                EXPECT_TRUE (frame.petalsInBackdrop && frame.ringsInBackdrop) << step.name;
+                int differing = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        differing += near (whole.getPixelAt (x, y), cached.getPixelAt (x, y), 2) ? 0 : 1;
+                // The rounding of blending into the opaque copies: two units of a channel at most.
+                EXPECT_EQ (differing, 0) << step.name << ", paint " << tick << ", scale " << pixelScale;
+            }
+        }
+    }
+}
+
+TEST (EqEditorPetals, TheirActivityMovesInStepsOfASixtyFourth)
+{
+    EXPECT_EQ (flowerPetalsStep (0.5f + 0.3f / 64.0f), 0.5f);
+    EXPECT_EQ (flowerPetalsStep (0.5f - 0.3f / 64.0f), 0.5f);
+    EXPECT_EQ (flowerPetalsStep (0.5f + 0.7f / 64.0f), 0.5f + 1.0f / 64.0f);
+    EXPECT_EQ (flowerPetalsStep (1.4f), 1.0f);
+    EXPECT_EQ (flowerPetalsStep (-0.2f), 0.0f);
 }
 
 TEST (EqEditorResponse, TheRibbonMovesWithActivityAloneAndFadesInAboveTheLowestFrequencies)

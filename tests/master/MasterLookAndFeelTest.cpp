@@ -89,3 +89,58 @@ TEST (SymbolButtonPainting, LitModeButtonsFillMintAndLocksTurnOrange)
     EXPECT_TRUE (anyPixel (paint ({ (int) solmere::master::ButtonSymbol::sectionLock, true }), isOrange));
     EXPECT_FALSE (anyPixel (paint ({ (int) solmere::master::ButtonSymbol::sectionLock, false }), isOrange));
 }
+
+TEST (SymbolButtonPainting, ThePicturesPathsDrawExactlyWhatPaintingDrawsAndFollowTheLook)
+{
+    // One button's kept paths through a run of looks, sizes and pixel scales: every paint must
+    // equal painting the icon straight, pixel for pixel, and a changed look, size or scale must
+    // make the paths again (an unchanged one must not).
+    struct Step
+    {
+        const char* name;
+        SymbolButtonLook look;
+        juce::Rectangle<float> bounds;
+        float scale;
+        bool madeAgain;
+    };
+    const auto learn = (int) ButtonSymbol::learn, lock = (int) ButtonSymbol::sectionLock, undo = (int) ButtonSymbol::undo;
+    const Step steps[] {
+        { "learn", { learn }, { 0, 0, 70, 70 }, 1.0f, true },
+        { "learn again", { learn }, { 0, 0, 70, 70 }, 1.0f, false },
+        { "learn lit", { learn, true }, { 0, 0, 70, 70 }, 1.0f, true },
+        { "under the mouse", { learn, true, true }, { 0, 0, 70, 70 }, 1.0f, true },
+        { "pressed", { learn, true, true, true }, { 0, 0, 70, 70 }, 1.0f, true },
+        { "focus ring", { learn, true, false, false, true }, { 0, 0, 70, 70 }, 1.0f, true },
+        { "larger", { learn, true, false, false, true }, { 0, 0, 88, 88 }, 1.0f, true },
+        { "twice the pixels", { learn, true, false, false, true }, { 0, 0, 88, 88 }, 2.0f, true },
+        { "another symbol", { undo, false, false, false, false, true }, { 0, 0, 40, 40 }, 1.0f, true },
+        { "a lock", { lock }, { 0, 0, 40, 40 }, 1.0f, true },
+        { "locked", { lock, true }, { 0, 0, 40, 40 }, 1.0f, true },
+        { "locked again", { lock, true }, { 0, 0, 40, 40 }, 1.0f, false },
+    };
+    SymbolButtonPicture picture;
+    for (const auto& step : steps)
+    {
+        const auto paint = [&] (bool kept)
+        {
+            juce::Image image (juce::Image::RGB, 200, 200, true);
+            juce::Graphics g (image);
+            g.fillAll (navy);
+            g.addTransform (juce::AffineTransform::scale (step.scale));
+            if (kept)
+                picture.paint (g, step.bounds, step.look);
+            else
+                paintSymbolButton (g, step.bounds, step.look);
+            return image;
+        };
+        const int before = picture.made();
+        const auto kept = paint (true);
+        EXPECT_EQ (picture.made() > before, step.madeAgain) << step.name;
+        const auto straight = paint (false);
+        int differing = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                differing += kept.getPixelAt (x, y) == straight.getPixelAt (x, y) ? 0 : 1;
+        EXPECT_EQ (differing, 0) << step.name;
+    }
+}

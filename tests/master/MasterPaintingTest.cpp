@@ -269,9 +269,9 @@ TEST_F (MasterWindowPaint, TheCachedBackdropDrawsWhatTheFullDrawingDraws)
         {
             Backdrop backdrop;
             PaintCaches caches;
-            // The backdrop is drawn into its image, then copied. The compass underlay (and the live
-            // panels) and still parts are drawn straight, then (their values having stood still) into
-            // their images, then copied.
+            // The backdrop is drawn into its image, then copied, and so are the compass underlay and
+            // the rings over it. The live panels and the still parts are drawn straight, then (their
+            // values having stood still) into their images, then copied.
             for (int paint = 0; paint < 3; ++paint)
             {
                 juce::Image cached (juce::Image::RGB, size.x, size.y, true);
@@ -280,7 +280,8 @@ TEST_F (MasterWindowPaint, TheCachedBackdropDrawsWhatTheFullDrawingDraws)
                     caches.underlayInBackdrop = backdrop.drawWithUnderlay (g, size.x, size.y, state, readings, caches, withPanels);
                     paintLayer (g, size.x, size.y, state, readings, Layer::live, &caches);
                 }
-                EXPECT_EQ (caches.underlayInBackdrop, paint > 0);
+                EXPECT_TRUE (caches.underlayInBackdrop);
+                EXPECT_TRUE (caches.ringsInBackdrop);
                 EXPECT_EQ (caches.panelsInBackdrop, withPanels && paint > 0);
                 // Blending into a transparent image before the window rounds a little differently
                 // from blending straight into it (the glow from its first paint on, the still parts
@@ -301,6 +302,90 @@ TEST_F (MasterWindowPaint, TheCachedBackdropDrawsWhatTheFullDrawingDraws)
             }
         }
     }
+}
+
+TEST_F (MasterWindowPaint, TheCompassCopiesAreDrawnAgainWhenWhatTheyShowChanges)
+{
+    // One window painted tick after tick through its caches while the values the underlay, the
+    // rings and the panels are drawn from change one at a time: every paint must look like the
+    // full drawing of that tick, so no copy outlives its values.
+    state.activity = 0.2f;
+    state.signalFade = 1.0f;
+    state.scoreFast = 0.3f;
+    readings.monoRms = 0.1f;
+    struct Step
+    {
+        const char* name;
+        std::function<void (DisplayState&, PaintReadings&)> change;
+    };
+    const Step steps[] {
+        { "nothing", [] (DisplayState&, PaintReadings&) {} },
+        { "rings breathe", [] (DisplayState& s, PaintReadings&) { s.shownRingPhase += 1.4; } },
+        { "activity grows", [] (DisplayState& s, PaintReadings&) { s.activity = 0.9f; } },
+        { "another band dominates", [] (DisplayState& s, PaintReadings&) { s.dominantBand = (s.dominantBand + 3) % numBands; } },
+        { "the score rises", [] (DisplayState& s, PaintReadings&) { s.scoreFast = 0.95f; } },
+        { "rings and activity together", [] (DisplayState& s, PaintReadings&) { s.shownRingPhase += 2.0; s.activity = 0.05f; } },
+        { "a meter lights", [] (DisplayState& s, PaintReadings&) { s.inputPeak = { -3.0f, -20.0f }; } },
+        { "nothing again", [] (DisplayState&, PaintReadings&) {} },
+    };
+    // At one and at two device pixels per window pixel (the copies sit on whole device pixels).
+    for (const float pixelScale : { 1.0f, 2.0f })
+    {
+        const int w = juce::roundToInt (pixelScale * windowWidth), h = juce::roundToInt (pixelScale * windowHeight);
+        Backdrop backdrop;
+        PaintCaches caches;
+        auto stepState = state;
+        auto stepReadings = readings;
+        for (const auto& step : steps)
+        {
+            step.change (stepState, stepReadings);
+            juce::Image whole (juce::Image::RGB, w, h, true);
+            {
+                juce::Graphics g (whole);
+                g.addTransform (juce::AffineTransform::scale (pixelScale));
+                paintWindow (g, windowWidth, windowHeight, stepState, stepReadings);
+            }
+            // Two paints of each tick's values: the one that notices the change and the one that copies.
+            for (int tick = 0; tick < 2; ++tick)
+            {
+                juce::Image cached (juce::Image::RGB, w, h, true);
+                {
+                    juce::Graphics g (cached);
+                    g.addTransform (juce::AffineTransform::scale (pixelScale));
+                    caches.underlayInBackdrop = backdrop.drawWithUnderlay (g, windowWidth, windowHeight, stepState, stepReadings, caches, true);
+                    paintLayer (g, windowWidth, windowHeight, stepState, stepReadings, Layer::live, &caches);
+                }
+                EXPECT_TRUE (caches.underlayInBackdrop && caches.ringsInBackdrop) << step.name;
+                int differing = 0, largest = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                    {
+                        const int d = channelDifference (whole.getPixelAt (x, y), cached.getPixelAt (x, y));
+                        largest = std::max (largest, d);
+                        differing += d > 0 ? 1 : 0;
+                    }
+                EXPECT_LE (largest, 3) << step.name << ", paint " << tick << ", scale " << pixelScale;
+                EXPECT_LT (differing, w * h / 100) << step.name << ", paint " << tick << ", scale " << pixelScale;
+            }
+        }
+    }
+}
+
+TEST (MasterCompassUnderlay, ItsKeyMovesInTheStepsItIsDrawnAt)
+{
+    // The underlay is drawn at its activity and score in steps of 1/64: values within a step share
+    // one key (one image), a step apart they do not.
+    DisplayState a, b;
+    a.activity = b.activity = 0.5f;
+    a.scoreFast = b.scoreFast = 0.5f;
+    b.activity = 0.5f + 0.3f / 64.0f;
+    b.scoreFast = 0.5f - 0.3f / 64.0f;
+    EXPECT_EQ (compassUnderlayKey (a), compassUnderlayKey (b));
+    b.activity = 0.5f + 1.0f / 64.0f;
+    EXPECT_NE (compassUnderlayKey (a), compassUnderlayKey (b));
+    b.activity = a.activity;
+    b.scoreFast = 0.5f + 1.0f / 64.0f;
+    EXPECT_NE (compassUnderlayKey (a), compassUnderlayKey (b));
 }
 
 TEST_F (MasterWindowPaint, AManualControlCarriesAMarkInItsColourThatGoesWhenGivenBack)
