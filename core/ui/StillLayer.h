@@ -17,6 +17,27 @@ inline void drawScaledImage (juce::Graphics& g, const juce::Image& picture, floa
         g.drawImageTransformed (picture, juce::AffineTransform::scale (1.0f / scale));
 }
 
+/** An image copied over a backdrop, kept while its key (the values it was drawn from and the
+    backdrop it was drawn over) stays the same; the previous paint's key tells whether the values
+    stood still long enough to be worth an image. */
+struct HeldImage
+{
+    juce::Image image;
+    std::vector<float> key, previousKey;
+    bool hasPrevious = false;
+
+    /** True when the image holds newKey. */
+    bool holds (const std::vector<float>& newKey) const { return image.isValid() && key == newKey; }
+    /** True when the previous paint had the same key. */
+    bool stoodStill (const std::vector<float>& newKey) const { return hasPrevious && previousKey == newKey; }
+    /** Remembers newKey for the next paint's stillness test. */
+    void remember (const std::vector<float>& newKey)
+    {
+        previousKey = newKey;
+        hasPrevious = true;
+    }
+};
+
 /** A part of a moving drawing that often holds still (the compass with no music playing): drawn
     into a transparent image and copied for as long as the values it is drawn from stay the same.
 

@@ -24,7 +24,7 @@ void Backdrop::drawWithPetals (juce::Graphics& g, PaintFrame& f, bool withPanels
         auto key = livePanelKey (f);
         key.push_back ((float) generation);
         f.panelsInBackdrop = panels.holds (key);
-        if (! f.panelsInBackdrop && panels.hasPrevious && key == panels.previousKey)
+        if (! f.panelsInBackdrop && panels.stoodStill (key))
         {
             // The same operations on the same pixels as drawing them over the copied backdrop.
             panels.image = image.createCopy();
@@ -34,8 +34,7 @@ void Backdrop::drawWithPetals (juce::Graphics& g, PaintFrame& f, bool withPanels
             panels.key = key;
             f.panelsInBackdrop = true;
         }
-        panels.previousKey = key;
-        panels.hasPrevious = true;
+        panels.remember (key);
     }
 
     // The petals, then the rings over them, in the flower's card: drawn into their images as soon

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/StillLayer.h"
 #include "eq/editor/Painting.h"
 
 #include <vector>
@@ -29,19 +30,8 @@ public:
 private:
     void prepare (juce::Graphics& g, const PaintFrame& frame);
 
-    /** An image copied over the backdrop, kept while its key (the values it was drawn from and the
-        backdrop it was drawn over) stays the same. */
-    struct Held
-    {
-        juce::Image image;
-        std::vector<float> key, previousKey;
-        bool hasPrevious = false;
-
-        bool holds (const std::vector<float>& newKey) const { return image.isValid() && key == newKey; }
-    };
-
     /** The whole backdrop with the live panels; the flower's card with the petals, and with the rings over them. */
-    Held panels, petals, rings;
+    ui::HeldImage panels, petals, rings;
     int generation = 0;
     juce::Image image;
     juce::Point<float> size;

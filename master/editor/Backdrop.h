@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/StillLayer.h"
 #include "master/editor/Painting.h"
 
 #include <array>
@@ -35,24 +36,6 @@ private:
     /** Redraws the backdrop image when the size or the target's pixel scale changed. */
     void prepare (juce::Graphics& g, int width, int height, const DisplayState& state, const PaintReadings& readings);
 
-    /** An image copied over the backdrop, kept while its key (the values it was drawn from and the
-        backdrop it was drawn over) stays the same. */
-    struct Held
-    {
-        juce::Image image;
-        std::vector<float> key, previousKey;
-        bool hasPrevious = false;
-
-        /** True when the image holds key; remembers key for the next paint's stillness test. */
-        bool holds (const std::vector<float>& newKey) const { return image.isValid() && key == newKey; }
-        bool stoodStill (const std::vector<float>& newKey) const { return hasPrevious && previousKey == newKey; }
-        void remember (const std::vector<float>& newKey)
-        {
-            previousKey = newKey;
-            hasPrevious = true;
-        }
-    };
-
     /** The compass's rectangle in the backdrop image's pixels. */
     juce::Rectangle<int> stageArea() const;
 
@@ -62,7 +45,7 @@ private:
     /** Counts the backdrop images drawn, so a held image knows which one it was drawn over. */
     int generation = 0;
     /** The whole backdrop with the live panels; the compass's rectangle with the underlay, and with the rings over it. */
-    Held panels, underlay, rings;
+    ui::HeldImage panels, underlay, rings;
 };
 
 /** Which parts of the window a tick must repaint. The compass's centre (its flower and spiral)
