@@ -3,6 +3,9 @@
 // between paints. "window" is the editor as a host shows it (its paint and every control over it);
 // "backdrop" is its own paint alone (the cached backdrop copied, the moving layer drawn). The goal
 // is at most 2 ms per full repaint at 1280 x 720 on one core.
+// The target is a 32-bit ARGB image, as the framework's Linux window paints into (with shared memory
+// it always asks for ARGB); an RGB target would take the opaque backdrop's copy as a plain row copy
+// and read about 0.4 ms faster than a real window.
 #include "MusicSignal.h"
 #include "master/PluginEditor.h"
 #include "master/PluginProcessor.h"
@@ -67,7 +70,7 @@ void paint (benchmark::State& state, bool withControls)
 {
     const int width = (int) state.range (0), height = (int) state.range (1);
     BusyMaster master (width, height);
-    juce::Image image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
+    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
 
     for (auto _ : state)
     {
@@ -99,7 +102,7 @@ void paintIdleWindow (benchmark::State& state)
     double clock = 0.0;
     editor->setDisplayClock ([&clock] { return clock; });
     editor->setSize (width, height);
-    juce::Image image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
+    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
     const auto tick = [&] {
         clock += 1.0 / 30.0;
         editor->timerCallback();
