@@ -73,14 +73,34 @@ VisualBiquad makeVisualCutCoefficients (bool lowCut, double frequency, double sa
     return normalise ((1.0 - cw) / 2.0, 1.0 - cw, (1.0 - cw) / 2.0, 1.0 + alpha, -2.0 * cw, 1.0 - alpha);
 }
 
+namespace
+{
+/** phi = 4 sin^2 (w / 2) at a frequency: all a biquad's magnitude needs there. */
+double unitCirclePhi (double frequency, double sampleRate) noexcept
+{
+    const double half = std::sin (pi * frequency / sampleRate);
+    return 4.0 * half * half;
+}
+
+/** 20 log10 |H| at phi, with |H|^2 written as two real polynomials in phi instead of a complex
+    division: as exact where a cut's stop band makes the sums nearly cancel (b0 + b1 + b2 and the
+    bracket below vanish there, so nothing large is subtracted). |H| floored at 1e-7, the result at
+    -100 dB. */
+double magnitudeDbAt (const VisualBiquad& f, double phi) noexcept
+{
+    const double p = phi;
+    const double b = f.b0 + f.b1 + f.b2, a = 1.0 + f.a1 + f.a2;
+    const double numerator = b * b - p * (f.b1 * (f.b0 + f.b2) + 4.0 * f.b0 * f.b2) + p * p * f.b0 * f.b2;
+    const double denominator = a * a - p * (f.a1 * (1.0 + f.a2) + 4.0 * f.a2) + p * p * f.a2;
+    const double squared = std::max (numerator, 0.0) / denominator;
+    const double dB = 10.0 * std::log10 (std::isfinite (squared) ? std::max (squared, 1.0e-14) : 1.0e-14);
+    return std::max (dB, -100.0);
+}
+} // namespace
+
 double visualMagnitudeDb (const VisualBiquad& f, double frequency, double sampleRate)
 {
-    const auto z1 = std::polar (1.0, -2.0 * pi * frequency / effectiveSampleRate (sampleRate));
-    const auto z2 = z1 * z1;
-    const auto h = (f.b0 + f.b1 * z1 + f.b2 * z2) / (1.0 + f.a1 * z1 + f.a2 * z2);
-    const double magnitude = std::abs (h);
-    const double dB = 20.0 * std::log10 (std::isfinite (magnitude) ? std::max (magnitude, 1.0e-7) : 1.0e-7);
-    return std::max (dB, -100.0);
+    return magnitudeDbAt (f, unitCirclePhi (frequency, effectiveSampleRate (sampleRate)));
 }
 
 double visualBandQ (double gainDb)
@@ -125,30 +145,6 @@ const EqResponse& EqResponseCache::compute (const EqResponseInput& input)
     return response;
 }
 
-namespace
-{
-/** phi = 4 sin^2 (w / 2) of one point's frequency: all a biquad's magnitude needs there. */
-struct UnitCircle
-{
-    double phi = 0.0;
-};
-
-/** visualMagnitudeDb from the point's phi, with |H|^2 written as two real polynomials in phi
-    instead of a complex division: the same value, and as exact where a cut's stop band makes the
-    sums nearly cancel (b0 + b1 + b2 and the bracket below vanish there, so nothing large is
-    subtracted). The floors at 1e-7 and -100 dB are the same. */
-double magnitudeDbAt (const VisualBiquad& f, const UnitCircle& z) noexcept
-{
-    const double p = z.phi;
-    const double b = f.b0 + f.b1 + f.b2, a = 1.0 + f.a1 + f.a2;
-    const double numerator = b * b - p * (f.b1 * (f.b0 + f.b2) + 4.0 * f.b0 * f.b2) + p * p * f.b0 * f.b2;
-    const double denominator = a * a - p * (f.a1 * (1.0 + f.a2) + 4.0 * f.a2) + p * p * f.a2;
-    const double squared = std::max (numerator, 0.0) / denominator;
-    const double dB = 10.0 * std::log10 (std::isfinite (squared) ? std::max (squared, 1.0e-14) : 1.0e-14);
-    return std::max (dB, -100.0);
-}
-} // namespace
-
 void computeEqResponse (const EqResponseInput& input, EqResponse& out)
 {
     const double fs = effectiveSampleRate (input.sampleRate);
@@ -190,10 +186,9 @@ void computeEqResponse (const EqResponseInput& input, EqResponse& out)
     out.maxIntensity = 0.0f;
     for (int i = 0; i < out.numPoints; ++i)
     {
-        const double half = std::sin (pi * out.frequencyAt (i) / fs);
-        const UnitCircle z { 4.0 * half * half };
-        const double lowDb = hasLow ? magnitudeDbAt (lowCut, z) : 0.0;
-        const double highDb = hasHigh ? magnitudeDbAt (highCut, z) : 0.0;
+        const double phi = unitCirclePhi (out.frequencyAt (i), fs);
+        const double lowDb = hasLow ? magnitudeDbAt (lowCut, phi) : 0.0;
+        const double highDb = hasHigh ? magnitudeDbAt (highCut, phi) : 0.0;
 
         double shownSum = (double) input.lowCutWeight * lowDb + (double) input.highCutWeight * highDb;
         double targetSum = lowDb + highDb;
@@ -201,10 +196,10 @@ void computeEqResponse (const EqResponseInput& input, EqResponse& out)
         int dominant = 0;
         for (int b = 0; b < numBands; ++b)
         {
-            const double shownDb = magnitudeDbAt (shown[(size_t) b], z);
+            const double shownDb = magnitudeDbAt (shown[(size_t) b], phi);
             const double weighted = (double) input.bands[(size_t) b].weight * shownDb;
             shownSum += weighted;
-            targetSum += targetIsShown[(size_t) b] ? shownDb : magnitudeDbAt (target[(size_t) b], z);
+            targetSum += targetIsShown[(size_t) b] ? shownDb : magnitudeDbAt (target[(size_t) b], phi);
             if (std::abs (weighted) > strongest)
             {
                 strongest = std::abs (weighted);

@@ -234,9 +234,9 @@ void paintSymbolButton (juce::Graphics& g, juce::Rectangle<float> bounds, const 
 void SymbolButtonPicture::paint (juce::Graphics& g, juce::Rectangle<float> bounds, const SymbolButtonLook& look)
 {
     const float accuracy = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const std::array<float, 12> key { bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), accuracy, (float) look.symbol,
+    const std::array<float, 11> key { bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), accuracy, (float) look.symbol,
                                       look.on ? 1.0f : 0.0f, look.mouseOver ? 1.0f : 0.0f, look.pressed ? 1.0f : 0.0f,
-                                      look.showFocusRing ? 1.0f : 0.0f, look.keyboardFocus ? 1.0f : 0.0f, 1.0f };
+                                      look.showFocusRing ? 1.0f : 0.0f, look.keyboardFocus ? 1.0f : 0.0f };
     if (! recorded || key != shownKey)
     {
         FillRecorder recorder (accuracy);

@@ -51,7 +51,7 @@ public:
 
 private:
     std::vector<Fill> fills;
-    std::array<float, 12> shownKey {};
+    std::array<float, 11> shownKey {};
     bool recorded = false;
     int recordings = 0;
 };
