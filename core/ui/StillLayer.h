@@ -17,6 +17,15 @@ inline void drawScaledImage (juce::Graphics& g, const juce::Image& picture, floa
         g.drawImageTransformed (picture, juce::AffineTransform::scale (1.0f / scale));
 }
 
+/** The same for an image of part of the drawing whose top left lies at `position` in device pixels. */
+inline void drawScaledImageAt (juce::Graphics& g, const juce::Image& picture, juce::Point<int> position, float scale)
+{
+    if (scale == 1.0f)
+        g.drawImageAt (picture, position.x, position.y);
+    else
+        g.drawImageTransformed (picture, juce::AffineTransform::translation (position.toFloat()).scaled (1.0f / scale));
+}
+
 /** An image copied over a backdrop, kept while its key (the values it was drawn from and the
     backdrop it was drawn over) stays the same; the previous paint's key tells whether the values
     stood still long enough to be worth an image. */

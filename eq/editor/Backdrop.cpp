@@ -71,10 +71,7 @@ void Backdrop::drawWithPetals (juce::Graphics& g, PaintFrame& f, bool withPanels
         paintFlowerRings (ig, f);
         rings.key = ringKey;
     }
-    if (scale == 1.0f)
-        g.drawImageAt (rings.image, area.getX(), area.getY());
-    else
-        g.drawImageTransformed (rings.image, juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()).scaled (1.0f / scale));
+    ui::drawScaledImageAt (g, rings.image, area.getPosition(), scale);
     f.petalsInBackdrop = f.ringsInBackdrop = true;
 }
 

@@ -72,38 +72,26 @@ bool Backdrop::drawWithUnderlay (juce::Graphics& g, int width, int height, const
     auto ringKey = underlayKey;
     ringKey.push_back ((float) state.shownRingPhase);
 
-    bool underlayHeld = underlay.holds (underlayKey);
-    if (! underlayHeld)
+    if (! underlay.holds (underlayKey))
     {
         underlay.image = image.getClippedImage (area).createCopy();
         juce::Graphics ig (underlay.image);
         toImage (ig, area.getPosition());
         paintCompassUnderlay (ig, width, height, state, readings, &caches);
         underlay.key = underlayKey;
-        underlayHeld = true;
     }
-
-    bool ringsHeld = underlayHeld && rings.holds (ringKey);
-    if (underlayHeld && ! ringsHeld)
+    // The rings' key holds the underlay's, so a new underlay always draws them again.
+    if (! rings.holds (ringKey))
     {
         rings.image = underlay.image.createCopy();
         juce::Graphics ig (rings.image);
         toImage (ig, area.getPosition());
         paintCompassRings (ig, width, height, state, &caches);
         rings.key = ringKey;
-        ringsHeld = true;
     }
-
-    if (underlayHeld)
-    {
-        const auto& copy = ringsHeld ? rings.image : underlay.image;
-        if (scale == 1.0f)
-            g.drawImageAt (copy, area.getX(), area.getY());
-        else
-            g.drawImageTransformed (copy, juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()).scaled (1.0f / scale));
-    }
-    caches.ringsInBackdrop = ringsHeld;
-    return underlayHeld;
+    ui::drawScaledImageAt (g, rings.image, area.getPosition(), scale);
+    caches.ringsInBackdrop = true;
+    return true;
 }
 
 void Backdrop::prepare (juce::Graphics& g, int width, int height, const DisplayState& state, const PaintReadings& readings)
